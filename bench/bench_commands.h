@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_list.h"
+
+namespace stravo::bench {
+
+/// One linebench command: its name, how many arguments follow it, and what it does.
+struct BenchCommand {
+    std::string_view name;
+    std::size_t argumentCount;
+    std::function<void(TLineList&, const std::vector<std::string>&)> run;
+};
+using BenchCommands = std::vector<BenchCommand>;
+
+/// Commands of the list itself: reset.
+BenchCommands CoreCommands();
+/// The commands of each operation page.
+BenchCommands AddPageCommands();
+BenchCommands DeletePageCommands();
+BenchCommands ReplacePageCommands();
+BenchCommands CasePageCommands();
+BenchCommands MoveCopyPageCommands();
+BenchCommands OtherPageCommands();
+
+}  // namespace stravo::bench

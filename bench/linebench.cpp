@@ -1,0 +1,109 @@
+// linebench INPUT OUTPUT [COMMAND ARG...]...
+// Loads INPUT, runs the commands on the rows as the window would, writes every NewLine to
+// OUTPUT, and reports on standard error how long each step took and the peak memory.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "bench_commands.h"
+#include "line_list.h"
+#include "text_file.h"
+
+namespace {
+
+using stravo::bench::BenchCommand;
+using stravo::bench::BenchCommands;
+
+struct Step {
+    const BenchCommand* command;
+    std::vector<std::string> arguments;
+};
+
+BenchCommands AllCommands() {
+    BenchCommands all;
+    namespace b = stravo::bench;
+    for (BenchCommands part : {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
+                               b::ReplacePageCommands(), b::CasePageCommands(),
+                               b::MoveCopyPageCommands(), b::OtherPageCommands()}) {
+        for (BenchCommand& c : part) all.push_back(std::move(c));
+    }
+    return all;
+}
+
+template <class Work>
+void Timed(const char* name, Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::fprintf(stderr, "step %s %.6f\n", name, took.count());
+}
+
+int Usage(const BenchCommands& commands) {
+    std::fprintf(stderr, "usage: linebench INPUT OUTPUT [COMMAND ARG...]...\ncommands:");
+    for (const BenchCommand& c : commands) {
+        std::fprintf(stderr, " %.*s/%zu", static_cast<int>(c.name.size()), c.name.data(),
+                     c.argumentCount);
+    }
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes the write fail, not the program
+    const BenchCommands commands = AllCommands();
+    if (argc < 3) return Usage(commands);
+    const std::string input = argv[1];
+    const std::string output = argv[2];
+
+    std::vector<Step> steps;
+    for (int i = 3; i < argc;) {
+        const std::string_view name = argv[i++];
+        const BenchCommand* found = nullptr;
+        for (const BenchCommand& c : commands) {
+            if (c.name == name) found = &c;
+        }
+        if (found == nullptr || argc - i < static_cast<int>(found->argumentCount)) {
+            std::fprintf(stderr, "linebench: unknown command or missing arguments: %s\n", name.data());
+            return Usage(commands);
+        }
+        Step step{found, {}};
+        for (std::size_t k = 0; k < found->argumentCount; ++k) step.arguments.emplace_back(argv[i++]);
+        steps.push_back(std::move(step));
+    }
+
+    stravo::TLineList list;
+    try {
+        if (!stravo::IsRegularFile(input)) throw stravo::TFileError("no such file '" + input + "'");
+        Timed("load", [&] { stravo::LoadFile(list, input); });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "linebench: cannot load: %s\n", e.what());
+        return 1;
+    }
+    for (const Step& step : steps) {
+        const std::string name(step.command->name);
+        Timed(name.c_str(), [&] {
+            try {
+                step.command->run(list, step.arguments);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), e.what());
+            }
+        });
+    }
+    try {
+        Timed("save", [&] { stravo::WriteNewLines(output, list); });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "linebench: cannot save: %s\n", e.what());
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "peak %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}

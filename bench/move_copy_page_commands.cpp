@@ -1,0 +1,7 @@
+#include "bench_commands.h"
+
+namespace stravo::bench {
+
+BenchCommands MoveCopyPageCommands() { return {}; }
+
+}  // namespace stravo::bench

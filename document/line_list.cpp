@@ -1,0 +1,293 @@
+#include "line_list.h"
+
+#include <stdexcept>
+
+namespace stravo {
+namespace {
+
+constexpr std::size_t kOldStoreReserve = std::size_t{1} << 40;
+constexpr std::size_t kSlotReserve = std::size_t{1} << 39;
+constexpr std::size_t kLengthsReserve = std::size_t{32} << 30;
+
+void WriteVarint(VirtualBuffer& out, std::uint64_t value) {
+    out.EnsureRoom(10);
+    auto* p = reinterpret_cast<unsigned char*>(out.Data() + out.Size());
+    std::size_t n = 0;
+    while (value >= 0x80) {
+        p[n++] = static_cast<unsigned char>(value | 0x80);
+        value >>= 7;
+    }
+    p[n++] = static_cast<unsigned char>(value);
+    out.SetSize(out.Size() + n);
+}
+
+std::uint64_t ReadVarint(const unsigned char*& p) {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char byte = *p++;
+        value |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) return value;
+    }
+}
+
+}  // namespace
+
+// ---- TLineData ----
+
+TLineData::TLineData(TLineList* list, std::uint32_t index) { Attach(list, index); }
+
+TLineData::TLineData(const TLineData& other) {
+    if (other.list_ != nullptr) Attach(other.list_, other.index_);
+}
+
+TLineData& TLineData::operator=(const TLineData& other) {
+    if (this != &other) {
+        Detach();
+        if (other.list_ != nullptr) Attach(other.list_, other.index_);
+    }
+    return *this;
+}
+
+TLineData::~TLineData() { Detach(); }
+
+void TLineData::Attach(TLineList* list, std::uint32_t index) {
+    list_ = list;
+    index_ = index;
+    list_->AttachHandle(this);
+}
+
+void TLineData::Detach() {
+    if (list_ == nullptr) return;
+    list_->DetachHandle(this);
+    list_ = nullptr;
+    index_ = 0;
+}
+
+namespace {
+void RequireRow(const TLineList* list) {
+    if (list == nullptr) throw std::logic_error("no row");
+}
+}  // namespace
+
+std::string_view TLineData::OldLine() const {
+    RequireRow(list_);
+    return list_->OldLineAt(index_);
+}
+
+std::string_view TLineData::NewLine() const {
+    RequireRow(list_);
+    return list_->NewLineAt(index_);
+}
+
+void TLineData::SetNewLine(std::string_view text) {
+    RequireRow(list_);
+    list_->SetNewLineAt(index_, text);
+}
+
+bool TLineData::IsChanged() const {
+    RequireRow(list_);
+    return list_->IsChangedAt(index_);
+}
+
+// ---- TLineList ----
+
+TLineList::TLineList()
+    : rows_((std::size_t{kMaxLines} + 1) * sizeof(Row)),
+      oldStore_(kOldStoreReserve),
+      newSlots_{VirtualBuffer(kSlotReserve), VirtualBuffer(kSlotReserve)},
+      passLengths_(kLengthsReserve) {}
+
+TLineList::~TLineList() {
+    while (handles_ != nullptr) handles_->Detach();
+}
+
+void TLineList::AttachHandle(TLineData* handle) {
+    handle->prev_ = nullptr;
+    handle->next_ = handles_;
+    if (handles_ != nullptr) handles_->prev_ = handle;
+    handles_ = handle;
+}
+
+void TLineList::DetachHandle(TLineData* handle) {
+    if (handle->prev_ != nullptr) {
+        handle->prev_->next_ = handle->next_;
+    } else {
+        handles_ = handle->next_;
+    }
+    if (handle->next_ != nullptr) handle->next_->prev_ = handle->prev_;
+    handle->prev_ = handle->next_ = nullptr;
+}
+
+std::uint64_t TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
+    if (length >= kLongLength) {
+        longOld_[offset] = length;
+        length = kLongLength;
+    }
+    return offset << kLengthBits | length;
+}
+
+std::uint64_t TLineList::NewRef(std::size_t slot, std::uint64_t offset, std::uint64_t length) {
+    if (length >= kLongLength) {
+        longNew_[slot][offset] = length;
+        length = kLongLength;
+    }
+    return (std::uint64_t{slot} << kSlotBits | offset) << kLengthBits | length;
+}
+
+TLineList::Row& TLineList::PushRow() {
+    if (count_ == kMaxLines) throw std::length_error("too many lines");
+    rows_.Extend(sizeof(Row));
+    return Rows()[count_++];
+}
+
+TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
+    const std::size_t offset = oldStore_.Size();
+    if (!oldText.empty()) std::memcpy(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
+    Row& row = PushRow();
+    row.oldRef = OldRef(offset, oldText.size());
+    row.newRef = kSameAsOld;
+    const std::uint32_t index = count_ - 1;
+    if (newText != oldText) SetNewLineAt(index, newText);
+    return TLineData(this, index);
+}
+
+void TLineList::AppendStoredLine(std::size_t offset, std::size_t length) {
+    const std::uint64_t ref = OldRef(offset, length);
+    Row& row = PushRow();
+    row.oldRef = ref;
+    row.newRef = kSameAsOld;
+}
+
+TLineData TLineList::FirstLine() { return count_ == 0 ? TLineData() : TLineData(this, 0); }
+
+TLineData TLineList::LastLine() { return count_ == 0 ? TLineData() : TLineData(this, count_ - 1); }
+
+TLineData TLineList::NextLine(const TLineData& row) {
+    if (row.list_ != this || row.index_ + 1 >= count_) return {};
+    return TLineData(this, row.index_ + 1);
+}
+
+TLineData TLineList::PreviousLine(const TLineData& row) {
+    if (row.list_ != this || row.index_ == 0) return {};
+    return TLineData(this, row.index_ - 1);
+}
+
+void TLineList::RemoveLine(TLineData& row) {
+    if (row.list_ != this) throw std::invalid_argument("not a row of this list");
+    const std::uint32_t gone = row.index_;
+    TUpdateGuard guard(*this);
+    Row* rows = Rows();
+    std::memmove(rows + gone, rows + gone + 1, std::size_t{count_ - gone - 1} * sizeof(Row));
+    --count_;
+    rows_.SetSize(std::size_t{count_} * sizeof(Row));
+    ++removalGeneration_;
+    RenumberHandles([gone](std::uint32_t index) {
+        return index == gone ? kMaxLines : index > gone ? index - 1 : index;
+    });
+}
+
+void TLineList::CloseUpdate() noexcept {
+    if (updateDepth_ == 0) return;
+    if (--updateDepth_ == 0 && listener_) {
+        try {
+            listener_();
+        } catch (...) {
+            // A view that fails to refresh must not take the document down with it.
+        }
+    }
+}
+
+void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
+    Row& row = Rows()[index];
+    if (text == OldText(row.oldRef)) {
+        row.newRef = kSameAsOld;
+        return;
+    }
+    VirtualBuffer& slot = newSlots_[currentSlot_];
+    const std::size_t offset = slot.Size();
+    slot.EnsureRoom(text.size());  // may throw; the row is still untouched
+    const std::uint64_t ref = NewRef(currentSlot_, offset, text.size());
+    if (!text.empty()) std::memcpy(slot.Extend(text.size()), text.data(), text.size());
+    row.newRef = ref;
+    currentSlotInUse_ = true;
+}
+
+void TLineList::Reset() {
+    TUpdateGuard guard(*this);
+    Row* rows = Rows();
+    for (std::uint32_t i = 0; i < count_; ++i) rows[i].newRef = kSameAsOld;
+    currentSlotInUse_ = false;
+    longNew_[0].clear();
+    longNew_[1].clear();
+}
+
+// ---- TNewTextPass ----
+
+namespace {
+std::size_t PickFreeSlot(std::size_t current, bool currentInUse,
+                         const std::array<VirtualBuffer, 2>& slots) {
+    // When no row uses the current slot, prefer whichever slot has more memory already
+    // touched: reusing it is much cheaper than touching fresh pages.
+    if (!currentInUse && slots[current].Committed() >= slots[1 - current].Committed()) {
+        return current;
+    }
+    return 1 - current;
+}
+}  // namespace
+
+TNewTextPass::TNewTextPass(TLineList& list)
+    : list_(list),
+      slotIndex_(PickFreeSlot(list.currentSlot_, list.currentSlotInUse_, list.newSlots_)),
+      slot_(list.newSlots_[slotIndex_]),
+      sink_(slot_) {
+    slot_.Clear();
+    list_.longNew_[slotIndex_].clear();
+    list_.passLengths_.Clear();
+}
+
+TNewTextPass::~TNewTextPass() {
+    if (committed_) return;
+    slot_.Clear();
+    list_.longNew_[slotIndex_].clear();
+}
+
+void TNewTextPass::EndRow(std::uint32_t index) {
+    const std::size_t start = sink_.StartOffset();
+    const std::string_view text = sink_.Text();
+    const std::string_view old = list_.OldLineAt(index);
+    if (text == old) {
+        slot_.SetSize(start);
+        WriteVarint(list_.passLengths_, 0);
+        return;
+    }
+    WriteVarint(list_.passLengths_, std::uint64_t{text.size()} + 1);
+    if (text.size() >= TLineList::kLongLength) list_.longNew_[slotIndex_][start] = text.size();
+    slot_.SetSize(start + text.size());
+    anyChanged_ = true;
+}
+
+void TNewTextPass::Commit() {
+    // Nothing here can fail: the rows switch to the new texts all at once.
+    const auto* p = reinterpret_cast<const unsigned char*>(list_.passLengths_.Data());
+    TLineList::Row* rows = list_.Rows();
+    const std::uint64_t slotBase = std::uint64_t{slotIndex_} << TLineList::kSlotBits;
+    std::uint64_t offset = 0;
+    for (std::uint32_t i = 0; i < list_.count_; ++i) {
+        const std::uint64_t coded = ReadVarint(p);
+        if (coded == 0) {
+            rows[i].newRef = TLineList::kSameAsOld;
+            continue;
+        }
+        const std::uint64_t length = coded - 1;
+        rows[i].newRef = (slotBase | offset) << TLineList::kLengthBits |
+                         std::min(length, TLineList::kLongLength);
+        offset += length;
+    }
+    if (slotIndex_ != list_.currentSlot_) list_.longNew_[list_.currentSlot_].clear();
+    list_.currentSlot_ = slotIndex_;
+    list_.currentSlotInUse_ = anyChanged_;
+    list_.passLengths_.Clear();
+    committed_ = true;
+}
+
+}  // namespace stravo

@@ -1,0 +1,302 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "text_sink.h"
+#include "virtual_buffer.h"
+
+namespace stravo {
+
+class TLineList;
+
+/// A handle to one row of a TLineList. It keeps pointing at the same row, whatever is
+/// appended or removed elsewhere, for as long as that row is in the list; once the row is
+/// removed the handle is none. A default-constructed handle is none.
+class TLineData {
+public:
+    TLineData() = default;
+    TLineData(const TLineData& other);
+    TLineData& operator=(const TLineData& other);
+    ~TLineData();
+
+    explicit operator bool() const { return list_ != nullptr; }
+    /// Same list, same row.
+    bool operator==(const TLineData& other) const {
+        return list_ == other.list_ && (list_ == nullptr || index_ == other.index_);
+    }
+
+    /// The line as loaded; never changes.
+    std::string_view OldLine() const;
+    /// The line as edited.
+    std::string_view NewLine() const;
+    void SetNewLine(std::string_view text);
+    /// The row's position in the list, counting from 0.
+    std::uint32_t Index() const { return index_; }
+    /// OldLine and NewLine differ in length or in a byte.
+    bool IsChanged() const;
+
+private:
+    friend class TLineList;
+    TLineData(TLineList* list, std::uint32_t index);
+    void Attach(TLineList* list, std::uint32_t index);
+    void Detach();
+
+    TLineList* list_ = nullptr;
+    std::uint32_t index_ = 0;
+    TLineData* prev_ = nullptr;
+    TLineData* next_ = nullptr;
+};
+
+/// The ordered rows of the document, each with the text it was loaded with (OldLine) and its
+/// edited text (NewLine).
+///
+/// Storage is built for files of millions of lines: a row is 16 bytes; OldLine texts are the
+/// loaded file's bytes, read once into one store; a NewLine equal to its OldLine takes no
+/// space; edited texts live in two large blocks that whole-list rewrites use in turn, so the
+/// memory of one command is reused by the next.
+class TLineList {
+public:
+    static constexpr std::uint32_t kMaxLines = 0xFFFFFFFFu;
+
+    TLineList();
+    ~TLineList();
+    TLineList(const TLineList&) = delete;
+    TLineList& operator=(const TLineList&) = delete;
+
+    /// A new last row with the given texts and Index equal to the former row count.
+    TLineData AppendLine(std::string_view oldText, std::string_view newText);
+    TLineData FirstLine();
+    TLineData NextLine(const TLineData& row);
+    TLineData LastLine();
+    TLineData PreviousLine(const TLineData& row);
+    /// Removes the row; later rows move up and their Index drops by one. `row` becomes none.
+    void RemoveLine(TLineData& row);
+    std::uint32_t LineCount() const { return count_; }
+
+    /// Opens an update bracket; brackets nest.
+    void OpenUpdate() { ++updateDepth_; }
+    /// Closes the innermost bracket; closing the outermost one notifies the listener.
+    void CloseUpdate() noexcept;
+    int UpdateDepth() const { return updateDepth_; }
+    /// Called once each time the outermost update bracket closes. Must not throw.
+    void SetUpdateListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
+    std::uint64_t RemovalGeneration() const { return removalGeneration_; }
+
+    std::string_view OldLineAt(std::uint32_t index) const {
+        return OldText(Rows()[index].oldRef);
+    }
+    std::string_view NewLineAt(std::uint32_t index) const {
+        const Row& row = Rows()[index];
+        return row.newRef == kSameAsOld ? OldText(row.oldRef) : NewText(row.newRef);
+    }
+    /// A NewLine equal to its OldLine is always stored as "same as old", so this is O(1).
+    bool IsChangedAt(std::uint32_t index) const { return Rows()[index].newRef != kSameAsOld; }
+    void SetNewLineAt(std::uint32_t index, std::string_view text);
+
+    /// "&Reset": every NewLine back to its OldLine, in one update bracket.
+    void Reset();
+
+    /// Rewrites every NewLine in list order, in one update bracket. `rule(text, index, out)`
+    /// writes the row's new text into `out`, given its current NewLine. The rows change only
+    /// once every rule call has succeeded: if one throws, no row has changed.
+    template <class Rule>
+    void RewriteNewLines(Rule&& rule);
+
+    /// Removes, in one update bracket and one pass, each row for which `remove(index)` is
+    /// true; `remove` is asked once per row, first to last, with the row's Index before the
+    /// removal, and may read that row (earlier rows may already have moved). The rows left
+    /// are those a last-to-first walk removing the same rows leaves, in the same order, with
+    /// Index renumbered from 0.
+    template <class Predicate>
+    void RemoveLinesIf(Predicate&& remove);
+
+    /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
+    /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
+    VirtualBuffer& OldTextStore() { return oldStore_; }
+    /// A new last row whose OldLine and NewLine are `length` bytes of the old text store,
+    /// starting at `offset`.
+    void AppendStoredLine(std::size_t offset, std::size_t length);
+
+private:
+    friend class TLineData;
+    friend class TNewTextPass;
+
+    struct Row {
+        std::uint64_t oldRef;  // offset in the old store << 24 | length (or kLongLength)
+        std::uint64_t newRef;  // kSameAsOld, or slot offset << 24 | length (or kLongLength)
+    };
+    static constexpr std::uint64_t kSameAsOld = ~std::uint64_t{0};
+    static constexpr std::uint64_t kLengthBits = 24;
+    static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
+    static constexpr std::uint64_t kSlotBits = 39;  // offsets below 2^40; bit 39 picks the slot
+
+    Row* Rows() { return reinterpret_cast<Row*>(rows_.Data()); }
+    const Row* Rows() const { return reinterpret_cast<const Row*>(rows_.Data()); }
+    std::string_view OldText(std::uint64_t ref) const {
+        const std::uint64_t offset = ref >> kLengthBits;
+        std::uint64_t length = ref & kLongLength;
+        if (length == kLongLength) length = longOld_.at(offset);
+        return {oldStore_.Data() + offset, length};
+    }
+    std::string_view NewText(std::uint64_t ref) const {
+        const std::uint64_t offset = ref >> kLengthBits;
+        const std::size_t slot = offset >> kSlotBits;
+        const std::uint64_t inSlot = offset & ((std::uint64_t{1} << kSlotBits) - 1);
+        std::uint64_t length = ref & kLongLength;
+        if (length == kLongLength) length = longNew_[slot].at(inSlot);
+        return {newSlots_[slot].Data() + inSlot, length};
+    }
+    std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
+    std::uint64_t NewRef(std::size_t slot, std::uint64_t offset, std::uint64_t length);
+    Row& PushRow();
+    void AttachHandle(TLineData* handle);
+    void DetachHandle(TLineData* handle);
+    /// Moves live handles after a removal: `newIndexOf(old)` gives the new index, or
+    /// kMaxLines for a removed row.
+    template <class Map>
+    void RenumberHandles(Map&& newIndexOf);
+
+    VirtualBuffer rows_;
+    VirtualBuffer oldStore_;
+    std::array<VirtualBuffer, 2> newSlots_;
+    // Rows refer to edited texts in slot currentSlot_ only; the other slot is free and takes
+    // the next whole-list rewrite.
+    std::size_t currentSlot_ = 0;
+    bool currentSlotInUse_ = false;
+    VirtualBuffer passLengths_;  // the lengths a rewrite pass produced, before it commits
+    std::unordered_map<std::uint64_t, std::uint64_t> longOld_;
+    std::array<std::unordered_map<std::uint64_t, std::uint64_t>, 2> longNew_;
+    std::uint32_t count_ = 0;
+    int updateDepth_ = 0;
+    std::uint64_t removalGeneration_ = 0;
+    std::function<void()> listener_;
+    TLineData* handles_ = nullptr;
+};
+
+/// Keeps an update bracket open for its lifetime, so it closes on every path out.
+class TUpdateGuard {
+public:
+    explicit TUpdateGuard(TLineList& list) : list_(list) { list_.OpenUpdate(); }
+    ~TUpdateGuard() { list_.CloseUpdate(); }
+    TUpdateGuard(const TUpdateGuard&) = delete;
+    TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+private:
+    TLineList& list_;
+};
+
+/// One whole-list rewrite of the NewLine texts: new texts go to the free slot and the rows
+/// are pointed at them only in Commit, so an abandoned pass changes nothing.
+class TNewTextPass {
+public:
+    explicit TNewTextPass(TLineList& list);
+    ~TNewTextPass();
+    TNewTextPass(const TNewTextPass&) = delete;
+    TNewTextPass& operator=(const TNewTextPass&) = delete;
+
+    /// The sink for the next row's text, empty.
+    TextSink& BeginRow() {
+        sink_.Start(slot_.Size());
+        return sink_;
+    }
+    /// Records the text written since BeginRow as row `index`'s new text.
+    void EndRow(std::uint32_t index);
+    void Commit();
+
+private:
+    class SlotSink final : public TextSink {
+    public:
+        explicit SlotSink(VirtualBuffer& slot) : slot_(slot) {}
+        void Start(std::size_t at) {
+            start_ = at;
+            begin_ = slot_.Data() + at;
+            size_ = 0;
+            capacity_ = slot_.Committed() - at;
+        }
+        std::size_t StartOffset() const { return start_; }
+
+    private:
+        void Grow(std::size_t extra) override {
+            slot_.SetSize(start_ + size_);
+            slot_.EnsureRoom(extra);
+            capacity_ = slot_.Committed() - start_;
+        }
+        VirtualBuffer& slot_;
+        std::size_t start_ = 0;
+    };
+
+    TLineList& list_;
+    std::size_t slotIndex_;
+    VirtualBuffer& slot_;
+    SlotSink sink_;
+    bool committed_ = false;
+    bool anyChanged_ = false;
+};
+
+template <class Rule>
+void TLineList::RewriteNewLines(Rule&& rule) {
+    TUpdateGuard guard(*this);
+    if (count_ == 0) return;
+    TNewTextPass pass(*this);
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        TextSink& out = pass.BeginRow();
+        rule(NewLineAt(i), i, out);
+        pass.EndRow(i);
+    }
+    pass.Commit();
+}
+
+template <class Map>
+void TLineList::RenumberHandles(Map&& newIndexOf) {
+    for (TLineData* h = handles_; h != nullptr;) {
+        TLineData* next = h->next_;
+        const std::uint32_t to = newIndexOf(h->index_);
+        if (to == kMaxLines) {
+            h->Detach();
+        } else {
+            h->index_ = to;
+        }
+        h = next;
+    }
+}
+
+template <class Predicate>
+void TLineList::RemoveLinesIf(Predicate&& remove) {
+    TUpdateGuard guard(*this);
+    Row* rows = Rows();
+    std::uint32_t kept = 0;
+    // Live handles are few: note where each of their rows ends up while compacting.
+    std::vector<std::pair<std::uint32_t, TLineData*>> marks;
+    for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
+    std::sort(marks.begin(), marks.end());
+    std::vector<std::pair<TLineData*, std::uint32_t>> moves;
+    std::size_t nextMark = 0;
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        const bool gone = remove(i);
+        for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
+            moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
+        }
+        if (!gone) rows[kept++] = rows[i];
+    }
+    if (kept == count_) return;
+    count_ = kept;
+    rows_.SetSize(std::size_t{kept} * sizeof(Row));
+    ++removalGeneration_;
+    for (auto& [handle, to] : moves) {
+        if (to == kMaxLines) {
+            handle->Detach();
+        } else {
+            handle->index_ = to;
+        }
+    }
+}
+
+}  // namespace stravo

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_list.h"
+#include "virtual_buffer.h"
+
+namespace stravo {
+
+/// A file that cannot be opened, read, created or written.
+class TFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The first byte in [p, end) that ends a line or the text (LF, CR or 0), or `end`.
+const char* FindLineEnd(const char* p, const char* end);
+
+/// Splits text file bytes into lines: CR LF, a lone CR and a lone LF each end a line (so
+/// LF CR ends two), a 0 byte ends the text, and a break just before the end starts no
+/// further line. Calls `onLine(offset, length)` for each line, in order.
+template <class OnLine>
+void SplitLines(const char* data, std::size_t size, OnLine&& onLine) {
+    const char* p = data;
+    const char* const end = data + size;
+    while (p != end && *p != '\0') {
+        const char* lineEnd = FindLineEnd(p, end);
+        onLine(static_cast<std::size_t>(p - data), static_cast<std::size_t>(lineEnd - p));
+        p = lineEnd;
+        if (p != end && *p == '\r') ++p;
+        if (p != end && *p == '\n') ++p;
+    }
+}
+
+/// The lines of one text file, holding the bytes they view.
+class TTextLines {
+public:
+    TTextLines();
+    std::size_t Count() const { return lines_.size(); }
+    std::string_view operator[](std::size_t i) const { return lines_[i]; }
+
+private:
+    friend TTextLines ReadTextFile(const std::string& path);
+    VirtualBuffer bytes_;
+    std::vector<std::string_view> lines_;
+};
+
+/// True when `path` names an existing regular file (following symbolic links).
+bool IsRegularFile(const std::string& path);
+/// True when `path` names an existing folder (following symbolic links).
+bool IsDirectory(const std::string& path);
+
+/// Reads a whole text file and splits it into lines. Throws TFileError when the path is
+/// no regular file or cannot be opened or read.
+TTextLines ReadTextFile(const std::string& path);
+
+/// Appends one row per line of the file, inside one update bracket. A path that names no
+/// regular file is skipped silently; a file that cannot be read adds no row and throws.
+void LoadFile(TLineList& list, const std::string& path);
+
+/// Writes `count` lines, each followed by CR LF, to `path`. The file is replaced only once
+/// it is complete: a failing write leaves an existing file as it was and no temporary file
+/// behind, and throws TFileError. A symbolic link keeps pointing at the file it names.
+void WriteTextFile(const std::string& path, std::size_t count,
+                   const std::function<std::string_view(std::size_t)>& line);
+
+/// Writes the NewLine of every row, in order, as WriteTextFile does.
+void WriteNewLines(const std::string& path, const TLineList& list);
+
+}  // namespace stravo

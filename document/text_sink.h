@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace stravo {
+
+/// The receiver of one text being built: per-row rules write their result into it, so that
+/// a command can put every new text straight into the list's store without a string per row.
+class TextSink {
+public:
+    TextSink(const TextSink&) = delete;
+    TextSink& operator=(const TextSink&) = delete;
+
+    /// Appends `n` bytes of unspecified content and returns where they start; the pointer
+    /// stays valid until the next call that grows the text.
+    char* Extend(std::size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        char* p = begin_ + size_;
+        size_ += n;
+        return p;
+    }
+    void Append(std::string_view s) {
+        if (!s.empty()) std::memcpy(Extend(s.size()), s.data(), s.size());
+    }
+    void Append(char c) { *Extend(1) = c; }
+    /// Cuts the text back to its first `n` bytes (n not above the size).
+    void Truncate(std::size_t n) { size_ = n; }
+    std::size_t Size() const { return size_; }
+    std::string_view Text() const { return {begin_, size_}; }
+
+protected:
+    TextSink() = default;
+    virtual ~TextSink() = default;
+    /// Makes room for `extra` more bytes, updating begin_ and capacity_.
+    virtual void Grow(std::size_t extra) = 0;
+
+    char* begin_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+/// A sink that builds a std::string.
+class StringSink final : public TextSink {
+public:
+    StringSink() = default;
+    std::string Take() {
+        buffer_.resize(size_);
+        std::string out = std::move(buffer_);
+        buffer_.clear();
+        begin_ = nullptr;
+        size_ = capacity_ = 0;
+        return out;
+    }
+
+private:
+    void Grow(std::size_t extra) override {
+        buffer_.resize(std::max(size_ + extra, buffer_.size() * 2 + 16));
+        begin_ = buffer_.data();
+        capacity_ = buffer_.size();
+    }
+    std::string buffer_;
+};
+
+/// Runs a writer (a callable taking a TextSink&) and gives what it wrote as a string.
+template <class Writer>
+std::string WriteToString(Writer&& write) {
+    StringSink sink;
+    write(static_cast<TextSink&>(sink));
+    return sink.Take();
+}
+
+}  // namespace stravo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+
+namespace stravo {
+
+/// A growable byte block whose address never changes: address space is reserved once and
+/// committed (and pre-faulted in large steps) as the block grows, so pointers into it stay
+/// valid and memory once touched is kept for reuse after `Clear`.
+class VirtualBuffer {
+public:
+    /// Reserves `reserveBytes` of address space (less if the system refuses that much).
+    explicit VirtualBuffer(std::size_t reserveBytes);
+    ~VirtualBuffer();
+    VirtualBuffer(const VirtualBuffer&) = delete;
+    VirtualBuffer& operator=(const VirtualBuffer&) = delete;
+    VirtualBuffer(VirtualBuffer&& other) noexcept;
+    VirtualBuffer& operator=(VirtualBuffer&& other) noexcept;
+
+    char* Data() { return base_; }
+    const char* Data() const { return base_; }
+    /// Bytes in use.
+    std::size_t Size() const { return size_; }
+    /// Bytes committed, touched or not; never shrinks.
+    std::size_t Committed() const { return committed_; }
+    std::size_t Reserved() const { return reserved_; }
+
+    /// Makes room for `extra` more bytes after `Size()`; throws std::bad_alloc when it cannot.
+    void EnsureRoom(std::size_t extra) {
+        if (committed_ - size_ < extra) Commit(extra);
+    }
+    /// Appends `n` bytes of unspecified content and returns where they start.
+    char* Extend(std::size_t n) {
+        EnsureRoom(n);
+        char* p = base_ + size_;
+        size_ += n;
+        return p;
+    }
+    /// Shrinks or grows the used part; growing needs the room to be there already.
+    void SetSize(std::size_t n) { size_ = n; }
+    /// Forgets the content but keeps the committed memory for reuse.
+    void Clear() { size_ = 0; }
+
+private:
+    void Commit(std::size_t extra);
+
+    char* base_ = nullptr;
+    std::size_t reserved_ = 0;
+    std::size_t committed_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace stravo

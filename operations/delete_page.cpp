@@ -1,0 +1,1 @@
+#include "delete_page.h"

@@ -1,0 +1,1 @@
+#include "replace_page.h"

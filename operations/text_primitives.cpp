@@ -1,0 +1,228 @@
+#include "text_primitives.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "code_page.h"
+
+namespace stravo {
+namespace {
+
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+// Preparing the one-pass form of a set replacement is given this much memory; sets whose
+// expansions grow beyond it keep to the sequential form.
+constexpr std::uint64_t kExpansionBudget = std::uint64_t{4} << 20;
+constexpr std::int32_t kNone = -1;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+[[noreturn]] void NotANumber(std::string_view text) {
+    throw TConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+}  // namespace
+
+std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count) {
+    if (s.empty() || count < 0) return {};
+    if (from < 1) from = 1;
+    const auto length = static_cast<std::int64_t>(s.size());
+    if (from > length) return {};
+    const std::int64_t available = length - from + 1;
+    return s.substr(static_cast<std::size_t>(from - 1),
+                    static_cast<std::size_t>(std::min(count, available)));
+}
+
+std::int64_t FindText(std::string_view pattern, std::string_view s) {
+    if (pattern.empty() || s.empty()) return 0;
+    const std::size_t at = s.find(pattern);
+    return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view replacement)
+    : upperPattern_(pattern), replacement_(replacement) {
+    for (char& c : upperPattern_) c = static_cast<char>(CodePageUpper(Byte(c)));
+    if (!upperPattern_.empty()) {
+        for (int b = 0; b < 256; ++b) {
+            startsMatch_[b] = CodePageUpper(static_cast<unsigned char>(b)) == Byte(upperPattern_[0]);
+        }
+    }
+}
+
+void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
+    const std::size_t m = upperPattern_.size();
+    if (m == 0 || m > s.size()) {
+        out.Append(s);
+        return;
+    }
+    const auto& upper = CodePageUpperTable();
+    const std::size_t lastStart = s.size() - m;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i <= lastStart) {
+        if (!startsMatch_[Byte(s[i])]) {
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < m && upper[Byte(s[i + k])] == Byte(upperPattern_[k])) ++k;
+        if (k < m) {
+            ++i;
+            continue;
+        }
+        out.Append(s.substr(copied, i - copied));
+        out.Append(replacement_);
+        i += m;
+        copied = i;
+    }
+    out.Append(s.substr(copied));
+}
+
+std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern, std::string_view replacement) {
+    const TNoCaseReplacer replacer(pattern, replacement);
+    return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
+}
+
+TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replacement)
+    : set_(set), replacement_(replacement) {
+    expansionOf_.fill(kNone);
+    // A byte of the line is replaced in the first pass whose set byte matches it; what the
+    // later passes then do to the replacement text depends only on that pass's position i.
+    // expansion[i] is that final text, built from the last pass back to the first.
+    const std::size_t m = set_.size();
+    std::array<std::int32_t, 256> nextPassOf{};  // per upper-case class: first pass after i
+    nextPassOf.fill(kNone);
+    std::vector<std::uint64_t> size(m);
+    std::uint64_t total = 0;
+    for (std::size_t i = m; i-- > 0;) {
+        std::uint64_t n = 0;
+        for (char r : replacement_) {
+            const std::int32_t k = nextPassOf[CodePageUpper(Byte(r))];
+            n += k == kNone ? 1 : size[static_cast<std::size_t>(k)];
+            n = std::min(n, kExpansionBudget + 1);
+        }
+        size[i] = n;
+        total = std::min(total + n, kExpansionBudget + 1);
+        nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
+    }
+    if (total > kExpansionBudget) {
+        sequential_ = true;
+        return;
+    }
+    expansions_.resize(m);
+    nextPassOf.fill(kNone);
+    for (std::size_t i = m; i-- > 0;) {
+        std::string& e = expansions_[i];
+        e.reserve(size[i]);
+        for (char r : replacement_) {
+            const std::int32_t k = nextPassOf[CodePageUpper(Byte(r))];
+            if (k == kNone) {
+                e.push_back(r);
+            } else {
+                e += expansions_[static_cast<std::size_t>(k)];
+            }
+        }
+        nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
+    }
+    for (int b = 0; b < 256; ++b) expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
+}
+
+void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
+    if (sequential_) {
+        out.Append(ReplaceEachCharSequential(s, set_, replacement_));
+        return;
+    }
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::int32_t k = expansionOf_[Byte(s[i])];
+        if (k == kNone) continue;
+        out.Append(s.substr(copied, i - copied));
+        out.Append(expansions_[static_cast<std::size_t>(k)]);
+        copied = i + 1;
+    }
+    out.Append(s.substr(copied));
+}
+
+std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement) {
+    const TCharSetReplacer replacer(set, replacement);
+    return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
+}
+
+std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
+                                      std::string_view replacement) {
+    std::string result(s);
+    for (char c : set) result = ReplaceAllNoCase(result, std::string_view(&c, 1), replacement);
+    return result;
+}
+
+void AppendUpperAscii(std::string_view s, TextSink& out) {
+    char* p = out.Extend(s.size());
+    for (char c : s) *p++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+void AppendLowerAscii(std::string_view s, TextSink& out) {
+    char* p = out.Extend(s.size());
+    for (char c : s) *p++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+std::string UpperAscii(std::string_view s) {
+    return WriteToString([&](TextSink& out) { AppendUpperAscii(s, out); });
+}
+
+std::string LowerAscii(std::string_view s) {
+    return WriteToString([&](TextSink& out) { AppendLowerAscii(s, out); });
+}
+
+bool IsBlankText(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return Byte(c) <= 32; });
+}
+
+std::int32_t ReadNumberField(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::string_view rest = text.substr(i);
+    std::size_t digitsAt = 0;
+    bool hex = false;
+    if (!rest.empty() && (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')) {
+        hex = true;
+        digitsAt = 1;
+    } else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        hex = true;
+        digitsAt = 2;
+    }
+    const std::string_view digits = rest.substr(digitsAt);
+    if (digits.empty()) NotANumber(text);
+    if (hex) {
+        std::uint32_t value = 0;
+        int significant = 0;
+        for (char c : digits) {
+            const int d = HexDigit(c);
+            if (d < 0) NotANumber(text);
+            if (significant > 0 || d != 0) ++significant;
+            if (significant > 8) NotANumber(text);
+            value = value << 4 | static_cast<std::uint32_t>(d);
+        }
+        // The digits are a 32-bit pattern; the sign negates it, wrapping as the pattern does.
+        if (negative) value = 0u - value;
+        return static_cast<std::int32_t>(value);
+    }
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') NotANumber(text);
+        value = value * 10 + (c - '0');
+        if (value > kLimit) NotANumber(text);
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) NotANumber(text);
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace stravo

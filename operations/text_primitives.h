@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text_sink.h"
+
+namespace stravo {
+
+/// The failure of a number field whose text is no whole number.
+class TConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Passed as a count: up to the end of the text.
+inline constexpr std::int64_t kToEnd = 2147483647;
+
+/// The part of `s` that starts at position `from` (counting from 1) and is `count` bytes long,
+/// clipped to `s`. A `from` below 1 counts as 1 without reducing `count`; a `from` past the
+/// end or a negative `count` gives the empty text. Arguments are 64-bit so that callers can
+/// form sums and differences of 32-bit field values exactly.
+std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count);
+
+/// Position (from 1) of the first exact occurrence of `pattern` in `s`; 0 for none or for an
+/// empty pattern or text.
+std::int64_t FindText(std::string_view pattern, std::string_view s);
+
+/// Every occurrence of `pattern` in `s`, letter case ignored by the code page's upper case,
+/// replaced by `replacement`: left to right, never overlapping, the inserted text never
+/// searched again.
+std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern, std::string_view replacement);
+
+/// ReplaceAllNoCase for each byte of `set` in turn, each pass acting on the result of the
+/// one before, inserted texts included.
+std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement);
+
+/// ReplaceEachChar done literally, one pass per byte of the set. The reference form.
+std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
+                                      std::string_view replacement);
+
+/// 'a'..'z' to 'A'..'Z'; every other byte unchanged.
+std::string UpperAscii(std::string_view s);
+/// 'A'..'Z' to 'a'..'z'; every other byte unchanged.
+std::string LowerAscii(std::string_view s);
+void AppendUpperAscii(std::string_view s, TextSink& out);
+void AppendLowerAscii(std::string_view s, TextSink& out);
+
+/// True when `s` is empty or holds only bytes 0..32.
+bool IsBlankText(std::string_view s);
+
+/// Same length, same bytes; letter case counts.
+inline bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
+
+/// The whole number that a number field's text spells: leading spaces, one optional sign,
+/// then decimal digits, or hexadecimal digits after '$', 'x', 'X', "0x" or "0X" (at most 8
+/// significant ones, read as a 32-bit two's complement pattern), and nothing after them.
+/// Throws TConvertError "'<text>' is not a valid integer value" otherwise.
+std::int32_t ReadNumberField(std::string_view text);
+
+/// ReplaceAllNoCase prepared once for many lines.
+class TNoCaseReplacer {
+public:
+    TNoCaseReplacer(std::string_view pattern, std::string_view replacement);
+    void Apply(std::string_view s, TextSink& out) const;
+
+private:
+    std::string upperPattern_;
+    std::string replacement_;
+    std::array<bool, 256> startsMatch_{};
+};
+
+/// ReplaceEachChar prepared once for many lines, done in one pass over each line: every byte
+/// is replaced by what the sequential passes would finally make of it. Where that would be
+/// too large to prepare, it falls back to the sequential form.
+class TCharSetReplacer {
+public:
+    TCharSetReplacer(std::string_view set, std::string_view replacement);
+    void Apply(std::string_view s, TextSink& out) const;
+
+private:
+    std::string set_;
+    std::string replacement_;
+    bool sequential_ = false;
+    std::array<std::int32_t, 256> expansionOf_{};  // per byte: its final text, or -1 to keep it
+    std::vector<std::string> expansions_;
+};
+
+}  // namespace stravo

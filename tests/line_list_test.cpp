@@ -1,0 +1,350 @@
+#include "line_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace stravo {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+void Fill(TLineList& list, const Rows& rows) {
+    for (const auto& [oldText, newText] : rows) list.AppendLine(oldText, newText);
+}
+
+void FillSame(TLineList& list, const std::vector<std::string>& lines) {
+    for (const auto& line : lines) list.AppendLine(line, line);
+}
+
+Rows Snapshot(TLineList& list) {
+    Rows rows;
+    for (TLineData row = list.FirstLine(); row; row = list.NextLine(row)) {
+        EXPECT_EQ(row.Index(), rows.size());
+        rows.emplace_back(row.OldLine(), row.NewLine());
+    }
+    EXPECT_EQ(rows.size(), list.LineCount());
+    return rows;
+}
+
+TEST(LineList, EmptyListHasNoRows) {
+    TLineList list;
+    EXPECT_FALSE(list.FirstLine());
+    EXPECT_FALSE(list.LastLine());
+    EXPECT_EQ(list.LineCount(), 0u);
+    int notified = 0;
+    list.SetUpdateListener([&] { ++notified; });
+    list.Reset();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(list.LineCount(), 0u);
+}
+
+TEST(LineList, AppendNumbersRowsAndRemovalRenumbers) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c"});
+    TLineData third = list.LastLine();
+    TLineData middle = list.NextLine(list.FirstLine());
+    EXPECT_EQ(third.Index(), 2u);
+    list.RemoveLine(middle);
+    EXPECT_FALSE(middle);
+    EXPECT_EQ(third.Index(), 1u);
+    EXPECT_EQ(third.OldLine(), "c");
+    EXPECT_EQ(Snapshot(list), (Rows{{"a", "a"}, {"c", "c"}}));
+}
+
+TEST(LineList, HandlesFollowTheirRowsThroughAppendsAndRemovals) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c", "d"});
+    TLineData d = list.LastLine();
+    TLineData copy = d;
+    TLineData a = list.FirstLine();
+    list.AppendLine("e", "e");
+    TLineData b = list.NextLine(a);
+    list.RemoveLine(b);
+    EXPECT_EQ(d.Index(), 2u);
+    EXPECT_EQ(copy.NewLine(), "d");
+    list.RemoveLine(a);
+    EXPECT_EQ(d.Index(), 1u);
+    EXPECT_EQ(copy.Index(), 1u);
+    list.RemoveLine(copy);
+    EXPECT_FALSE(d);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(Snapshot(list), (Rows{{"c", "c"}, {"e", "e"}}));
+}
+
+TEST(LineList, LastToFirstWalkRemovingEveryRowVisitsEachOnce) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c", "d"});
+    std::string visited;
+    for (TLineData row = list.LastLine(); row;) {
+        visited += row.OldLine();
+        TLineData previous = list.PreviousLine(row);
+        list.RemoveLine(row);
+        row = previous;
+    }
+    EXPECT_EQ(visited, "dcba");
+    EXPECT_EQ(list.LineCount(), 0u);
+    EXPECT_FALSE(list.FirstLine());
+}
+
+TEST(LineList, LastToFirstWalkRemovingTheFirstRowEndsCleanly) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c"});
+    std::string visited;
+    for (TLineData row = list.LastLine(); row;) {
+        visited += row.OldLine();
+        TLineData previous = list.PreviousLine(row);
+        if (row.Index() == 0) list.RemoveLine(row);
+        row = previous;
+    }
+    EXPECT_EQ(visited, "cba");
+    EXPECT_EQ(Snapshot(list), (Rows{{"b", "b"}, {"c", "c"}}));
+}
+
+TEST(LineList, ForwardWalkGoesOnAfterRemovingLaterRows) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c"});
+    TLineData first = list.FirstLine();
+    TLineData third = list.LastLine();
+    list.RemoveLine(third);
+    TLineData second = list.LastLine();
+    list.RemoveLine(second);
+    EXPECT_FALSE(list.NextLine(first));
+    EXPECT_EQ(first.Index(), 0u);
+    EXPECT_EQ(list.LineCount(), 1u);
+}
+
+TEST(LineList, ChangedMeansDifferentBytes) {
+    struct Case {
+        std::string oldText, newText;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"abc", "ABC", true}, {"abc", "abc ", true}, {"abc", "abc", false},
+        {"", "", false},      {"", "x", true},       {"x", "", true},
+    };
+    for (const Case& c : cases) {
+        TLineList list;
+        TLineData row = list.AppendLine(c.oldText, c.newText);
+        EXPECT_EQ(row.IsChanged(), c.changed) << c.oldText << " / " << c.newText;
+        EXPECT_EQ(row.NewLine(), c.newText);
+    }
+}
+
+TEST(LineList, EditingBackToTheOldBytesIsNoChange) {
+    TLineList list;
+    TLineData row = list.AppendLine("abc", "abc");
+    row.SetNewLine("xyz");
+    EXPECT_TRUE(row.IsChanged());
+    row.SetNewLine("abc");
+    EXPECT_FALSE(row.IsChanged());
+    list.RewriteNewLines([](std::string_view, std::uint32_t, TextSink& out) { out.Append("xbc"); });
+    EXPECT_TRUE(list.IsChangedAt(0));
+    list.RewriteNewLines([](std::string_view, std::uint32_t, TextSink& out) { out.Append("abc"); });
+    EXPECT_FALSE(list.IsChangedAt(0));
+}
+
+TEST(LineList, ResetRestoresTextsButNotRemovedRows) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c"});
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+        out.Append(text);
+        out.Append('!');
+    });
+    TLineData b = list.NextLine(list.FirstLine());
+    list.RemoveLine(b);
+    list.Reset();
+    EXPECT_EQ(Snapshot(list), (Rows{{"a", "a"}, {"c", "c"}}));
+    EXPECT_FALSE(list.IsChangedAt(0));
+    EXPECT_FALSE(list.IsChangedAt(1));
+}
+
+TEST(LineList, OnlyTheOutermostBracketNotifies) {
+    TLineList list;
+    int notified = 0;
+    list.SetUpdateListener([&] { ++notified; });
+    list.OpenUpdate();
+    list.OpenUpdate();
+    list.AppendLine("a", "a");
+    list.CloseUpdate();
+    EXPECT_EQ(notified, 0);
+    list.CloseUpdate();
+    EXPECT_EQ(notified, 1);
+    list.CloseUpdate();  // unbalanced: ignored
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(list.UpdateDepth(), 0);
+}
+
+TEST(LineList, GuardClosesTheBracketWhenWorkThrows) {
+    TLineList list;
+    int notified = 0;
+    list.SetUpdateListener([&] { ++notified; });
+    EXPECT_THROW(
+        {
+            TUpdateGuard outer(list);
+            TUpdateGuard inner(list);
+            throw std::runtime_error("work failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(list.UpdateDepth(), 0);
+    EXPECT_EQ(notified, 1);
+}
+
+TEST(LineList, FailedRewriteChangesNoRow) {
+    TLineList list;
+    FillSame(list, {"a", "b", "c", "d"});
+    list.FirstLine().SetNewLine("A");
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+        out.Append(text);
+        out.Append('1');
+    });
+    const Rows before = Snapshot(list);
+    int notified = 0;
+    list.SetUpdateListener([&] { ++notified; });
+    EXPECT_THROW(list.RewriteNewLines([](std::string_view text, std::uint32_t index, TextSink& out) {
+        out.Append(text);
+        out.Append("22");
+        if (index == 2) throw std::runtime_error("rule failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(Snapshot(list), before);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(list.UpdateDepth(), 0);
+}
+
+// A line of 16 MiB or more needs the long form of the row's length.
+TEST(LineList, LongLinesKeepTheirLength) {
+    TLineList list;
+    const std::string longOld(std::size_t{17} << 20, 'x');
+    list.AppendLine(longOld, longOld);
+    list.AppendLine("short", "short");
+    EXPECT_EQ(list.OldLineAt(0).size(), longOld.size());
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+        out.Append(text);
+        out.Append(text);
+    });
+    EXPECT_EQ(list.NewLineAt(0).size(), 2 * longOld.size());
+    EXPECT_EQ(list.NewLineAt(1), "shortshort");
+    list.FirstLine().SetNewLine(std::string(std::size_t{20} << 20, 'y'));
+    EXPECT_EQ(list.NewLineAt(0).size(), std::size_t{20} << 20);
+    EXPECT_EQ(list.OldLineAt(0), longOld);
+}
+
+TLineData RowAt(TLineList& list, std::size_t index) {
+    TLineData row = list.FirstLine();
+    while (row.Index() != index) row = list.NextLine(row);
+    return row;
+}
+
+/// The literal walk: last to first, RemoveLine on each row that is to go.
+Rows WalkRemoving(const Rows& rows, const std::vector<bool>& gone) {
+    TLineList list;
+    Fill(list, rows);
+    for (TLineData row = list.LastLine(); row;) {
+        TLineData previous = list.PreviousLine(row);
+        if (gone[row.Index()]) list.RemoveLine(row);
+        row = previous;
+    }
+    return Snapshot(list);
+}
+
+// The list against a plain model under random appends, edits, rewrites, removals and
+// resets; batch removal against the literal walk.
+TEST(LineList, BehavesLikeAPlainModel) {
+    std::mt19937 random(12345);
+    auto text = [&] {
+        std::string s(random() % 6, 'a');
+        for (char& c : s) c = static_cast<char>('a' + random() % 3);
+        return s;
+    };
+    TLineList list;
+    Rows model;
+    int notified = 0;
+    list.SetUpdateListener([&] { ++notified; });
+    for (int step = 0; step < 3000; ++step) {
+        const int before = notified;
+        switch (random() % 6) {
+            case 0: {
+                const std::string s = text();
+                list.AppendLine(s, s);
+                model.emplace_back(s, s);
+                break;
+            }
+            case 1:
+                if (!model.empty()) {
+                    const auto i = static_cast<std::uint32_t>(random() % model.size());
+                    const std::string s = text();
+                    list.SetNewLineAt(i, s);
+                    model[i].second = s;
+                }
+                break;
+            case 2: {
+                const std::string suffix = text();
+                list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TextSink& out) {
+                    out.Append(i % 2 == 0 ? t.substr(t.size() / 2) : t);
+                    out.Append(suffix);
+                });
+                for (std::size_t i = 0; i < model.size(); ++i) {
+                    std::string& s = model[i].second;
+                    s = (i % 2 == 0 ? s.substr(s.size() / 2) : s) + suffix;
+                }
+                if (model.empty()) {
+                    EXPECT_EQ(notified, before + 1);
+                }
+                break;
+            }
+            case 3: {
+                std::vector<bool> gone(model.size());
+                for (std::size_t i = 0; i < gone.size(); ++i) gone[i] = random() % 4 == 0;
+                TLineData kept;
+                TLineData removed;
+                for (std::size_t i = 0; i < gone.size(); ++i) {
+                    if (gone[i] && !removed) removed = RowAt(list, i);
+                    if (!gone[i] && !kept) kept = RowAt(list, i);
+                }
+                const std::string keptText = kept ? std::string(kept.OldLine()) : "";
+                const Rows expected = WalkRemoving(model, gone);
+                list.RemoveLinesIf([&](std::uint32_t i) { return bool(gone[i]); });
+                EXPECT_EQ(notified, before + 1);
+                Rows next;
+                for (std::size_t i = 0; i < model.size(); ++i) {
+                    if (!gone[i]) next.push_back(model[i]);
+                }
+                model = next;
+                EXPECT_EQ(model, expected);
+                EXPECT_FALSE(removed);
+                if (kept) {
+                    EXPECT_EQ(kept.OldLine(), keptText);
+                }
+                break;
+            }
+            case 4:
+                if (random() % 10 == 0) {
+                    list.Reset();
+                    for (auto& row : model) row.second = row.first;
+                }
+                break;
+            default:
+                if (!model.empty() && random() % 3 == 0) {
+                    const auto i = static_cast<std::uint32_t>(random() % model.size());
+                    TLineData row = RowAt(list, i);
+                    list.RemoveLine(row);
+                    model.erase(model.begin() + i);
+                }
+                break;
+        }
+        ASSERT_EQ(list.LineCount(), model.size());
+        for (std::uint32_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(list.OldLineAt(i), model[i].first) << "step " << step;
+            ASSERT_EQ(list.NewLineAt(i), model[i].second) << "step " << step;
+            ASSERT_EQ(list.IsChangedAt(i), model[i].first != model[i].second);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace stravo
