@@ -10,10 +10,11 @@ namespace stravo {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMinStep = std::size_t{256} << 10;
 constexpr std::size_t kMinReserve = std::size_t{64} << 20;
 // Growth step bounds: large enough to keep system calls rare, small enough that the
 // committed (and pre-faulted) memory never runs far ahead of what is used.
-constexpr std::size_t kMaxStep = std::size_t{32} << 20;
+constexpr std::size_t kMaxStep = std::size_t{8} << 20;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -62,9 +63,9 @@ void VirtualBuffer::Commit(std::size_t extra) {
     const std::size_t needed = size_ + extra;
     // Grow in large steps: every commit is a system call, and pre-faulting a large range at
     // once is far cheaper than faulting page by page.
-    const std::size_t step = std::clamp(committed_ / 2, kHugePage, kMaxStep);
+    const std::size_t step = std::clamp(committed_ / 4, kMinStep, kMaxStep);
     std::size_t target = std::max(needed, committed_ + step);
-    target = std::min(RoundUp(target, kHugePage), reserved_);
+    target = std::min(RoundUp(target, kMinStep), reserved_);
     char* from = base_ + committed_;
     const std::size_t length = target - committed_;
     if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
