@@ -70,11 +70,13 @@ int main(int argc, char** argv) {
             if (c.name == name) found = &c;
         }
         if (found == nullptr || argc - i < static_cast<int>(found->argumentCount)) {
-            std::fprintf(stderr, "linebench: unknown command or missing arguments: %s\n", name.data());
+            std::fprintf(stderr, "linebench: unknown command or missing arguments: %s\n",
+                         name.data());
             return Usage(commands);
         }
         Step step{found, {}};
-        for (std::size_t k = 0; k < found->argumentCount; ++k) step.arguments.emplace_back(argv[i++]);
+        for (std::size_t k = 0; k < found->argumentCount; ++k)
+            step.arguments.emplace_back(argv[i++]);
         steps.push_back(std::move(step));
     }
 

@@ -20,7 +20,7 @@ class TLineList;
 /// appended or removed elsewhere, for as long as that row is in the list; once the row is
 /// removed the handle is none. A default-constructed handle is none.
 class TLineData {
-public:
+  public:
     TLineData() = default;
     TLineData(const TLineData& other);
     TLineData& operator=(const TLineData& other);
@@ -42,7 +42,7 @@ public:
     /// OldLine and NewLine differ in length or in a byte.
     bool IsChanged() const;
 
-private:
+  private:
     friend class TLineList;
     TLineData(TLineList* list, std::uint32_t index);
     void Attach(TLineList* list, std::uint32_t index);
@@ -62,7 +62,7 @@ private:
 /// space; edited texts live in two large blocks that whole-list rewrites use in turn, so the
 /// memory of one command is reused by the next.
 class TLineList {
-public:
+  public:
     static constexpr std::uint32_t kMaxLines = 0xFFFFFFFFu;
 
     TLineList();
@@ -90,9 +90,7 @@ public:
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
-    std::string_view OldLineAt(std::uint32_t index) const {
-        return OldText(Rows()[index].oldRef);
-    }
+    std::string_view OldLineAt(std::uint32_t index) const { return OldText(Rows()[index].oldRef); }
     std::string_view NewLineAt(std::uint32_t index) const {
         const Row& row = Rows()[index];
         return row.newRef == kSameAsOld ? OldText(row.oldRef) : NewText(row.newRef);
@@ -125,7 +123,7 @@ public:
     /// starting at `offset`.
     void AppendStoredLine(std::size_t offset, std::size_t length);
 
-private:
+  private:
     friend class TLineData;
     friend class TNewTextPass;
 
@@ -183,20 +181,20 @@ private:
 
 /// Keeps an update bracket open for its lifetime, so it closes on every path out.
 class TUpdateGuard {
-public:
+  public:
     explicit TUpdateGuard(TLineList& list) : list_(list) { list_.OpenUpdate(); }
     ~TUpdateGuard() { list_.CloseUpdate(); }
     TUpdateGuard(const TUpdateGuard&) = delete;
     TUpdateGuard& operator=(const TUpdateGuard&) = delete;
 
-private:
+  private:
     TLineList& list_;
 };
 
 /// One whole-list rewrite of the NewLine texts: new texts go to the free slot and the rows
 /// are pointed at them only in Commit, so an abandoned pass changes nothing.
 class TNewTextPass {
-public:
+  public:
     explicit TNewTextPass(TLineList& list);
     ~TNewTextPass();
     TNewTextPass(const TNewTextPass&) = delete;
@@ -211,9 +209,9 @@ public:
     void EndRow(std::uint32_t index);
     void Commit();
 
-private:
+  private:
     class SlotSink final : public TextSink {
-    public:
+      public:
         explicit SlotSink(VirtualBuffer& slot) : slot_(slot) {}
         void Start(std::size_t at) {
             start_ = at;
@@ -223,7 +221,7 @@ private:
         }
         std::size_t StartOffset() const { return start_; }
 
-    private:
+      private:
         void Grow(std::size_t extra) override {
             slot_.SetSize(start_ + size_);
             slot_.EnsureRoom(extra);

@@ -24,7 +24,7 @@ constexpr int kMaxLinkHops = 40;
 }
 
 class UniqueFd {
-public:
+  public:
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() {
         if (fd_ >= 0) ::close(fd_);
@@ -39,7 +39,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -66,7 +66,8 @@ void ReadAll(int fd, const std::string& path, VirtualBuffer& into) {
     const std::size_t start = into.Size();
     struct stat info {};
     std::size_t expected = 0;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = static_cast<std::size_t>(info.st_size);
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        expected = static_cast<std::size_t>(info.st_size);
     try {
         // Room for the whole file and one byte more, so that one read reaches the end;
         // a file that grows meanwhile is read on to its new end.
@@ -114,7 +115,8 @@ std::string ResolveSaveTarget(const std::string& path) {
         const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
         if (n < 0) Fail("cannot follow link", target, errno);
         link.resize(static_cast<std::size_t>(n));
-        target = (!link.empty() && link[0] == '/') ? link : DirectoryOf(target) + "/" + link;
+        if (link.empty() || link[0] != '/') link.insert(0, DirectoryOf(target) + '/');
+        target = std::move(link);
     }
     Fail("cannot follow link", path, ELOOP);
 }
@@ -173,8 +175,9 @@ const char* FindLineEnd(const char* p, const char* end) {
     const __m128i nul = _mm_setzero_si128();
     while (end - p >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
-                                         _mm_cmpeq_epi8(chunk, nul));
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
+                         _mm_cmpeq_epi8(chunk, nul));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
@@ -235,7 +238,8 @@ void WriteTextFile(const std::string& path, std::size_t count,
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
-        if (!S_ISREG(existing.st_mode)) Fail("cannot replace", target, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+        if (!S_ISREG(existing.st_mode))
+            Fail("cannot replace", target, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
         // Leave alone a file the user may not write, even where the folder would allow
         // replacing it.
         const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

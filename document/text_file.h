@@ -14,7 +14,7 @@ namespace stravo {
 
 /// A file that cannot be opened, read, created or written.
 class TFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -39,12 +39,12 @@ void SplitLines(const char* data, std::size_t size, OnLine&& onLine) {
 
 /// The lines of one text file, holding the bytes they view.
 class TTextLines {
-public:
+  public:
     TTextLines();
     std::size_t Count() const { return lines_.size(); }
     std::string_view operator[](std::size_t i) const { return lines_[i]; }
 
-private:
+  private:
     friend TTextLines ReadTextFile(const std::string& path);
     VirtualBuffer bytes_;
     std::vector<std::string_view> lines_;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,7 +11,7 @@ namespace stravo {
 /// The receiver of one text being built: per-row rules write their result into it, so that
 /// a command can put every new text straight into the list's store without a string per row.
 class TextSink {
-public:
+  public:
     TextSink(const TextSink&) = delete;
     TextSink& operator=(const TextSink&) = delete;
 
@@ -32,7 +32,7 @@ public:
     std::size_t Size() const { return size_; }
     std::string_view Text() const { return {begin_, size_}; }
 
-protected:
+  protected:
     TextSink() = default;
     virtual ~TextSink() = default;
     /// Makes room for `extra` more bytes, updating begin_ and capacity_.
@@ -45,7 +45,7 @@ protected:
 
 /// A sink that builds a std::string.
 class StringSink final : public TextSink {
-public:
+  public:
     StringSink() = default;
     std::string Take() {
         buffer_.resize(size_);
@@ -56,7 +56,7 @@ public:
         return out;
     }
 
-private:
+  private:
     void Grow(std::size_t extra) override {
         buffer_.resize(std::max(size_ + extra, buffer_.size() * 2 + 16));
         begin_ = buffer_.data();

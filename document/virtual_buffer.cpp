@@ -25,8 +25,8 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
     // A strict overcommit policy or a small address space may refuse a large reservation:
     // settle for less rather than fail.
     for (;;) {
-        void* p = mmap(nullptr, want, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
-                       0);
+        void* p =
+            mmap(nullptr, want, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             base_ = static_cast<char*>(p);
             reserved_ = want;

@@ -8,7 +8,7 @@ namespace stravo {
 /// committed (and pre-faulted in large steps) as the block grows, so pointers into it stay
 /// valid and memory once touched is kept for reuse after `Clear`.
 class VirtualBuffer {
-public:
+  public:
     /// Reserves `reserveBytes` of address space (less if the system refuses that much).
     explicit VirtualBuffer(std::size_t reserveBytes);
     ~VirtualBuffer();
@@ -41,7 +41,7 @@ public:
     /// Forgets the content but keeps the committed memory for reuse.
     void Clear() { size_ = 0; }
 
-private:
+  private:
     void Commit(std::size_t extra);
 
     char* base_ = nullptr;

@@ -49,7 +49,8 @@ TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view repl
     for (char& c : upperPattern_) c = static_cast<char>(CodePageUpper(Byte(c)));
     if (!upperPattern_.empty()) {
         for (int b = 0; b < 256; ++b) {
-            startsMatch_[b] = CodePageUpper(static_cast<unsigned char>(b)) == Byte(upperPattern_[0]);
+            startsMatch_[b] =
+                CodePageUpper(static_cast<unsigned char>(b)) == Byte(upperPattern_[0]);
         }
     }
 }
@@ -83,7 +84,8 @@ void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
     out.Append(s.substr(copied));
 }
 
-std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern, std::string_view replacement) {
+std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
+                             std::string_view replacement) {
     const TNoCaseReplacer replacer(pattern, replacement);
     return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
 }
@@ -129,7 +131,8 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
         }
         nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
     }
-    for (int b = 0; b < 256; ++b) expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
+    for (int b = 0; b < 256; ++b)
+        expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
 }
 
 void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
@@ -148,7 +151,8 @@ void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
     out.Append(s.substr(copied));
 }
 
-std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement) {
+std::string ReplaceEachChar(std::string_view s, std::string_view set,
+                            std::string_view replacement) {
     const TCharSetReplacer replacer(set, replacement);
     return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
 }

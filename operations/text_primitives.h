@@ -13,7 +13,7 @@ namespace stravo {
 
 /// The failure of a number field whose text is no whole number.
 class TConvertError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -33,7 +33,8 @@ std::int64_t FindText(std::string_view pattern, std::string_view s);
 /// Every occurrence of `pattern` in `s`, letter case ignored by the code page's upper case,
 /// replaced by `replacement`: left to right, never overlapping, the inserted text never
 /// searched again.
-std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern, std::string_view replacement);
+std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
+                             std::string_view replacement);
 
 /// ReplaceAllNoCase for each byte of `set` in turn, each pass acting on the result of the
 /// one before, inserted texts included.
@@ -64,11 +65,11 @@ std::int32_t ReadNumberField(std::string_view text);
 
 /// ReplaceAllNoCase prepared once for many lines.
 class TNoCaseReplacer {
-public:
+  public:
     TNoCaseReplacer(std::string_view pattern, std::string_view replacement);
     void Apply(std::string_view s, TextSink& out) const;
 
-private:
+  private:
     std::string upperPattern_;
     std::string replacement_;
     std::array<bool, 256> startsMatch_{};
@@ -78,11 +79,11 @@ private:
 /// is replaced by what the sequential passes would finally make of it. Where that would be
 /// too large to prepare, it falls back to the sequential form.
 class TCharSetReplacer {
-public:
+  public:
     TCharSetReplacer(std::string_view set, std::string_view replacement);
     void Apply(std::string_view s, TextSink& out) const;
 
-private:
+  private:
     std::string set_;
     std::string replacement_;
     bool sequential_ = false;

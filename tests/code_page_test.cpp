@@ -12,10 +12,10 @@ namespace {
 
 TEST(CodePage, DecodesBytesAsWindows1252) {
     const std::pair<unsigned char, char16_t> cases[] = {
-        {0x41, u'A'},     {0x00, 0x0000},   {0x7F, 0x007F},   {0x80, 0x20AC},
-        {0x81, 0x0081},   {0x8A, 0x0160},   {0x8D, 0x008D},   {0x8F, 0x008F},
-        {0x90, 0x0090},   {0x92, 0x2019},   {0x9D, 0x009D},   {0x9F, 0x0178},
-        {0xA0, 0x00A0},   {0xDF, 0x00DF},   {0xE9, 0x00E9},   {0xFF, 0x00FF},
+        {0x41, u'A'},   {0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x20AC},
+        {0x81, 0x0081}, {0x8A, 0x0160}, {0x8D, 0x008D}, {0x8F, 0x008F},
+        {0x90, 0x0090}, {0x92, 0x2019}, {0x9D, 0x009D}, {0x9F, 0x0178},
+        {0xA0, 0x00A0}, {0xDF, 0x00DF}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
     };
     for (const auto& [byte, expected] : cases) {
         EXPECT_EQ(DecodeCodePageByte(byte), expected) << std::hex << int(byte);
@@ -30,8 +30,8 @@ TEST(CodePage, EveryByteSurvivesDecodingAndEncoding) {
 }
 
 TEST(CodePage, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    EXPECT_EQ(EncodeCodePage(u"\u0100x"), "?x");           // Ā
-    EXPECT_EQ(EncodeCodePage(u"a\U0001F600b"), "a?b");     // one character, two units
+    EXPECT_EQ(EncodeCodePage(u"\u0100x"), "?x");        // Ā
+    EXPECT_EQ(EncodeCodePage(u"a\U0001F600b"), "a?b");  // one character, two units
     EXPECT_EQ(EncodeCodePage(u"\u20AC\u00E9"), "\x80\xE9");
 }
 
@@ -45,7 +45,8 @@ TEST(CodePage, UpperCaseIsPinnedByteForByte) {
         "FEDE FF9F";
     std::istringstream in(pairs);
     for (std::string pair; in >> pair;) {
-        changed[std::stoi(pair.substr(0, 2), nullptr, 16)] = std::stoi(pair.substr(2, 2), nullptr, 16);
+        changed[std::stoi(pair.substr(0, 2), nullptr, 16)] =
+            std::stoi(pair.substr(2, 2), nullptr, 16);
     }
     for (int b = 0; b < 256; ++b) {
         const auto it = changed.find(b);
@@ -53,7 +54,8 @@ TEST(CodePage, UpperCaseIsPinnedByteForByte) {
         EXPECT_EQ(CodePageUpper(static_cast<unsigned char>(b)), expected) << std::hex << b;
     }
     // ß, µ, the division sign and the capitals stay as they are.
-    for (int b : {0xDF, 0xB5, 0xF7, 0xC9, 0x8A}) EXPECT_EQ(CodePageUpper(static_cast<unsigned char>(b)), b);
+    for (int b : {0xDF, 0xB5, 0xF7, 0xC9, 0x8A})
+        EXPECT_EQ(CodePageUpper(static_cast<unsigned char>(b)), b);
 }
 
 }  // namespace

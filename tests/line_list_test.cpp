@@ -205,12 +205,13 @@ TEST(LineList, FailedRewriteChangesNoRow) {
     const Rows before = Snapshot(list);
     int notified = 0;
     list.SetUpdateListener([&] { ++notified; });
-    EXPECT_THROW(list.RewriteNewLines([](std::string_view text, std::uint32_t index, TextSink& out) {
-        out.Append(text);
-        out.Append("22");
-        if (index == 2) throw std::runtime_error("rule failed");
-    }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        list.RewriteNewLines([](std::string_view text, std::uint32_t index, TextSink& out) {
+            out.Append(text);
+            out.Append("22");
+            if (index == 2) throw std::runtime_error("rule failed");
+        }),
+        std::runtime_error);
     EXPECT_EQ(Snapshot(list), before);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(list.UpdateDepth(), 0);

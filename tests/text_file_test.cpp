@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 class TextFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "stravo-test-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -45,7 +45,8 @@ protected:
     /// Names in the folder, so that a stray temporary file shows.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -60,7 +61,8 @@ protected:
         return out;
     }
     static void Save(const std::string& path, const Lines& lines) {
-        WriteTextFile(path, lines.size(), [&](std::size_t i) { return std::string_view(lines[i]); });
+        WriteTextFile(path, lines.size(),
+                      [&](std::size_t i) { return std::string_view(lines[i]); });
     }
 
     fs::path dir_;
@@ -86,13 +88,15 @@ TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
         {"\n", {""}},
         {"\r", {""}},
         {"\n\n", {"", ""}},
-        {longLine + "\r" + longLine + longLine + "\n" + longLine, {longLine, longLine + longLine, longLine}},
+        {longLine + "\r" + longLine + longLine + "\n" + longLine,
+         {longLine, longLine + longLine, longLine}},
         {longLine + std::string("\0", 1) + longLine, {longLine}},
         {"\xEF\xBB\xBFhead\r\n", {"\xEF\xBB\xBFhead"}},
         {std::string("\xFF\xFEh\0i\0", 6), {"\xFF\xFEh"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes))), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes))), c.lines)
+            << testing::PrintToString(c.bytes);
     }
 }
 
@@ -124,7 +128,8 @@ TEST_F(TextFileTest, LoadFileSkipsWhatIsNoRegularFile) {
     const std::string fifo = PathOf("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     TLineList list;
-    for (const std::string& path : {PathOf("missing.txt"), dir_.string(), fifo, std::string("/dev/zero")}) {
+    for (const std::string& path :
+         {PathOf("missing.txt"), dir_.string(), fifo, std::string("/dev/zero")}) {
         EXPECT_NO_THROW(LoadFile(list, path)) << path;
     }
     EXPECT_EQ(list.LineCount(), 0u);

@@ -18,15 +18,22 @@ TEST(SubText, ClipsToTheText) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"abcdef", 3, 2, "cd"},      {"abcdef", 0, 3, "abc"},
-        {"abcdef", -5, 3, "abc"},    {"abcdef", 5, 10, "ef"},
-        {"abcdef", 7, 1, ""},        {"abcdef", 2, 0, ""},
-        {"abcdef", 2, -1, ""},       {"", 1, 5, ""},
-        {"abcdef", 1, kToEnd, "abcdef"}, {"abcdef", 2147483648LL, kToEnd, ""},
-        {"abcdef", -2147483648LL, 2, "ab"}, {"abcdef", 6, 1, "f"},
+        {"abcdef", 3, 2, "cd"},
+        {"abcdef", 0, 3, "abc"},
+        {"abcdef", -5, 3, "abc"},
+        {"abcdef", 5, 10, "ef"},
+        {"abcdef", 7, 1, ""},
+        {"abcdef", 2, 0, ""},
+        {"abcdef", 2, -1, ""},
+        {"", 1, 5, ""},
+        {"abcdef", 1, kToEnd, "abcdef"},
+        {"abcdef", 2147483648LL, kToEnd, ""},
+        {"abcdef", -2147483648LL, 2, "ab"},
+        {"abcdef", 6, 1, "f"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SubText(c.s, c.from, c.count), c.expected) << c.s << " " << c.from << " " << c.count;
+        EXPECT_EQ(SubText(c.s, c.from, c.count), c.expected)
+            << c.s << " " << c.from << " " << c.count;
     }
 }
 
@@ -36,10 +43,11 @@ TEST(FindText, FindsTheFirstExactOccurrence) {
         std::int64_t expected;
     };
     const std::vector<Case> cases = {
-        {"cd", "abcdcd", 3}, {"CD", "abcd", 0}, {"", "abc", 0},     {"a", "", 0},
+        {"cd", "abcdcd", 3}, {"CD", "abcd", 0}, {"", "abc", 0},    {"a", "", 0},
         {"abcd", "abc", 0},  {"c", "abc", 3},   {"abc", "abc", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(FindText(c.pattern, c.s), c.expected) << c.pattern << " in " << c.s;
+    for (const Case& c : cases)
+        EXPECT_EQ(FindText(c.pattern, c.s), c.expected) << c.pattern << " in " << c.s;
 }
 
 struct ReplaceCase {
@@ -58,11 +66,12 @@ TEST(ReplaceAllNoCase, ReplacesLeftToRightWithoutOverlaps) {
         {"One two ONE", "one", "1", "1 two 1"},
         {"banana", "ANA", "_", "b_na"},
         {"caf\xE9 CAF\xC9", "\xE9", "e", "cafe CAFe"},  // é and É are one letter to the code page
-        {"\xFF\x9F", "\xFF", "y", "yy"},                 // ÿ and Ÿ
-        {"\xDF\xDF", "ss", "x", "\xDF\xDF"},             // ß has no one-byte capital
+        {"\xFF\x9F", "\xFF", "y", "yy"},                // ÿ and Ÿ
+        {"\xDF\xDF", "ss", "x", "\xDF\xDF"},            // ß has no one-byte capital
     };
     for (const ReplaceCase& c : cases) {
-        EXPECT_EQ(ReplaceAllNoCase(c.s, c.pattern, c.replacement), c.expected) << c.s << " / " << c.pattern;
+        EXPECT_EQ(ReplaceAllNoCase(c.s, c.pattern, c.replacement), c.expected)
+            << c.s << " / " << c.pattern;
     }
 }
 
@@ -80,7 +89,8 @@ TEST(ReplaceEachChar, ReplacesEachCharacterOfTheSetInTurn) {
         {"x-y", "--", "+", "x+y"},
     };
     for (const ReplaceCase& c : cases) {
-        EXPECT_EQ(ReplaceEachChar(c.s, c.pattern, c.replacement), c.expected) << c.s << " / " << c.pattern;
+        EXPECT_EQ(ReplaceEachChar(c.s, c.pattern, c.replacement), c.expected)
+            << c.s << " / " << c.pattern;
         EXPECT_EQ(ReplaceEachCharSequential(c.s, c.pattern, c.replacement), c.expected);
     }
 }
@@ -97,7 +107,8 @@ TEST(ReplaceEachChar, OnePassAgreesWithSequentialPasses) {
     };
     for (int i = 0; i < 3000; ++i) {
         const std::string s = text(12), set = text(5), replacement = text(3);
-        ASSERT_EQ(ReplaceEachChar(s, set, replacement), ReplaceEachCharSequential(s, set, replacement))
+        ASSERT_EQ(ReplaceEachChar(s, set, replacement),
+                  ReplaceEachCharSequential(s, set, replacement))
             << "'" << s << "' '" << set << "' '" << replacement << "'";
     }
 }
@@ -111,9 +122,18 @@ TEST(ReplaceEachChar, ExplosiveSetsFallBackToTheSequentialForm) {
 }
 
 TEST(CaseFunctions, ChangeAsciiLettersOnly) {
-    EXPECT_EQ(UpperAscii("stra\xDF" "e \xE9"), "STRA\xDF" "E \xE9");
-    EXPECT_EQ(LowerAscii("\xC0" "B c"), "\xC0" "b c");
-    EXPECT_EQ(LowerAscii("Hello \xC0" "B"), "hello \xC0" "b");
+    EXPECT_EQ(UpperAscii("stra\xDF"
+                         "e \xE9"),
+              "STRA\xDF"
+              "E \xE9");
+    EXPECT_EQ(LowerAscii("\xC0"
+                         "B c"),
+              "\xC0"
+              "b c");
+    EXPECT_EQ(LowerAscii("Hello \xC0"
+                         "B"),
+              "hello \xC0"
+              "b");
     EXPECT_EQ(UpperAscii("az{@`AZ"), "AZ{@`AZ");
     EXPECT_EQ(LowerAscii("az{@`AZ[\xC9"), "az{@`az[\xC9");
 }
@@ -139,23 +159,40 @@ TEST(ReadNumberField, FollowsTheFieldRules) {
         std::optional<std::int32_t> expected;
     };
     const std::vector<Case> cases = {
-        {"", std::nullopt},          {"0", 0},
-        {"00", 0},                   {"007", 7},
-        {" 12", 12},                 {"12 ", std::nullopt},
-        {"+5", 5},                   {"-5", -5},
-        {"- 5", std::nullopt},       {"--5", std::nullopt},
-        {"$1F", 31},                 {"x1f", 31},
-        {"0X1f", 31},                {"-$1", -1},
-        {"$100000000", std::nullopt}, {"$", std::nullopt},
-        {"0x", std::nullopt},        {"2147483647", 2147483647},
-        {"2147483648", std::nullopt}, {"-2147483648", INT32_MIN},
-        {"1,000", std::nullopt},     {"1e3", std::nullopt},
-        {"0a", std::nullopt},        {"   ", std::nullopt},
-        {"+", std::nullopt},         {"\t1", std::nullopt},
-        {"$FFFFFFFF", -1},           {"$80000000", INT32_MIN},
-        {"$000000001", 1},           {"99999999999999999999", std::nullopt},
-        {"00000000002147483647", 2147483647}, {"-$80000000", INT32_MIN},
-        {"$-1", std::nullopt},       {"X", std::nullopt},
+        {"", std::nullopt},
+        {"0", 0},
+        {"00", 0},
+        {"007", 7},
+        {" 12", 12},
+        {"12 ", std::nullopt},
+        {"+5", 5},
+        {"-5", -5},
+        {"- 5", std::nullopt},
+        {"--5", std::nullopt},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"0X1f", 31},
+        {"-$1", -1},
+        {"$100000000", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483648", INT32_MIN},
+        {"1,000", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0a", std::nullopt},
+        {"   ", std::nullopt},
+        {"+", std::nullopt},
+        {"\t1", std::nullopt},
+        {"$FFFFFFFF", -1},
+        {"$80000000", INT32_MIN},
+        {"$000000001", 1},
+        {"99999999999999999999", std::nullopt},
+        {"00000000002147483647", 2147483647},
+        {"-$80000000", INT32_MIN},
+        {"$-1", std::nullopt},
+        {"X", std::nullopt},
     };
     for (const Case& c : cases) {
         if (c.expected) {
