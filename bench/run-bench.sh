@@ -1,0 +1,89 @@
+#!/bin/sh
+# make bench: times linebench beside the Unix tool a user would otherwise pick, on the same
+# deterministic files, and prints one table (also written to BUILD/bench-results.txt).
+#   run-bench.sh BUILD [RUNS]
+set -eu
+build=${1:-build}
+runs=${2:-5}
+linebench=$build/bench/linebench
+data=$build/bench-data
+results=$build/bench-results.txt
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$data"
+
+# Inputs, made only when missing.
+[ -f "$data/in.txt" ] || "$build/bench/make_bench_data" 2500000 1 "$data/in.txt"
+[ -f "$data/other.txt" ] || "$build/bench/make_bench_data" 1000000 2 "$data/other.txt"
+[ -f "$data/big.txt" ] || "$build/bench/make_bench_data" 10000000 3 "$data/big.txt"
+in=$data/in.txt
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# stravo_step STEP CMD...: median seconds of linebench's last `step STEP` line over the runs,
+# after one warm-up run.
+stravo_step() {
+    step=$1
+    shift
+    i=0
+    : > "$work/times"
+    while [ "$i" -le "$runs" ]; do
+        if ! "$linebench" "$in" "$work/out" "$@" 2> "$work/err"; then
+            echo nan
+            return
+        fi
+        [ "$i" -gt 0 ] && awk -v s="$step" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times"
+        i=$((i + 1))
+    done
+    median < "$work/times"
+}
+
+# whole CMD: median seconds of a whole shell command over the runs (hyperfine).
+whole() {
+    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/h.csv" "$1" > /dev/null 2>&1 || { echo nan; return; }
+    awk -F, 'NR == 2 { print $4 }' "$work/h.csv"
+}
+
+symbols=$(printf '().-~:,[]{}-+-@#$%%^&*()!`|<>?/ __ ' | od -An -to1 -v | tr -s ' ' '\n' | grep . | sed 's/^/\\/' | tr -d '\n')
+
+printf '%-28s %10s %10s %7s %7s  %s\n' job stravo reference ratio target met > "$results"
+row() {  # row JOB STRAVO REFERENCE TARGET
+    awk -v j="$1" -v s="$2" -v r="$3" -v t="$4" 'BEGIN {
+        if (s == "nan" || r == "nan" || r == 0) { printf "%-28s %10s %10s %7s %7s  %s\n", j, s, r, "-", t, "n/a"; exit }
+        q = s / r; printf "%-28s %10.4f %10.4f %7.3f %7s  %s\n", j, s, r, q, t, (q <= t ? "yes" : "NO") }' >> "$results"
+    tail -n 1 "$results"
+}
+
+cat "$results"
+row "prefix" "$(stravo_step add add - prefix 1)" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.25
+row "prefix, later in a session" "$(stravo_step add add - prefix 1 reset add - prefix 1)" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.15
+row "upper case" "$(stravo_step upper upper)" "$(whole "tr a-z A-Z < $in > $work/ref")" 0.4
+row "remove first 2" "$(stravo_step remove-first remove-first 2)" "$(whole "cut -b 3- $in > $work/ref")" 0.25
+row "replace, case ignored" "$(stravo_step replace replace ab XY)" "$(whole "sed 's/ab/XY/gI' $in > $work/ref")" 0.4
+row "serial numbers" "$(stravo_step serial serial 1 0000 prefix 1)" "$(whole "awk '{printf \"%04d%s\\n\", NR, \$0}' $in > $work/ref")" 0.2
+row "remove duplicates" "$(stravo_step dedupe dedupe)" "$(whole "awk '!seen[\$0]++' $in > $work/ref")" 0.05
+row "remove empty lines" "$(stravo_step remove-empty remove-empty)" "$(whole "LC_ALL=C grep -v '^[[:space:][:cntrl:]]*\$' $in > $work/ref")" 0.2
+row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr -d 0-9 < $in > $work/ref")" 0.6
+row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
+row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
+row "load and save" "$(whole "$linebench $in $work/out 2> /dev/null")" "$(whole "cat $in > $work/ref")" 1.3
+row "load, prefix, save" "$(whole "$linebench $in $work/out add - prefix 1 2> /dev/null")" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.9
+
+# Peak resident memory against the file's size.
+peak_ratio() {  # peak_ratio FILE CMD...
+    file=$1
+    shift
+    "$linebench" "$file" "$work/out" "$@" 2> "$work/err" || { echo nan; return; }
+    awk -v size="$(stat -c %s "$file")" '$1 == "peak" { printf "%.3f", $2 * 1048576 / size }' "$work/err"
+}
+memory_row() {  # memory_row JOB RATIO LIMIT
+    awk -v j="$1" -v q="$2" -v t="$3" 'BEGIN {
+        if (q == "nan" || q == "") { printf "%-28s %10s %10s %7s %7s  %s\n", j, "-", "-", "-", t, "n/a"; exit }
+        printf "%-28s %10s %10s %7.3f %7s  %s\n", j, "peak/size", "", q, t, (q <= t ? "yes" : "NO") }' >> "$results"
+    tail -n 1 "$results"
+}
+memory_row "memory: load, save" "$(peak_ratio "$in")" 1.8
+memory_row "memory: load, upper, save" "$(peak_ratio "$in" upper)" 2.8
+memory_row "memory 10M: load, save" "$(peak_ratio "$data/big.txt")" 1.8
+memory_row "memory 10M: upper" "$(peak_ratio "$data/big.txt" upper)" 2.8
+echo "written to $results"
