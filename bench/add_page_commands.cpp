@@ -1,7 +1,24 @@
+#include "add_page.h"
 #include "bench_commands.h"
+#include "place_mode_argument.h"
 
 namespace stravo::bench {
 
-BenchCommands AddPageCommands() { return {}; }
+BenchCommands AddPageCommands() {
+    return {
+        {"add", 3,  // add TEXT MODE POS
+         [](TLineList& list, const std::vector<std::string>& a) {
+             AddCharacters(list, a[0], PlaceModeArgument(a[1]), a[2]);
+         }},
+        {"serial", 4,  // serial START MASK MODE POS
+         [](TLineList& list, const std::vector<std::string>& a) {
+             AddSerialNumber(list, a[0], a[1], PlaceModeArgument(a[2]), a[3]);
+         }},
+        {"date", 3,  // date FORMAT MODE POS, stamped from the real clock
+         [](TLineList& list, const std::vector<std::string>& a) {
+             AddDateTime(list, a[0], PlaceModeArgument(a[1]), a[2], ReadLocalClock);
+         }},
+    };
+}
 
 }  // namespace stravo::bench

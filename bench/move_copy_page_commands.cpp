@@ -1,7 +1,20 @@
 #include "bench_commands.h"
+#include "move_copy_page.h"
+#include "place_mode_argument.h"
 
 namespace stravo::bench {
 
-BenchCommands MoveCopyPageCommands() { return {}; }
+BenchCommands MoveCopyPageCommands() {
+    return {
+        {"copy", 4,  // copy FROM TO MODE POS
+         [](TLineList& list, const std::vector<std::string>& a) {
+             CopyText(list, a[0], a[1], PlaceModeArgument(a[2]), a[3]);
+         }},
+        {"move", 4,  // move FROM TO MODE POS
+         [](TLineList& list, const std::vector<std::string>& a) {
+             MoveText(list, a[0], a[1], PlaceModeArgument(a[2]), a[3]);
+         }},
+    };
+}
 
 }  // namespace stravo::bench

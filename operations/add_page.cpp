@@ -1,1 +1,200 @@
 #include "add_page.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+#include "operation_frame.h"
+#include "text_primitives.h"
+
+namespace stravo {
+
+namespace {
+
+// A mask longer than this pads nothing at all.
+constexpr std::size_t kMaxSerialDigits = 32;
+
+}  // namespace
+
+TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField) {
+    TPlacement place;
+    place.mode = mode;
+    if (mode == PlaceMode::AtPosition) place.position = ReadNumberField(positionField);
+    return place;
+}
+
+std::size_t InsertionPoint(const TPlacement& place, std::size_t lineLength) {
+    switch (place.mode) {
+        case PlaceMode::Prefix:
+            return 0;
+        case PlaceMode::Suffix:
+            return lineLength;
+        case PlaceMode::AtPosition:
+            break;
+    }
+    // The text goes after the first p bytes: SubText(line, 1, p), then the rest from p + 1.
+    if (place.position <= 0) return 0;
+    return std::min(static_cast<std::size_t>(place.position), lineLength);
+}
+
+std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,
+                         std::string_view positionField) {
+    const TPlacement place = ReadPlacement(mode, positionField);
+    return WriteToString([&](TextSink& out) { InsertByMode(line, text, place, out); });
+}
+
+void AppendSerialNumber(std::int64_t number, std::size_t digits, TextSink& out) {
+    if (digits > kMaxSerialDigits) digits = 0;
+    // The magnitude in unsigned arithmetic, so that the most negative number has one too.
+    std::uint64_t magnitude =
+        number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    std::array<char, 20> reversed{};
+    std::size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const std::size_t padding = digits > count ? digits - count : 0;
+    char* p = out.Extend((number < 0 ? 1 : 0) + padding + count);
+    if (number < 0) *p++ = '-';
+    std::memset(p, '0', padding);
+    p += padding;
+    std::reverse_copy(reversed.begin(), reversed.begin() + static_cast<std::ptrdiff_t>(count), p);
+}
+
+std::string FormatSerialNumber(std::int64_t number, std::size_t digits) {
+    return WriteToString([&](TextSink& out) { AppendSerialNumber(number, digits, out); });
+}
+
+TDateTime ReadLocalClock() {
+    using std::chrono::system_clock;
+    const system_clock::time_point now = system_clock::now();
+    const auto wholeSeconds = std::chrono::floor<std::chrono::seconds>(now);
+    const std::time_t seconds = system_clock::to_time_t(wholeSeconds);
+    std::tm local{};
+#ifdef _WIN32
+    const bool converted = localtime_s(&local, &seconds) == 0;
+#else
+    const bool converted = localtime_r(&seconds, &local) != nullptr;
+#endif
+    if (!converted) throw std::runtime_error("the clock cannot be read as local time");
+    TDateTime moment;
+    moment.year = local.tm_year + 1900;
+    moment.month = local.tm_mon + 1;
+    moment.day = local.tm_mday;
+    moment.hour = local.tm_hour;
+    moment.minute = local.tm_min;
+    moment.second = local.tm_sec;
+    moment.millisecond = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - wholeSeconds).count());
+    return moment;
+}
+
+TDateStampFormat::TDateStampFormat(std::string_view format) {
+    Field previous = Field::Literal;
+    for (std::size_t at = 0; at < format.size();) {
+        const std::size_t end = std::min(format.find_first_not_of(format[at], at), format.size());
+        const std::string_view run = format.substr(at, end - at);
+        Field field = Field::Literal;
+        if (run == "YYYY") {
+            field = Field::Year;
+        } else if (run == "YY") {
+            field = Field::YearOfCentury;
+        } else if (run == "MM") {
+            field = previous == Field::Hour ? Field::Minute : Field::Month;
+        } else if (run == "DD") {
+            field = Field::Day;
+        } else if (run == "HH") {
+            field = Field::Hour;
+        } else if (run == "SS") {
+            field = Field::Second;
+        } else if (run == "ZZZ") {
+            field = Field::Millisecond;
+        }
+        runs_.push_back({field, field == Field::Literal ? std::string(run) : std::string()});
+        previous = field;
+        at = end;
+    }
+}
+
+void TDateStampFormat::Append(const TDateTime& moment, TextSink& out) const {
+    for (const Run& run : runs_) {
+        switch (run.field) {
+            case Field::Literal:
+                out.Append(run.literal);
+                break;
+            case Field::Year:
+                AppendSerialNumber(moment.year, 4, out);
+                break;
+            case Field::YearOfCentury:
+                AppendSerialNumber((moment.year % 100 + 100) % 100, 2, out);
+                break;
+            case Field::Month:
+                AppendSerialNumber(moment.month, 2, out);
+                break;
+            case Field::Day:
+                AppendSerialNumber(moment.day, 2, out);
+                break;
+            case Field::Hour:
+                AppendSerialNumber(moment.hour, 2, out);
+                break;
+            case Field::Minute:
+                AppendSerialNumber(moment.minute, 2, out);
+                break;
+            case Field::Second:
+                AppendSerialNumber(moment.second, 2, out);
+                break;
+            case Field::Millisecond:
+                AppendSerialNumber(moment.millisecond, 3, out);
+                break;
+        }
+    }
+}
+
+std::string FormatDateStamp(const TDateTime& moment, std::string_view format) {
+    const TDateStampFormat prepared(format);
+    return WriteToString([&](TextSink& out) { prepared.Append(moment, out); });
+}
+
+void AddCharacters(TLineList& list, std::string_view text, PlaceMode mode,
+                   std::string_view positionField) {
+    ApplyToAllLines(list, [&] {
+        const TPlacement place = ReadPlacement(mode, positionField);
+        return [text, place](std::string_view line, std::uint32_t /*index*/, TextSink& out) {
+            InsertByMode(line, text, place, out);
+        };
+    });
+}
+
+void AddSerialNumber(TLineList& list, std::string_view startField, std::string_view mask,
+                     PlaceMode mode, std::string_view positionField) {
+    ApplyToAllLines(list, [&] {
+        const std::int64_t start = ReadNumberField(startField);
+        const TPlacement place = ReadPlacement(mode, positionField);
+        const std::size_t digits = mask.size();  // the mask's characters never count
+        return [start, place, digits](std::string_view line, std::uint32_t index, TextSink& out) {
+            WritePlaced(line, place, out, [&](TextSink& sink) {
+                AppendSerialNumber(start + std::int64_t{index}, digits, sink);
+            });
+        };
+    });
+}
+
+void AddDateTime(TLineList& list, std::string_view format, PlaceMode mode,
+                 std::string_view positionField, const TClock& clock) {
+    ApplyToAllLines(list, [&] {
+        TDateStampFormat stamp(format);
+        const TPlacement place = ReadPlacement(mode, positionField);
+        return [stamp = std::move(stamp), place, &clock](std::string_view line,
+                                                         std::uint32_t /*index*/, TextSink& out) {
+            // Each row reads the clock for itself, just before its stamp is written.
+            const TDateTime moment = clock();
+            WritePlaced(line, place, out, [&](TextSink& sink) { stamp.Append(moment, sink); });
+        };
+    });
+}
+
+}  // namespace stravo

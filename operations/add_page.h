@@ -1,3 +1,122 @@
 #pragma once
 
-namespace stravo {}  // namespace stravo
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_list.h"
+#include "text_sink.h"
+
+namespace stravo {
+
+/// Where a text is put into a line.
+enum class PlaceMode { Prefix, Suffix, AtPosition };
+
+/// A PlaceMode with its position already read, so a command parses the field once.
+struct TPlacement {
+    PlaceMode mode = PlaceMode::Prefix;
+    std::int32_t position = 0;  // only meaningful for AtPosition
+};
+
+/// Reads the position field with ReadNumberField, but only for AtPosition; otherwise the
+/// field is not looked at. Throws TConvertError for an AtPosition field that does not parse.
+TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField);
+
+/// How many leading bytes of a line of `lineLength` bytes stay in front of the inserted text.
+std::size_t InsertionPoint(const TPlacement& place, std::size_t lineLength);
+
+/// Writes `line` with whatever `writeText(out)` appends placed into it, into `out`.
+template <class WriteText>
+void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
+                 WriteText&& writeText) {
+    const std::size_t split = InsertionPoint(place, line.size());
+    out.Append(line.substr(0, split));
+    writeText(out);
+    out.Append(line.substr(split));
+}
+
+/// Writes `line` with `text` placed into it, into `out`. The hot-path form of InsertByMode.
+inline void InsertByMode(std::string_view line, std::string_view text, const TPlacement& place,
+                         TextSink& out) {
+    WritePlaced(line, place, out, [text](TextSink& sink) { sink.Append(text); });
+}
+
+/// `line` with `text` put in front, at the end, or after its first p bytes (p read from
+/// `positionField` only for AtPosition; p of 0 or less means in front, p beyond the line
+/// means at the end). Throws TConvertError for an AtPosition field that does not parse.
+std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,
+                         std::string_view positionField);
+
+/// Appends `number` in decimal, zero-padded to `digits` digits (over 32 counts as 0), a
+/// minus sign in front of the padding; never cut.
+void AppendSerialNumber(std::int64_t number, std::size_t digits, TextSink& out);
+
+/// AppendSerialNumber as a string.
+std::string FormatSerialNumber(std::int64_t number, std::size_t digits);
+
+/// A local date and time to the millisecond.
+struct TDateTime {
+    int year = 0;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;   // 0..23
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;  // 0..999
+};
+
+/// The system clock's current local date and time, to the millisecond.
+TDateTime ReadLocalClock();
+
+/// Gives the moment that "Add DateTime:" stamps; asked once per row.
+using TClock = std::function<TDateTime()>;
+
+/// A date-stamp format read once into its runs, for writing many stamps.
+class TDateStampFormat {
+  public:
+    /// Reads `format` in runs of the same letter: "YYYY", "YY", "MM", "DD", "HH", "SS",
+    /// "ZZZ"; an "MM" directly after "HH" is the minute. Other runs are copied as they stand.
+    explicit TDateStampFormat(std::string_view format);
+    /// Appends the stamp of `moment`.
+    void Append(const TDateTime& moment, TextSink& out) const;
+
+  private:
+    enum class Field {
+        Literal,
+        Year,
+        YearOfCentury,
+        Month,
+        Day,
+        Hour,
+        Minute,
+        Second,
+        Millisecond
+    };
+    struct Run {
+        Field field;
+        std::string literal;  // the run's own text, for Literal runs
+    };
+    std::vector<Run> runs_;
+};
+
+/// `moment` written in `format` (one of the eight formats of "Add DateTime:").
+std::string FormatDateStamp(const TDateTime& moment, std::string_view format);
+
+/// "Add Characters:": `text` placed into every row's NewLine.
+void AddCharacters(TLineList& list, std::string_view text, PlaceMode mode,
+                   std::string_view positionField);
+
+/// "Add Serial Number:": start + the row's Index, padded to the mask's length, placed into
+/// every row's NewLine. Throws TConvertError (no row changed) for a field that does not parse.
+void AddSerialNumber(TLineList& list, std::string_view startField, std::string_view mask,
+                     PlaceMode mode, std::string_view positionField);
+
+/// "Add DateTime:": `clock()`, read anew for every row, written in `format` and placed into
+/// that row's NewLine. With no rows the clock is not read.
+void AddDateTime(TLineList& list, std::string_view format, PlaceMode mode,
+                 std::string_view positionField, const TClock& clock = ReadLocalClock);
+
+}  // namespace stravo

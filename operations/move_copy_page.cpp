@@ -1,1 +1,82 @@
 #include "move_copy_page.h"
+
+#include <algorithm>
+
+#include "operation_frame.h"
+#include "text_primitives.h"
+
+namespace stravo {
+
+namespace {
+
+/// Appends s[begin, end) except the bytes in [holeBegin, holeEnd).
+void AppendOutside(std::string_view s, std::size_t begin, std::size_t end, std::size_t holeBegin,
+                   std::size_t holeEnd, TextSink& out) {
+    if (holeBegin > begin) out.Append(s.substr(begin, std::min(end, holeBegin) - begin));
+    const std::size_t after = std::max(begin, holeEnd);
+    if (end > after) out.Append(s.substr(after, end - after));
+}
+
+template <class LineRule>
+void ApplyRangeRule(TLineList& list, std::string_view fromField, std::string_view toField,
+                    PlaceMode mode, std::string_view positionField, LineRule lineRule) {
+    ApplyToAllLines(list, [&] {
+        const TSourceRange range = ReadSourceRange(fromField, toField);
+        const TPlacement place = ReadPlacement(mode, positionField);
+        return [range, place, lineRule](std::string_view s, std::uint32_t /*index*/,
+                                        TextSink& out) { lineRule(s, range, place, out); };
+    });
+}
+
+}  // namespace
+
+TSourceRange ReadSourceRange(std::string_view fromField, std::string_view toField) {
+    TSourceRange range;
+    range.to = ReadNumberField(toField);
+    range.from = ReadNumberField(fromField);
+    return range;
+}
+
+std::string_view SourcePiece(std::string_view s, const TSourceRange& range) {
+    const std::int64_t count = std::int64_t{range.to} - std::int64_t{range.from} + 1;
+    return SubText(s, range.from, count);
+}
+
+void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
+               TextSink& out) {
+    InsertByMode(s, SourcePiece(s, range), place, out);
+}
+
+void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
+               TextSink& out) {
+    const std::string_view piece = SourcePiece(s, range);
+    if (piece.empty()) {
+        out.Append(s);
+        return;
+    }
+    // The source is positions From..To of s that exist. A From of 0 or less starts the piece
+    // at position 1 but removes nothing before it, so only positions 1..To go then.
+    const auto removeBegin = static_cast<std::size_t>(piece.data() - s.data());
+    const auto removeEnd = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        range.to, static_cast<std::int64_t>(removeBegin), static_cast<std::int64_t>(s.size())));
+    const std::size_t split = InsertionPoint(place, s.size());
+    AppendOutside(s, 0, split, removeBegin, removeEnd, out);
+    out.Append(piece);
+    AppendOutside(s, split, s.size(), removeBegin, removeEnd, out);
+}
+
+void CopyText(TLineList& list, std::string_view fromField, std::string_view toField, PlaceMode mode,
+              std::string_view positionField) {
+    ApplyRangeRule(list, fromField, toField, mode, positionField,
+                   [](std::string_view s, const TSourceRange& range, const TPlacement& place,
+                      TextSink& out) { CopyRange(s, range, place, out); });
+}
+
+void MoveText(TLineList& list, std::string_view fromField, std::string_view toField, PlaceMode mode,
+              std::string_view positionField) {
+    ApplyRangeRule(list, fromField, toField, mode, positionField,
+                   [](std::string_view s, const TSourceRange& range, const TPlacement& place,
+                      TextSink& out) { MoveRange(s, range, place, out); });
+}
+
+}  // namespace stravo
