@@ -1,7 +1,16 @@
 #include "bench_commands.h"
+#include "other_page.h"
 
 namespace stravo::bench {
 
-BenchCommands OtherPageCommands() { return {}; }
+using Args = std::vector<std::string>;
+
+BenchCommands OtherPageCommands() {
+    return {
+        {"merge", 1, [](TLineList& list, const Args& a) { MergeLines(list, a[0]); }},
+        {"dedupe", 0, [](TLineList& list, const Args&) { RemoveDuplicateLines(list); }},
+        {"remove-empty", 0, [](TLineList& list, const Args&) { RemoveEmptyLines(list); }},
+    };
+}
 
 }  // namespace stravo::bench

@@ -1,7 +1,16 @@
 #include "bench_commands.h"
+#include "replace_page.h"
 
 namespace stravo::bench {
 
-BenchCommands ReplacePageCommands() { return {}; }
+using Args = std::vector<std::string>;
+
+BenchCommands ReplacePageCommands() {
+    return {
+        {"replace", 2, [](TLineList& list, const Args& a) { ReplaceText(list, a[0], a[1]); }},
+        {"replace-set", 2,
+         [](TLineList& list, const Args& a) { ReplaceCharSet(list, a[0], a[1]); }},
+    };
+}
 
 }  // namespace stravo::bench

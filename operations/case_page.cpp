@@ -1,1 +1,37 @@
 #include "case_page.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "operation_frame.h"
+#include "text_primitives.h"
+
+namespace stravo {
+
+void LowerCase(TLineList& list) {
+    ApplyToAllLines(list, [] {
+        return [](std::string_view s, std::uint32_t, TextSink& out) { AppendLowerAscii(s, out); };
+    });
+}
+
+void UpperCase(TLineList& list) {
+    ApplyToAllLines(list, [] {
+        return [](std::string_view s, std::uint32_t, TextSink& out) { AppendUpperAscii(s, out); };
+    });
+}
+
+void TitleCase(TLineList& list) {
+    ApplyToAllLines(list, [] {
+        return [](std::string_view s, std::uint32_t, TextSink& out) {
+            if (IsBlankText(s)) {
+                out.Append(s);
+                return;
+            }
+            // Only the line's very first byte may become a capital, even when it is a space.
+            AppendUpperAscii(s.substr(0, 1), out);
+            AppendLowerAscii(s.substr(1), out);
+        };
+    });
+}
+
+}  // namespace stravo

@@ -1,1 +1,70 @@
 #include "other_page.h"
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "operation_frame.h"
+#include "text_file.h"
+#include "text_primitives.h"
+
+namespace stravo {
+namespace {
+
+/// Flags each row whose OldLine equals the OldLine of an earlier row. One open-addressing
+/// table, sized once, holds the first row of each distinct text: a slot keeps the upper half
+/// of the text's hash in its high 32 bits and row + 1 in its low ones (0 marks it empty), so
+/// that most probes that meet another text tell it apart without reading it.
+std::vector<bool> FlagRepeatedOldLines(const TLineList& list) {
+    const std::uint32_t count = list.LineCount();
+    std::vector<bool> repeated(count);
+    const std::size_t capacity = std::bit_ceil(std::size_t{count} + count / 4 + 1);
+    const std::size_t mask = capacity - 1;
+    std::vector<std::uint64_t> slots(capacity);
+    const std::hash<std::string_view> hasher;
+    for (std::uint32_t row = 0; row < count; ++row) {
+        const std::string_view text = list.OldLineAt(row);
+        const auto hash = static_cast<std::uint64_t>(hasher(text));
+        const std::uint64_t tag = hash >> 32;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const std::uint64_t slot = slots[at];
+            if (slot == 0) {
+                slots[at] = tag << 32 | (std::uint64_t{row} + 1);
+                break;
+            }
+            const std::uint32_t firstRow = static_cast<std::uint32_t>(slot) - 1;
+            if (slot >> 32 == tag && list.OldLineAt(firstRow) == text) {
+                repeated[row] = true;
+                break;
+            }
+        }
+    }
+    return repeated;
+}
+
+}  // namespace
+
+void MergeLines(TLineList& list, const std::string& path) {
+    // The whole file is read before the first row changes, so a failing read changes none.
+    const TTextLines lines = ReadTextFile(path);
+    ApplyToAllLines(list, [&lines] {
+        return [&lines](std::string_view s, std::uint32_t index, TextSink& out) {
+            out.Append(s);
+            if (index < lines.Count()) out.Append(lines[index]);
+        };
+    });
+}
+
+void RemoveDuplicateLines(TLineList& list) {
+    // The rows are only read here; the removal below is the one change, in one bracket.
+    const std::vector<bool> repeated = FlagRepeatedOldLines(list);
+    list.RemoveLinesIf([&repeated](std::uint32_t row) { return repeated[row]; });
+}
+
+void RemoveEmptyLines(TLineList& list) {
+    list.RemoveLinesIf([&list](std::uint32_t i) { return IsBlankText(list.NewLineAt(i)); });
+}
+
+}  // namespace stravo

@@ -1,1 +1,24 @@
 #include "replace_page.h"
+
+#include <cstdint>
+
+#include "operation_frame.h"
+#include "text_primitives.h"
+
+namespace stravo {
+
+void ReplaceText(TLineList& list, std::string_view match, std::string_view replacement) {
+    ApplyToAllLines(list, [match, replacement] {
+        return [replacer = TNoCaseReplacer(match, replacement)](
+                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+    });
+}
+
+void ReplaceCharSet(TLineList& list, std::string_view set, std::string_view replacement) {
+    ApplyToAllLines(list, [set, replacement] {
+        return [replacer = TCharSetReplacer(set, replacement)](
+                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+    });
+}
+
+}  // namespace stravo

@@ -1,3 +1,21 @@
 #pragma once
 
-namespace stravo {}  // namespace stravo
+#include <string_view>
+
+#include "line_list.h"
+
+namespace stravo {
+
+/// The first set field's text at start: ) . + ' ! " / / /
+inline constexpr std::string_view DefaultSet1 = ").+'!\"///";
+/// The second set field's text at start; it ends with a space, two low lines and a space.
+inline constexpr std::string_view DefaultSet2 = ".-~:,[]{}-+-@#$%^&*(!`|<>?/ __ ";
+/// The second replacement field's text at start (the first one starts empty).
+inline constexpr std::string_view DefaultSet2Replacement = "-";
+
+/// Replaces every occurrence of `match` in every NewLine, letter case ignored.
+void ReplaceText(TLineList& list, std::string_view match, std::string_view replacement);
+/// Replaces every byte of `set` in every NewLine, one set byte after the other.
+void ReplaceCharSet(TLineList& list, std::string_view set, std::string_view replacement);
+
+}  // namespace stravo
