@@ -9,18 +9,6 @@ constexpr std::size_t kOldStoreReserve = std::size_t{1} << 40;
 constexpr std::size_t kSlotReserve = std::size_t{1} << 39;
 constexpr std::size_t kLengthsReserve = std::size_t{32} << 30;
 
-void WriteVarint(VirtualBuffer& out, std::uint64_t value) {
-    out.EnsureRoom(10);
-    auto* p = reinterpret_cast<unsigned char*>(out.Data() + out.Size());
-    std::size_t n = 0;
-    while (value >= 0x80) {
-        p[n++] = static_cast<unsigned char>(value | 0x80);
-        value >>= 7;
-    }
-    p[n++] = static_cast<unsigned char>(value);
-    out.SetSize(out.Size() + n);
-}
-
 std::uint64_t ReadVarint(const unsigned char*& p) {
     std::uint64_t value = 0;
     for (unsigned shift = 0;; shift += 7) {
@@ -252,19 +240,8 @@ TNewTextPass::~TNewTextPass() {
     list_.longNew_[slotIndex_].clear();
 }
 
-void TNewTextPass::EndRow(std::uint32_t index) {
-    const std::size_t start = sink_.StartOffset();
-    const std::string_view text = sink_.Text();
-    const std::string_view old = list_.OldLineAt(index);
-    if (text == old) {
-        slot_.SetSize(start);
-        WriteVarint(list_.passLengths_, 0);
-        return;
-    }
-    WriteVarint(list_.passLengths_, std::uint64_t{text.size()} + 1);
-    if (text.size() >= TLineList::kLongLength) list_.longNew_[slotIndex_][start] = text.size();
-    slot_.SetSize(start + text.size());
-    anyChanged_ = true;
+void TNewTextPass::NoteLongText(std::size_t start, std::size_t length) {
+    list_.longNew_[slotIndex_][start] = length;
 }
 
 void TNewTextPass::Commit() {

@@ -206,10 +206,34 @@ class TNewTextPass {
         return sink_;
     }
     /// Records the text written since BeginRow as row `index`'s new text.
-    void EndRow(std::uint32_t index);
+    void EndRow(std::uint32_t index) {
+        const std::size_t start = sink_.StartOffset();
+        const std::string_view text = sink_.Text();
+        if (text == list_.OldLineAt(index)) {
+            slot_.SetSize(start);  // equal to the old text: stored as "same as old"
+            PushLength(0);
+            return;
+        }
+        if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
+        PushLength(std::uint64_t{text.size()} + 1);
+        slot_.SetSize(start + text.size());
+        anyChanged_ = true;
+    }
     void Commit();
 
   private:
+    /// Appends a varint: 0 for "same as old", else the length plus one.
+    void PushLength(std::uint64_t value) {
+        VirtualBuffer& lengths = list_.passLengths_;
+        lengths.EnsureRoom(10);
+        auto* p = reinterpret_cast<unsigned char*>(lengths.Data() + lengths.Size());
+        std::size_t n = 0;
+        for (; value >= 0x80; value >>= 7) p[n++] = static_cast<unsigned char>(value | 0x80);
+        p[n++] = static_cast<unsigned char>(value);
+        lengths.SetSize(lengths.Size() + n);
+    }
+    void NoteLongText(std::size_t start, std::size_t length);
+
     class SlotSink final : public TextSink {
       public:
         explicit SlotSink(VirtualBuffer& slot) : slot_(slot) {}

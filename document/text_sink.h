@@ -2,11 +2,44 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace stravo {
+
+/// memcpy for the short texts of single lines: small sizes are copied inline with a few
+/// overlapping word moves instead of a library call per line.
+inline void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n <= 16) {
+        if (n >= 8) {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        }
+        return;
+    }
+    if (n <= 64) {
+        // Whole 16-byte words, then the last 16 bytes, which may overlap the words before.
+        for (std::size_t i = 0; i + 16 <= n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+        return;
+    }
+    std::memcpy(to, from, n);
+}
 
 /// The receiver of one text being built: per-row rules write their result into it, so that
 /// a command can put every new text straight into the list's store without a string per row.
@@ -23,9 +56,7 @@ class TextSink {
         size_ += n;
         return p;
     }
-    void Append(std::string_view s) {
-        if (!s.empty()) std::memcpy(Extend(s.size()), s.data(), s.size());
-    }
+    void Append(std::string_view s) { CopyBytes(Extend(s.size()), s.data(), s.size()); }
     void Append(char c) { *Extend(1) = c; }
     /// Cuts the text back to its first `n` bytes (n not above the size).
     void Truncate(std::size_t n) { size_ = n; }

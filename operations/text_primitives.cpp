@@ -1,6 +1,7 @@
 #include "text_primitives.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "code_page.h"
@@ -131,13 +132,37 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
         }
         nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
     }
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
         expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
+    }
+    byteMap_ = std::all_of(expansions_.begin(), expansions_.end(),
+                           [](const std::string& e) { return e.size() <= 1; });
+    for (int b = 0; b < 256; ++b) {
+        const std::int32_t k = expansionOf_[b];
+        if (k == kNone) {
+            mapped_[b] = static_cast<std::int16_t>(b);
+        } else {
+            const std::string& e = expansions_[static_cast<std::size_t>(k)];
+            mapped_[b] = e.empty() ? std::int16_t{-1} : static_cast<std::int16_t>(Byte(e[0]));
+        }
+    }
 }
 
 void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
     if (sequential_) {
         out.Append(ReplaceEachCharSequential(s, set_, replacement_));
+        return;
+    }
+    if (byteMap_) {
+        // Every byte becomes at most one byte: map in one sweep, without a branch per byte.
+        char* p = out.Extend(s.size());
+        char* const start = p;
+        for (char c : s) {
+            const std::int16_t m = mapped_[Byte(c)];
+            *p = static_cast<char>(m);
+            p += m >= 0;
+        }
+        out.Truncate(out.Size() - s.size() + static_cast<std::size_t>(p - start));
         return;
     }
     std::size_t copied = 0;
@@ -164,15 +189,39 @@ std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
     return result;
 }
 
-void AppendUpperAscii(std::string_view s, TextSink& out) {
+namespace {
+
+/// Flips bit 0x20 of every byte from `first` to `last`, eight bytes at a time: the letters
+/// a-z and A-Z differ only in that bit.
+void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
+    const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
     char* p = out.Extend(s.size());
-    for (char c : s) *p++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    const char* from = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; n -= 8, from += 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        const std::uint64_t low7 = word & ~kHigh;
+        // High bit of each byte: at least `first`, not above `last`, and an ASCII byte.
+        const std::uint64_t inRange =
+            (low7 + belowFirst) & ~(low7 + belowAfterLast) & ~word & kHigh;
+        word ^= inRange >> 2;
+        std::memcpy(p, &word, 8);
+    }
+    for (; n > 0; --n, ++from, ++p) {
+        const char c = *from;
+        *p = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
+    }
 }
 
-void AppendLowerAscii(std::string_view s, TextSink& out) {
-    char* p = out.Extend(s.size());
-    for (char c : s) *p++ = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
+}  // namespace
+
+void AppendUpperAscii(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'a', 'z', out); }
+
+void AppendLowerAscii(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'A', 'Z', out); }
 
 std::string UpperAscii(std::string_view s) {
     return WriteToString([&](TextSink& out) { AppendUpperAscii(s, out); });

@@ -89,6 +89,9 @@ class TCharSetReplacer {
     bool sequential_ = false;
     std::array<std::int32_t, 256> expansionOf_{};  // per byte: its final text, or -1 to keep it
     std::vector<std::string> expansions_;
+    // Where every final text is at most one byte: per byte, the byte it becomes or -1 to drop it.
+    bool byteMap_ = false;
+    std::array<std::int16_t, 256> mapped_{};
 };
 
 }  // namespace stravo

@@ -138,6 +138,22 @@ TEST(CaseFunctions, ChangeAsciiLettersOnly) {
     EXPECT_EQ(LowerAscii("az{@`AZ[\xC9"), "az{@`az[\xC9");
 }
 
+// The word-at-a-time conversion against a byte-at-a-time one, for every byte in every
+// position of a word and in the tail.
+TEST(CaseFunctions, EveryByteInEveryPosition) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    for (std::size_t shift = 0; shift < 9; ++shift) {
+        const std::string s = std::string(shift, 'q') + all;
+        std::string upper = s;
+        std::string lower = s;
+        for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        EXPECT_EQ(UpperAscii(s), upper) << shift;
+        EXPECT_EQ(LowerAscii(s), lower) << shift;
+    }
+}
+
 TEST(IsBlankText, BlankMeansOnlyBytesUpTo32) {
     EXPECT_TRUE(IsBlankText(""));
     EXPECT_TRUE(IsBlankText(" \t \x01\x1F"));
