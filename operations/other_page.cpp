@@ -1,5 +1,7 @@
 #include "other_page.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -9,6 +11,7 @@
 #include "operation_frame.h"
 #include "text_file.h"
 #include "text_primitives.h"
+#include "virtual_buffer.h"
 
 namespace stravo {
 namespace {
@@ -22,11 +25,24 @@ std::vector<bool> FlagRepeatedOldLines(const TLineList& list) {
     std::vector<bool> repeated(count);
     const std::size_t capacity = std::bit_ceil(std::size_t{count} + count / 4 + 1);
     const std::size_t mask = capacity - 1;
-    std::vector<std::uint64_t> slots(capacity);
+    // Fresh pages from the store come zeroed, which marks every slot empty.
+    VirtualBuffer table(capacity * sizeof(std::uint64_t));
+    auto* slots = reinterpret_cast<std::uint64_t*>(table.Extend(capacity * sizeof(std::uint64_t)));
     const std::hash<std::string_view> hasher;
+    // The table is far larger than the caches: hash a few rows ahead and fetch their slots
+    // early, so that the probes do not wait on memory one after the other.
+    constexpr std::uint32_t kAhead = 16;
+    std::array<std::uint64_t, kAhead> ahead{};
+    auto prepare = [&](std::uint32_t row) {
+        const auto hash = static_cast<std::uint64_t>(hasher(list.OldLineAt(row)));
+        ahead[row % kAhead] = hash;
+        __builtin_prefetch(&slots[hash & mask]);
+    };
+    for (std::uint32_t row = 0; row < std::min(count, kAhead); ++row) prepare(row);
     for (std::uint32_t row = 0; row < count; ++row) {
+        const std::uint64_t hash = ahead[row % kAhead];
+        if (row + kAhead < count) prepare(row + kAhead);
         const std::string_view text = list.OldLineAt(row);
-        const auto hash = static_cast<std::uint64_t>(hasher(text));
         const std::uint64_t tag = hash >> 32;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             const std::uint64_t slot = slots[at];
