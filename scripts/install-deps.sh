@@ -2,7 +2,7 @@
 # Installs, on Debian 12, whatever the build, the tests and the benchmarks need and is missing.
 set -eu
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-googletest libgtest-dev xvfb xauth x11-utils fonts-dejavu-core clang libclang-rt-14-dev
+googletest libgtest-dev xvfb xauth x11-utils xdotool fonts-dejavu-core clang libclang-rt-14-dev
 hyperfine time gawk"
 missing=""
 for p in $packages; do

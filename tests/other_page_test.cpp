@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
 #include <string>
@@ -22,12 +24,14 @@ using testing_rows::Snapshot;
 
 const Rows kAbc = {{"a", "a"}, {"b", "b"}, {"c", "c"}};
 
-// A file of the given bytes in the test's temporary folder, removed afterwards.
+// A file of the given bytes in the test's temporary folder, removed afterwards. Test cases
+// run as parallel processes, so the name is made unique by the system.
 class TempFile {
   public:
     explicit TempFile(const std::string& bytes) {
-        static int serial = 0;
-        path_ = ::testing::TempDir() + "other_page_test_" + std::to_string(++serial) + ".txt";
+        path_ = ::testing::TempDir() + "other_page_test_XXXXXX";
+        const int fd = ::mkstemp(path_.data());
+        if (fd >= 0) ::close(fd);
         std::ofstream(path_, std::ios::binary) << bytes;
     }
     ~TempFile() { std::remove(path_.c_str()); }

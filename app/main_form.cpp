@@ -1,0 +1,336 @@
+#include "main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+#include "product_page.h"
+#include "text_file.h"
+#include "uabout.h"
+
+namespace stravo {
+
+namespace {
+
+constexpr int kWindowWidth = 819;
+constexpr int kWindowHeight = 541;
+constexpr int kFontPixels = 11;
+constexpr int kToolPanelHeight = 57;
+constexpr int kToolButtonTop = 7;
+constexpr int kToolButtonWidth = 119;
+constexpr int kToolButtonHeight = 41;
+constexpr int kOperationPanelWidth = 307;
+constexpr int kColumnWidth = 200;
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool HasLocalFiles(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+/// A panel with a 2-pixel frame: a lowered outer and a raised inner bevel.
+QFrame* MakePanel(const QString& name, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setLineWidth(1);
+    panel->setMidLineWidth(0);
+    return panel;
+}
+
+/// The application's style with narrower tab margins, so that the six page tabs fit the
+/// operation panel side by side.
+class TCompactTabStyle final : public QProxyStyle {
+  public:
+    TCompactTabStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
+
+QPushButton* MakeToolButton(const QString& name, const QString& caption,
+                            QStyle::StandardPixmap picture, QWidget* parent) {
+    auto* button = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+const QString TForm1::kTextFileFilter = QStringLiteral("TXT File (*.txt)");
+
+TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
+    : QMainWindow(parent),
+      gridModel_(lines_),
+      shell_(shell ? std::move(shell) : std::make_unique<TDesktopShell>(this)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Stravo"));
+
+    auto* client = new QWidget(this);
+    QFont font = client->font();
+    font.setPixelSize(kFontPixels);
+    client->setFont(font);
+    // Created in the order of the Tab key: operation panel, tool buttons, grid.
+    QWidget* operations = BuildOperationPanel(client);
+    QWidget* tools = BuildToolPanel(client);
+    QWidget* grid = BuildGridPanel(client);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(grid, 1);
+    body->addWidget(operations, 0);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(tools, 0);
+    column->addLayout(body, 1);
+    setCentralWidget(client);
+    PlaceToolButtons();
+
+    setTabOrder(PageControl1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn5);
+    setTabOrder(BitBtn5, VT);
+
+    BuildMenu();
+    ConnectHandlers();
+    resize(kWindowWidth, kWindowHeight);
+    CentreOnScreen();
+}
+
+TForm1::~TForm1() = default;
+
+QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
+    Panel1 = MakePanel(QStringLiteral("Panel1"), parent);
+    Panel1->setFixedWidth(kOperationPanelWidth);
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    struct Page {
+        QWidget** sheet;
+        const char* name;
+        const char* caption;
+    };
+    const std::array<Page, 6> pages = {{
+        {&TabSheet2, "TabSheet2", "Add"},
+        {&TabSheet3, "TabSheet3", "Delete"},
+        {&TabSheet4, "TabSheet4", "Replace"},
+        {&TabSheet5, "TabSheet5", "Case"},
+        {&TabSheet1, "TabSheet1", "Move/Copy"},
+        {&TabSheet6, "TabSheet6", "Other"},
+    }};
+    for (const Page& page : pages) {
+        *page.sheet = new QWidget(PageControl1);
+        (*page.sheet)->setObjectName(QString::fromLatin1(page.name));
+        PageControl1->addTab(*page.sheet, QString::fromLatin1(page.caption));
+    }
+    PageControl1->setCurrentIndex(0);
+    auto* tabStyle = new TCompactTabStyle;
+    tabStyle->setParent(PageControl1->tabBar());
+    PageControl1->tabBar()->setStyle(tabStyle);
+    auto* fill = new QVBoxLayout(Panel1);
+    fill->setContentsMargins(2, 2, 2, 2);
+    fill->addWidget(PageControl1);
+    return Panel1;
+}
+
+QWidget* TForm1::BuildToolPanel(QWidget* parent) {
+    Panel2 = MakePanel(QStringLiteral("Panel2"), parent);
+    BitBtn1 = MakeToolButton(QStringLiteral("BitBtn1"), QStringLiteral("&Load File"),
+                             QStyle::SP_DialogOpenButton, Panel2);
+    BitBtn2 = MakeToolButton(QStringLiteral("BitBtn2"), QStringLiteral("&Save as"),
+                             QStyle::SP_DialogSaveButton, Panel2);
+    BitBtn3 = MakeToolButton(QStringLiteral("BitBtn3"), QStringLiteral("&Reset"),
+                             QStyle::SP_BrowserReload, Panel2);
+    BitBtn5 = MakeToolButton(QStringLiteral("BitBtn5"), QStringLiteral("Exit"),
+                             QStyle::SP_DialogCloseButton, Panel2);
+    return Panel2;
+}
+
+QWidget* TForm1::BuildGridPanel(QWidget* parent) {
+    Panel3 = MakePanel(QStringLiteral("Panel3"), parent);
+    VT = new QTableView(Panel3);
+    VT->setObjectName(QStringLiteral("VT"));
+    VT->setModel(&gridModel_);
+    VT->setSelectionBehavior(QAbstractItemView::SelectRows);
+    VT->setSelectionMode(QAbstractItemView::SingleSelection);
+    VT->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    VT->setDragDropMode(QAbstractItemView::NoDragDrop);
+    VT->setAcceptDrops(false);
+    VT->viewport()->setAcceptDrops(false);
+    VT->setSortingEnabled(false);
+    VT->setTabKeyNavigation(false);
+    VT->setShowGrid(false);
+    VT->setWordWrap(false);
+    VT->setCornerButtonEnabled(false);
+    VT->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    // Rows of one fixed height keep ten million rows as cheap as ten.
+    QHeaderView* rows = VT->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(VT->fontMetrics().height() + 6);
+
+    QHeaderView* header = VT->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->resizeSection(0, kColumnWidth);
+    header->resizeSection(1, kColumnWidth);
+
+    auto* fill = new QVBoxLayout(Panel3);
+    fill->setContentsMargins(2, 2, 2, 2);
+    fill->addWidget(VT);
+    return Panel3;
+}
+
+void TForm1::BuildMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    help1 = MainMenu1->addAction(QStringLiteral("Help"));
+    help1->setObjectName(QStringLiteral("help1"));
+    About1 = MainMenu1->addAction(QStringLiteral("About"));
+    About1->setObjectName(QStringLiteral("About1"));
+}
+
+/// The four tool buttons at their places; a font that needs more room widens a button and
+/// moves the buttons after it, keeping the gaps, and the panel grows to fit.
+void TForm1::PlaceToolButtons() {
+    const std::array<std::pair<QPushButton*, int>, 4> places = {{
+        {BitBtn1, 12},
+        {BitBtn3, 148},
+        {BitBtn2, 284},
+        {BitBtn5, 421},
+    }};
+    int height = kToolButtonHeight;
+    for (const auto& [button, left] : places) {
+        height = std::max(height, button->sizeHint().height());
+    }
+    int right = 0;
+    int previousLeft = 0;
+    int previousWidth = 0;
+    for (const auto& [button, left] : places) {
+        const int gap = left - previousLeft - previousWidth;
+        const int x = std::max(left, right + gap);
+        const int width = std::max(kToolButtonWidth, button->sizeHint().width());
+        button->setGeometry(x, kToolButtonTop, width, height);
+        right = x + width;
+        previousLeft = left;
+        previousWidth = kToolButtonWidth;
+    }
+    Panel2->setFixedHeight(kToolPanelHeight + (height - kToolButtonHeight));
+}
+
+void TForm1::ConnectHandlers() {
+    Connect(BitBtn1, &QPushButton::clicked, &TForm1::BitBtn1Click);
+    Connect(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
+    Connect(BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
+    Connect(BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
+    Connect(help1, &QAction::triggered, &TForm1::help1Click);
+    Connect(About1, &QAction::triggered, &TForm1::About1Click);
+
+    auto* closeKey = new QAction(this);
+    closeKey->setShortcuts(QKeySequence::Close);
+    addAction(closeKey);
+    Connect(closeKey, &QAction::triggered, &TForm1::BitBtn5Click);
+}
+
+void TForm1::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    RunHandler(this, [this] { FormShow(); });
+}
+
+void TForm1::FormShow() {
+    setWindowTitle(QStringLiteral("Stravo 1.0"));
+    setAcceptDrops(true);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (HasLocalFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (HasLocalFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    if (!HasLocalFiles(event->mimeData())) return;
+    event->acceptProposedAction();
+    const QList<QUrl> urls = event->mimeData()->urls();
+    RunHandler(this, [this, &urls] { HandleWindowMessage(urls); });
+}
+
+void TForm1::HandleWindowMessage(const QList<QUrl>& urls) {
+    TUpdateGuard guard(lines_);
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (IsDirectory(LocalPath(path))) continue;
+        LoadFile(path);
+    }
+}
+
+void TForm1::LoadFile(const QString& path) { stravo::LoadFile(lines_, LocalPath(path)); }
+
+void TForm1::BitBtn1Click() {
+    if (const auto path = shell_->OpenFile(kTextFileFilter)) LoadFile(*path);
+}
+
+void TForm1::BitBtn2Click() {
+    const auto path = shell_->SaveFile(kTextFileFilter);
+    if (!path) return;
+    // The chosen name always gets ".txt", even when it already ends in it.
+    WriteNewLines(LocalPath(*path + QStringLiteral(".txt")), lines_);
+    shell_->ShowMessage(QStringLiteral("Rename Completed!"));
+}
+
+void TForm1::BitBtn3Click() { lines_.Reset(); }
+
+void TForm1::BitBtn5Click() { close(); }
+
+void TForm1::help1Click() { OpenProductWebPage(*shell_); }
+
+void TForm1::About1Click() {
+    TFMAbout dialog(*shell_);
+    dialog.exec();
+}
+
+}  // namespace stravo

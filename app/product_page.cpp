@@ -1,0 +1,13 @@
+#include "product_page.h"
+
+#include <QUrl>
+
+#include "shell.h"
+
+namespace stravo {
+
+QString ProductUrl() { return QStringLiteral(STRAVO_PRODUCT_URL); }
+
+void OpenProductWebPage(TShell& shell) { shell.OpenUrl(QUrl(ProductUrl())); }
+
+}  // namespace stravo

@@ -1,0 +1,154 @@
+#include "line_grid_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QBrush>
+#include <QSignalSpy>
+#include <memory>
+#include <string>
+
+namespace stravo {
+namespace {
+
+class LineGridModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        model_ = std::make_unique<TLineGridModel>(lines_);
+        tester_ = std::make_unique<QAbstractItemModelTester>(
+            model_.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    void Append(std::initializer_list<const char*> texts) {
+        TUpdateGuard guard(lines_);
+        for (const char* text : texts) lines_.AppendLine(text, text);
+    }
+    QVariant Cell(int row, int column, int role = Qt::DisplayRole) const {
+        return model_->data(model_->index(row, column), role);
+    }
+    bool IsShaded(int row, int column) const {
+        const QVariant fill = Cell(row, column, Qt::BackgroundRole);
+        return fill.isValid() && fill.value<QBrush>().color() == ChangedRowColour;
+    }
+
+    TLineList lines_;
+    std::unique_ptr<TLineGridModel> model_;
+    std::unique_ptr<QAbstractItemModelTester> tester_;
+};
+
+TEST_F(LineGridModelTest, ShowsTwoColumnsWithTheirHeaders) {
+    EXPECT_EQ(model_->columnCount(), 2);
+    EXPECT_EQ(model_->rowCount(), 0);
+    EXPECT_EQ(model_->headerData(0, Qt::Horizontal).toString(), "Old Line");
+    EXPECT_EQ(model_->headerData(1, Qt::Horizontal).toString(), "New Line");
+}
+
+TEST_F(LineGridModelTest, AnnouncesAppendedRowsOnceWhenTheOutermostBracketCloses) {
+    QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+    {
+        TUpdateGuard outer(lines_);
+        Append({"a", "b"});
+        Append({"c"});
+        EXPECT_EQ(model_->rowCount(), 0) << "rows shown before they were announced";
+        EXPECT_EQ(inserted.count(), 0);
+    }
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(model_->rowCount(), 3);
+    EXPECT_EQ(Cell(2, 0).toString(), "c");
+}
+
+TEST_F(LineGridModelTest, AnnouncesEditedTextsWithOneChangeOverTheShownRows) {
+    Append({"a", "b", "c"});
+    QSignalSpy changed(model_.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
+    {
+        TUpdateGuard guard(lines_);
+        lines_.SetNewLineAt(0, "x");
+        lines_.SetNewLineAt(2, "y");
+    }
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model_->index(0, 0));
+    EXPECT_EQ(changed[0][1].toModelIndex(), model_->index(2, 1));
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(Cell(0, 1).toString(), "x");
+    EXPECT_EQ(Cell(0, 0).toString(), "a");
+}
+
+TEST_F(LineGridModelTest, ResetsAfterARemovalEvenWhenRowsWereAddedToo) {
+    Append({"a", "", "b"});
+    QSignalSpy reset(model_.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model_.get(), &QAbstractItemModel::rowsInserted);
+    {
+        TUpdateGuard guard(lines_);
+        lines_.RemoveLinesIf([&](std::uint32_t i) { return lines_.OldLineAt(i).empty(); });
+        lines_.AppendLine("c", "c");
+        lines_.AppendLine("d", "d");
+    }
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    ASSERT_EQ(model_->rowCount(), 4);
+    EXPECT_EQ(Cell(1, 0).toString(), "b");
+    EXPECT_EQ(Cell(3, 1).toString(), "d");
+}
+
+TEST_F(LineGridModelTest, AsksForNothingPastTheListWhileABracketIsOpen) {
+    Append({"a", "b", "c"});
+    TUpdateGuard guard(lines_);
+    lines_.RemoveLinesIf([](std::uint32_t) { return true; });
+    EXPECT_EQ(model_->rowCount(), 3);
+    EXPECT_FALSE(Cell(2, 0).isValid());
+    EXPECT_FALSE(Cell(2, 0, Qt::BackgroundRole).isValid());
+}
+
+TEST_F(LineGridModelTest, ShadesBothCellsOfExactlyTheChangedRows) {
+    Append({"a", "b", "c"});
+    {
+        TUpdateGuard guard(lines_);
+        lines_.SetNewLineAt(1, "B");
+        lines_.SetNewLineAt(2, "x");
+        lines_.SetNewLineAt(2, "c");  // edited back to its loaded text
+    }
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            EXPECT_EQ(IsShaded(row, column), row == 1) << row << "," << column;
+        }
+    }
+    lines_.Reset();
+    EXPECT_FALSE(IsShaded(1, 0));
+    EXPECT_FALSE(IsShaded(1, 1));
+}
+
+TEST_F(LineGridModelTest, DecodesTheCodePage) {
+    Append({"caf\xE9 \x80 \x9C"});
+    EXPECT_EQ(Cell(0, 0).toString(), QString::fromUtf8("café € œ"));
+    EXPECT_EQ(Cell(0, 1).toString(), QString::fromUtf8("café € œ"));
+}
+
+TEST_F(LineGridModelTest, CutsAVeryLongLineForTheView) {
+    const std::string longLine(std::size_t{1} << 20, 'q');
+    const std::string fits(TLineGridModel::kMaxShownBytes, 'f');
+    {
+        TUpdateGuard guard(lines_);
+        lines_.AppendLine(longLine, longLine);
+        lines_.AppendLine(fits, fits);
+    }
+    const QString shown = Cell(0, 1).toString();
+    ASSERT_EQ(static_cast<std::size_t>(shown.size()), TLineGridModel::kMaxShownBytes + 1);
+    EXPECT_EQ(shown.back(), QChar(u'\u2026'));
+    EXPECT_EQ(shown.front(), QChar(u'q'));
+    EXPECT_EQ(Cell(1, 0).toString(), QString::fromStdString(fits));
+}
+
+TEST(LineGridModelLifetimeTest, StopsListeningWhenDestroyed) {
+    TLineList lines;
+    { TLineGridModel model(lines); }
+    TUpdateGuard guard(lines);
+    lines.AppendLine("a", "a");
+}
+
+}  // namespace
+}  // namespace stravo
