@@ -131,24 +131,17 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     Panel1->setFixedWidth(kOperationPanelWidth);
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    struct Page {
-        QWidget** sheet;
-        const char* name;
-        const char* caption;
+    auto addPage = [this](auto* page, const char* name, const char* caption) {
+        page->setObjectName(QString::fromLatin1(name));
+        PageControl1->addTab(page, QString::fromLatin1(caption));
+        return page;
     };
-    const std::array<Page, 6> pages = {{
-        {&TabSheet2, "TabSheet2", "Add"},
-        {&TabSheet3, "TabSheet3", "Delete"},
-        {&TabSheet4, "TabSheet4", "Replace"},
-        {&TabSheet5, "TabSheet5", "Case"},
-        {&TabSheet1, "TabSheet1", "Move/Copy"},
-        {&TabSheet6, "TabSheet6", "Other"},
-    }};
-    for (const Page& page : pages) {
-        *page.sheet = new QWidget(PageControl1);
-        (*page.sheet)->setObjectName(QString::fromLatin1(page.name));
-        PageControl1->addTab(*page.sheet, QString::fromLatin1(page.caption));
-    }
+    TabSheet2 = addPage(new TAddPage(PageControl1), "TabSheet2", "Add");
+    TabSheet3 = addPage(new TDeletePage(PageControl1), "TabSheet3", "Delete");
+    TabSheet4 = addPage(new TReplacePage(PageControl1), "TabSheet4", "Replace");
+    TabSheet5 = addPage(new TCasePage(PageControl1), "TabSheet5", "Case");
+    TabSheet1 = addPage(new TMoveCopyPage(PageControl1), "TabSheet1", "Move/Copy");
+    TabSheet6 = addPage(new TOtherPage(PageControl1), "TabSheet6", "Other");
     PageControl1->setCurrentIndex(0);
     auto* tabStyle = new TCompactTabStyle;
     tabStyle->setParent(PageControl1->tabBar());
@@ -262,6 +255,13 @@ void TForm1::ConnectHandlers() {
     closeKey->setShortcuts(QKeySequence::Close);
     addAction(closeKey);
     Connect(closeKey, &QAction::triggered, &TForm1::BitBtn5Click);
+
+    ConnectAddPage();
+    ConnectDeletePage();
+    ConnectReplacePage();
+    ConnectCasePage();
+    ConnectMoveCopyPage();
+    ConnectOtherPage();
 }
 
 void TForm1::CentreOnScreen() {

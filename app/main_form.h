@@ -4,11 +4,19 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
+#include <string>
 #include <type_traits>
 
+#include "add_page_ui.h"
+#include "case_page_ui.h"
+#include "code_page.h"
+#include "delete_page_ui.h"
 #include "handler_guard.h"
 #include "line_grid_model.h"
 #include "line_list.h"
+#include "move_copy_page_ui.h"
+#include "other_page_ui.h"
+#include "replace_page_ui.h"
 #include "shell.h"
 
 class QAction;
@@ -19,6 +27,9 @@ class QTabWidget;
 class QTableView;
 
 namespace stravo {
+
+/// A field's text as the code page's bytes, which is how every command takes its fields.
+inline std::string FieldBytes(const QString& text) { return EncodeCodePage(text.toStdU16String()); }
 
 /// The main window: the tool panel, the grid of rows, the operation pages and the menu. It
 /// owns the one line list. Every user action is one of its handlers, run through RunHandler.
@@ -67,18 +78,49 @@ class TForm1 : public QMainWindow {
     /// Appends the lines of one file; a failure to read it passes on.
     void LoadFile(const QString& path);
 
+    // Handlers of the page "Add".
+    void SpeedButton4Click();  // "Add Characters:"
+    void SpeedButton5Click();  // "Add Serial Number:"
+    void SpeedButton9Click();  // "Add DateTime:"
+    // Handlers of the page "Delete".
+    void btnDeleteFirstClick();
+    void btnDeletelastClick();
+    void btnDeleteFromClick();
+    void SpeedButton7Click();   // "Remove Chars:"
+    void SpeedButton16Click();  // "Remove All From Chars:"
+    void SpeedButton17Click();  // "Remove All to Chars:"
+    void SpeedButton8Click();   // "Remove All Numbers:"
+    void SpeedButton11Click();  // "Remove All Symbol:"
+    void SpeedButton12Click();  // "Remove All Non Characters:"
+    void SpeedButton15Click();  // "Remove Blank Lines"
+    // Handlers of the page "Replace".
+    void btnReplaceClick();
+    void SpeedButton13Click();
+    void SpeedButton14Click();
+    // Handlers of the page "Case".
+    void btnLowerClick();
+    void btnUpperClick();
+    void SpeedButton10Click();  // "Title Case"
+    // Handlers of the page "Move/Copy".
+    void SpeedButton3Click();  // "Copy"
+    void SpeedButton6Click();  // "Move"
+    // Handlers of the page "Other".
+    void btnMergeClick();
+    void btnDupClick();
+    void btnEmptyClick();
+
     // Controls.
     QMenuBar* MainMenu1 = nullptr;
     QAction* help1 = nullptr;
     QAction* About1 = nullptr;
     QFrame* Panel1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet2 = nullptr;  // "Add"
-    QWidget* TabSheet3 = nullptr;  // "Delete"
-    QWidget* TabSheet4 = nullptr;  // "Replace"
-    QWidget* TabSheet5 = nullptr;  // "Case"
-    QWidget* TabSheet1 = nullptr;  // "Move/Copy"
-    QWidget* TabSheet6 = nullptr;  // "Other"
+    TAddPage* TabSheet2 = nullptr;       // "Add"
+    TDeletePage* TabSheet3 = nullptr;    // "Delete"
+    TReplacePage* TabSheet4 = nullptr;   // "Replace"
+    TCasePage* TabSheet5 = nullptr;      // "Case"
+    TMoveCopyPage* TabSheet1 = nullptr;  // "Move/Copy"
+    TOtherPage* TabSheet6 = nullptr;     // "Other"
     QFrame* Panel2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn3 = nullptr;
@@ -100,6 +142,13 @@ class TForm1 : public QMainWindow {
     void BuildMenu();
     void PlaceToolButtons();
     void ConnectHandlers();
+    // Each page's buttons to their handlers, one function per page.
+    void ConnectAddPage();
+    void ConnectDeletePage();
+    void ConnectReplacePage();
+    void ConnectCasePage();
+    void ConnectMoveCopyPage();
+    void ConnectOtherPage();
     void CentreOnScreen();
 
     // The list outlives the model that listens to it.

@@ -1,0 +1,7 @@
+#include "case_page_ui.h"
+
+namespace stravo {
+
+TCasePage::TCasePage(QWidget* parent) : QWidget(parent) {}
+
+}  // namespace stravo

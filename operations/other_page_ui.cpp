@@ -1,0 +1,7 @@
+#include "other_page_ui.h"
+
+namespace stravo {
+
+TOtherPage::TOtherPage(QWidget* parent) : QWidget(parent) {}
+
+}  // namespace stravo

@@ -1,0 +1,7 @@
+#include "replace_page_ui.h"
+
+namespace stravo {
+
+TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {}
+
+}  // namespace stravo
