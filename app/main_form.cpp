@@ -41,7 +41,6 @@ constexpr int kToolButtonHeight = 41;
 constexpr int kOperationPanelWidth = 307;
 constexpr int kColumnWidth = 200;
 
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 bool HasLocalFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return false;

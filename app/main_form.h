@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
@@ -27,6 +28,9 @@ class QTabWidget;
 class QTableView;
 
 namespace stravo {
+
+/// A file name as the bytes the file system takes.
+inline std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 /// A field's text as the code page's bytes, which is how every command takes its fields.
 inline std::string FieldBytes(const QString& text) { return EncodeCodePage(text.toStdU16String()); }
