@@ -41,7 +41,6 @@ constexpr int kToolButtonHeight = 41;
 constexpr int kOperationPanelWidth = 307;
 constexpr int kColumnWidth = 200;
 
-
 bool HasLocalFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return false;
     const QList<QUrl> urls = data->urls();
