@@ -86,4 +86,35 @@ memory_row "memory: load, save" "$(peak_ratio "$in")" 1.8
 memory_row "memory: load, upper, save" "$(peak_ratio "$in" upper)" 2.8
 memory_row "memory 10M: load, save" "$(peak_ratio "$data/big.txt")" 1.8
 memory_row "memory 10M: upper" "$(peak_ratio "$data/big.txt" upper)" 2.8
+
+# The window at scale, offscreen.
+export QT_QPA_PLATFORM=offscreen
+window_bench=$build/bench/window_bench
+if [ -x "$window_bench" ]; then
+    head -n 100 "$in" > "$work/small.txt"
+    # window_step MODE FILE: median of the window's own step line over the runs.
+    window_step() {
+        i=0
+        : > "$work/times"
+        while [ "$i" -le "$runs" ]; do
+            "$window_bench" "$1" "$2" 2> "$work/err" || { echo nan; return; }
+            [ "$i" -gt 0 ] && awk '$1 == "step" { print $3 }' "$work/err" >> "$work/times"
+            i=$((i + 1))
+        done
+        median < "$work/times"
+    }
+    peak_of() { awk '$1 == "peak" { print $2 }' "$work/err"; }
+    row "window: load and paint" "$(window_step load "$in")" "$(stravo_step load)" 1.3
+    row "window: paint at last row" "$(window_step paint "$in")" "$(window_step paint "$work/small.txt")" 2.0
+    "$window_bench" load "$in" 2> "$work/err"; window_big=$(peak_of)
+    "$window_bench" load "$work/small.txt" 2> "$work/err"; window_small=$(peak_of)
+    "$linebench" "$in" "$work/out" 2> "$work/err"; bench_big=$(peak_of)
+    "$linebench" "$work/small.txt" "$work/out" 2> "$work/err"; bench_small=$(peak_of)
+    rows=$(wc -l < "$in")
+    awk -v wb="$window_big" -v ws="$window_small" -v lb="$bench_big" -v ls="$bench_small" -v n="$rows" 'BEGIN {
+        b = ((wb - ws) - (lb - ls)) * 1048576 / n
+        printf "%-28s %10s %10s %7.1f %7s  %s\n", "window: bytes per row", "", "", b, 16, (b <= 16 ? "yes" : "NO") }' >> "$results"
+    tail -n 1 "$results"
+    row "window: program start" "$(whole "$window_bench start")" "$(whole "$build/bench/minimal_window")" 1.5
+fi
 echo "written to $results"
