@@ -1,8 +1,36 @@
 // The handlers of the page "Add".
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "apply_button.h"
 #include "main_form.h"
+#include "number_field.h"
 
 namespace stravo {
 
-void TForm1::ConnectAddPage() {}
+void TForm1::ConnectAddPage() {
+    Connect(TabSheet2->SpeedButton4, &QAbstractButton::clicked, &TForm1::SpeedButton4Click);
+    Connect(TabSheet2->SpeedButton5, &QAbstractButton::clicked, &TForm1::SpeedButton5Click);
+    Connect(TabSheet2->SpeedButton9, &QAbstractButton::clicked, &TForm1::SpeedButton9Click);
+}
+
+void TForm1::SpeedButton4Click() {
+    const TAddPage& page = *TabSheet2;
+    AddCharacters(lines_, FieldBytes(page.edAddChar->text()), page.Mode(),
+                  FieldBytes(page.edAddPos->Text()));
+}
+
+void TForm1::SpeedButton5Click() {
+    const TAddPage& page = *TabSheet2;
+    AddSerialNumber(lines_, FieldBytes(page.edNumStart->Text()), FieldBytes(page.edNumMask->text()),
+                    page.Mode(), FieldBytes(page.edAddPos->Text()));
+}
+
+// "Type" offers only "Current Time", so the moment is always the clock's reading.
+void TForm1::SpeedButton9Click() {
+    const TAddPage& page = *TabSheet2;
+    AddDateTime(lines_, FieldBytes(page.cbDateFormat->currentText()), page.Mode(),
+                FieldBytes(page.edAddPos->Text()));
+}
 
 }  // namespace stravo

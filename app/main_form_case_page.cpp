@@ -1,8 +1,21 @@
 // The handlers of the page "Case".
+#include <QAbstractButton>
+
+#include "case_page.h"
 #include "main_form.h"
 
 namespace stravo {
 
-void TForm1::ConnectCasePage() {}
+void TForm1::ConnectCasePage() {
+    Connect(TabSheet5->SpeedButton1, &QAbstractButton::clicked, &TForm1::btnLowerClick);
+    Connect(TabSheet5->SpeedButton2, &QAbstractButton::clicked, &TForm1::btnUpperClick);
+    Connect(TabSheet5->SpeedButton10, &QAbstractButton::clicked, &TForm1::SpeedButton10Click);
+}
+
+void TForm1::btnLowerClick() { LowerCase(lines_); }
+
+void TForm1::btnUpperClick() { UpperCase(lines_); }
+
+void TForm1::SpeedButton10Click() { TitleCase(lines_); }
 
 }  // namespace stravo

@@ -1,8 +1,26 @@
 // The handlers of the page "Move/Copy".
+#include "apply_button.h"
 #include "main_form.h"
+#include "move_copy_page.h"
+#include "number_field.h"
 
 namespace stravo {
 
-void TForm1::ConnectMoveCopyPage() {}
+void TForm1::ConnectMoveCopyPage() {
+    Connect(TabSheet1->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
+    Connect(TabSheet1->SpeedButton6, &QAbstractButton::clicked, &TForm1::SpeedButton6Click);
+}
+
+void TForm1::SpeedButton3Click() {
+    const TMoveCopyPage& page = *TabSheet1;
+    CopyText(lines_, FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()), page.Mode(),
+             FieldBytes(page.edIPos->Text()));
+}
+
+void TForm1::SpeedButton6Click() {
+    const TMoveCopyPage& page = *TabSheet1;
+    MoveText(lines_, FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()), page.Mode(),
+             FieldBytes(page.edIPos->Text()));
+}
 
 }  // namespace stravo

@@ -1,8 +1,24 @@
 // The handlers of the page "Other".
+#include <QAbstractButton>
+
 #include "main_form.h"
+#include "other_page.h"
 
 namespace stravo {
 
-void TForm1::ConnectOtherPage() {}
+void TForm1::ConnectOtherPage() {
+    Connect(TabSheet6->btnMerge, &QAbstractButton::clicked, &TForm1::btnMergeClick);
+    Connect(TabSheet6->btnDup, &QAbstractButton::clicked, &TForm1::btnDupClick);
+    Connect(TabSheet6->btnEmpty, &QAbstractButton::clicked, &TForm1::btnEmptyClick);
+}
+
+// The same open dialog as "&Load File"; cancelling it changes nothing.
+void TForm1::btnMergeClick() {
+    if (const auto path = Shell().OpenFile(kTextFileFilter)) MergeLines(lines_, LocalPath(*path));
+}
+
+void TForm1::btnDupClick() { RemoveDuplicateLines(lines_); }
+
+void TForm1::btnEmptyClick() { RemoveEmptyLines(lines_); }
 
 }  // namespace stravo

@@ -2,7 +2,16 @@
 
 #include <QWidget>
 
+#include "add_page.h"
+
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
 namespace stravo {
+
+class TApplyButton;
+class TNumberField;
 
 /// The controls of the page "Move/Copy", named as its handlers read them.
 class TMoveCopyPage : public QWidget {
@@ -10,6 +19,27 @@ class TMoveCopyPage : public QWidget {
 
   public:
     explicit TMoveCopyPage(QWidget* parent = nullptr);
+
+    /// The choice of the group "Destination"; this page's own, apart from the page "Add".
+    PlaceMode Mode() const;
+
+    // The source range, on one line.
+    QLabel* lblSourceFrom = nullptr;
+    TNumberField* edStart = nullptr;
+    QWidget* UpDown6 = nullptr;
+    QLabel* lblTo = nullptr;
+    TNumberField* edStop = nullptr;
+    QWidget* UpDown7 = nullptr;
+    // "Destination"
+    QGroupBox* GroupBox3 = nullptr;
+    QRadioButton* rb1 = nullptr;
+    QRadioButton* rb2 = nullptr;
+    QRadioButton* rb3 = nullptr;
+    TNumberField* edIPos = nullptr;
+    QWidget* UpDown9 = nullptr;
+    // The commands.
+    TApplyButton* SpeedButton3 = nullptr;  // "Copy"
+    TApplyButton* SpeedButton6 = nullptr;  // "Move"
 };
 
 }  // namespace stravo

@@ -1,7 +1,102 @@
 #include "replace_page_ui.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <string_view>
+
+#include "code_page.h"
+#include "page_layout.h"
+#include "replace_page.h"
+
 namespace stravo {
 
-TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kGap = 6;
+
+const QString kReplaceCaption = QStringLiteral("Replace");
+const QString kSetCaption = QStringLiteral("Match  all symbol as below ");
+
+QString FromCodePage(std::string_view bytes) {
+    return QString::fromStdU16String(DecodeCodePage(bytes));
+}
+
+QGroupBox* MakeGroup(const char* name, QWidget* parent) {
+    auto* group = new QGroupBox(parent);
+    group->setObjectName(QString::fromLatin1(name));
+    return group;
+}
+
+QGridLayout* MakeGroupGrid(QGroupBox* group) {
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    grid->setHorizontalSpacing(kGap);
+    grid->setVerticalSpacing(kGap);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+}  // namespace
+
+TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
+    // In every group the field to match stands above the replacement field, and the button
+    // at the right of the replacement field.
+    GroupBox1 = MakeGroup("GroupBox1", this);
+    Label11 = new QLabel(QStringLiteral("Match"), GroupBox1);
+    edmatch = new QLineEdit(GroupBox1);
+    Label12 = new QLabel(kReplaceCaption, GroupBox1);
+    edReplace = new QLineEdit(GroupBox1);
+    btnReplace = MakeSmallApplyButton(GroupBox1);
+    QGridLayout* grid1 = MakeGroupGrid(GroupBox1);
+    grid1->addWidget(Label11, 0, 0);
+    grid1->addWidget(edmatch, 0, 1);
+    grid1->addWidget(Label12, 1, 0);
+    grid1->addWidget(edReplace, 1, 1);
+    grid1->addWidget(btnReplace, 1, 2);
+
+    // The two set groups: the caption and the set field across the group, the replacement
+    // field below them.
+    auto buildSetGroup = [](QGroupBox* group, QLabel*& caption, QLineEdit*& set,
+                            QLabel*& replaceLabel, QLineEdit*& replacement, TApplyButton*& button) {
+        caption = new QLabel(kSetCaption, group);
+        replaceLabel = new QLabel(kReplaceCaption, group);
+        // The replacement field is made first: the Tab key visits it before the set field.
+        replacement = new QLineEdit(group);
+        set = new QLineEdit(group);
+        button = MakeSmallApplyButton(group);
+        QGridLayout* grid = MakeGroupGrid(group);
+        grid->addWidget(caption, 0, 0, 1, 3);
+        grid->addWidget(set, 1, 0, 1, 3);
+        grid->addWidget(replaceLabel, 2, 0);
+        grid->addWidget(replacement, 2, 1);
+        grid->addWidget(button, 2, 2);
+    };
+    GroupBox2 = MakeGroup("GroupBox2", this);
+    buildSetGroup(GroupBox2, Label1, edmatchAll1, Label2, edReplaceAll1, SpeedButton13);
+    GroupBox4 = MakeGroup("GroupBox4", this);
+    buildSetGroup(GroupBox4, Label3, edmatchAll2, Label4, edReplaceAll2, SpeedButton14);
+
+    edmatchAll1->setText(FromCodePage(DefaultSet1));
+    edmatchAll2->setText(FromCodePage(DefaultSet2));
+    edReplaceAll2->setText(FromCodePage(DefaultSet2Replacement));
+
+    setTabOrder(edmatch, edReplace);
+    setTabOrder(edReplace, edReplaceAll1);
+    setTabOrder(edReplaceAll1, edmatchAll1);
+    setTabOrder(edmatchAll1, edReplaceAll2);
+    setTabOrder(edReplaceAll2, edmatchAll2);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(kMargin);
+    column->addWidget(GroupBox1);
+    column->addWidget(GroupBox2);
+    column->addWidget(GroupBox4);
+    column->addStretch(1);
+}
 
 }  // namespace stravo
