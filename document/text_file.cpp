@@ -168,25 +168,33 @@ void WriteLines(int fd, const std::string& path, std::size_t count,
 
 }  // namespace
 
-const char* FindLineEnd(const char* p, const char* end) {
+std::uint64_t LineBreakMask(const char* p, std::size_t n) {
+    char padded[64];
+    if (n < 64) {
+        // A short last block: pad with a byte that ends nothing.
+        std::memset(padded, 'x', sizeof padded);
+        std::memcpy(padded, p, n);
+        p = padded;
+    }
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i nul = _mm_setzero_si128();
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
                          _mm_cmpeq_epi8(chunk, nul));
-        const int mask = _mm_movemask_epi8(hit);
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+        mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(hit))} << (16 * i);
+    }
+#else
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < 64; ++i) {
+        if (p[i] == '\n' || p[i] == '\r' || p[i] == '\0') mask |= std::uint64_t{1} << i;
     }
 #endif
-    for (; p != end; ++p) {
-        if (*p == '\n' || *p == '\r' || *p == '\0') return p;
-    }
-    return end;
+    return n < 64 ? mask & ((std::uint64_t{1} << n) - 1) : mask;
 }
 
 TTextLines::TTextLines() : bytes_(kTextFileReserve) {}

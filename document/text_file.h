@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -18,23 +20,34 @@ class TFileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-/// The first byte in [p, end) that ends a line or the text (LF, CR or 0), or `end`.
-const char* FindLineEnd(const char* p, const char* end);
+/// One bit per byte of the `n` (at most 64) bytes at `p`: set where the byte ends a line or
+/// the text (LF, CR or 0).
+std::uint64_t LineBreakMask(const char* p, std::size_t n);
 
 /// Splits text file bytes into lines: CR LF, a lone CR and a lone LF each end a line (so
 /// LF CR ends two), a 0 byte ends the text, and a break just before the end starts no
 /// further line. Calls `onLine(offset, length)` for each line, in order.
 template <class OnLine>
 void SplitLines(const char* data, std::size_t size, OnLine&& onLine) {
-    const char* p = data;
-    const char* const end = data + size;
-    while (p != end && *p != '\0') {
-        const char* lineEnd = FindLineEnd(p, end);
-        onLine(static_cast<std::size_t>(p - data), static_cast<std::size_t>(lineEnd - p));
-        p = lineEnd;
-        if (p != end && *p == '\r') ++p;
-        if (p != end && *p == '\n') ++p;
+    // The breaks are found 64 bytes at a time and then visited bit by bit, so that a line
+    // costs one step however its bytes fall into blocks.
+    std::size_t start = 0;  // where the current line starts
+    for (std::size_t block = 0; block < size; block += 64) {
+        std::uint64_t breaks = LineBreakMask(data + block, std::min<std::size_t>(64, size - block));
+        for (; breaks != 0; breaks &= breaks - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(breaks));
+            if (at < start) continue;  // the LF of a CR LF already taken
+            const char c = data[at];
+            if (c == '\0') {
+                if (at > start) onLine(start, at - start);
+                return;
+            }
+            onLine(start, at - start);
+            start = at + 1;
+            if (c == '\r' && start < size && data[start] == '\n') ++start;
+        }
     }
+    if (start < size) onLine(start, size - start);
 }
 
 /// The lines of one text file, holding the bytes they view.
