@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -25,11 +26,20 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
     // A strict overcommit policy or a small address space may refuse a large reservation:
     // settle for less rather than fail.
     for (;;) {
-        void* p =
-            mmap(nullptr, want, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // One huge page more than wanted, so that the block can start on a huge-page
+        // boundary: only aligned ranges can be backed by huge pages.
+        void* p = mmap(nullptr, want + kHugePage, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
-            base_ = static_cast<char*>(p);
+            char* start = static_cast<char*>(p);
+            base_ = reinterpret_cast<char*>(
+                RoundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage));
+            if (base_ != start) munmap(start, static_cast<std::size_t>(base_ - start));
+            munmap(base_ + want, kHugePage - static_cast<std::size_t>(base_ - start));
             reserved_ = want;
+#ifdef MADV_HUGEPAGE
+            madvise(base_, reserved_, MADV_HUGEPAGE);
+#endif
             return;
         }
         if (want <= kMinReserve) throw std::bad_alloc();
@@ -65,13 +75,11 @@ void VirtualBuffer::Commit(std::size_t extra) {
     // once is far cheaper than faulting page by page.
     const std::size_t step = std::clamp(committed_ / 4, kMinStep, kMaxStep);
     std::size_t target = std::max(needed, committed_ + step);
-    target = std::min(RoundUp(target, kMinStep), reserved_);
+    // Whole huge pages once the block is past the first one.
+    target = std::min(RoundUp(target, target > kHugePage ? kHugePage : kMinStep), reserved_);
     char* from = base_ + committed_;
     const std::size_t length = target - committed_;
     if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(from, length, MADV_HUGEPAGE);
-#endif
 #ifdef MADV_POPULATE_WRITE
     // Only a speed-up: older kernels refuse it, and the pages then fault in on first use.
     madvise(from, length, MADV_POPULATE_WRITE);
