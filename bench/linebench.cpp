@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
             return Usage(commands);
         }
         Step step{found, {}};
-        for (std::size_t k = 0; k < found->argumentCount; ++k)
+        for (std::size_t k = 0; k < found->argumentCount; ++k) {
             step.arguments.emplace_back(argv[i++]);
+        }
         steps.push_back(std::move(step));
     }
 

@@ -130,8 +130,7 @@ TLineList::Row& TLineList::PushRow() {
 
 TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
     const std::size_t offset = oldStore_.Size();
-    if (!oldText.empty())
-        std::memcpy(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
+    CopyBytes(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
     Row& row = PushRow();
     row.oldRef = OldRef(offset, oldText.size());
     row.newRef = kSameAsOld;

@@ -66,8 +66,9 @@ void ReadAll(int fd, const std::string& path, VirtualBuffer& into) {
     const std::size_t start = into.Size();
     struct stat info {};
     std::size_t expected = 0;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         expected = static_cast<std::size_t>(info.st_size);
+    }
     try {
         // Room for the whole file and one byte more, so that one read reaches the end;
         // a file that grows meanwhile is read on to its new end.
@@ -181,7 +182,7 @@ std::uint64_t LineBreakMask(const char* p, std::size_t n) {
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i nul = _mm_setzero_si128();
     std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         const __m128i hit =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)),
@@ -246,8 +247,9 @@ void WriteTextFile(const std::string& path, std::size_t count,
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
-        if (!S_ISREG(existing.st_mode))
+        if (!S_ISREG(existing.st_mode)) {
             Fail("cannot replace", target, S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+        }
         // Leave alone a file the user may not write, even where the folder would allow
         // replacing it.
         const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

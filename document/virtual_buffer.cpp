@@ -32,8 +32,8 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             char* start = static_cast<char*>(p);
-            base_ = reinterpret_cast<char*>(
-                RoundUp(reinterpret_cast<std::uintptr_t>(start), kHugePage));
+            const auto address = reinterpret_cast<std::uintptr_t>(start);
+            base_ = start + (RoundUp(address, kHugePage) - address);
             if (base_ != start) munmap(start, static_cast<std::size_t>(base_ - start));
             munmap(base_ + want, kHugePage - static_cast<std::size_t>(base_ - start));
             reserved_ = want;
