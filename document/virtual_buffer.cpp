@@ -2,8 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -18,6 +22,21 @@ constexpr std::size_t kMinReserve = std::size_t{64} << 20;
 constexpr std::size_t kMaxStep = std::size_t{8} << 20;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+// Memory committed by all blocks together. Committed memory is touched at once, so a command
+// that would need more than the machine has fails here, cleanly, instead of having the
+// system end the program and lose the user's unsaved rows.
+std::atomic<std::size_t> committedTotal{0};
+
+std::size_t CommitLimit() {
+    static const std::size_t limit = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::size_t>::max();
+        return static_cast<std::size_t>(pages) / 4 * 3 * static_cast<std::size_t>(pageSize);
+    }();
+    return limit;
+}
 
 }  // namespace
 
@@ -47,8 +66,13 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
     }
 }
 
-VirtualBuffer::~VirtualBuffer() {
-    if (base_ != nullptr) munmap(base_, reserved_);
+VirtualBuffer::~VirtualBuffer() { Release(); }
+
+void VirtualBuffer::Release() noexcept {
+    if (base_ == nullptr) return;
+    munmap(base_, reserved_);
+    committedTotal -= committed_;
+    base_ = nullptr;
 }
 
 VirtualBuffer::VirtualBuffer(VirtualBuffer&& other) noexcept
@@ -59,7 +83,7 @@ VirtualBuffer::VirtualBuffer(VirtualBuffer&& other) noexcept
 
 VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
     if (this != &other) {
-        if (base_ != nullptr) munmap(base_, reserved_);
+        Release();
         base_ = std::exchange(other.base_, nullptr);
         reserved_ = std::exchange(other.reserved_, 0);
         committed_ = std::exchange(other.committed_, 0);
@@ -79,7 +103,11 @@ void VirtualBuffer::Commit(std::size_t extra) {
     target = std::min(RoundUp(target, target > kHugePage ? kHugePage : kMinStep), reserved_);
     char* from = base_ + committed_;
     const std::size_t length = target - committed_;
+    if (length > CommitLimit() - std::min(CommitLimit(), committedTotal.load())) {
+        throw std::bad_alloc();
+    }
     if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+    committedTotal += length;
 #ifdef MADV_POPULATE_WRITE
     // Only a speed-up: older kernels refuse it, and the pages then fault in on first use.
     madvise(from, length, MADV_POPULATE_WRITE);

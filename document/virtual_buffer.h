@@ -6,7 +6,8 @@ namespace stravo {
 
 /// A growable byte block whose address never changes: address space is reserved once and
 /// committed (and pre-faulted in large steps) as the block grows, so pointers into it stay
-/// valid and memory once touched is kept for reuse after `Clear`.
+/// valid and memory once touched is kept for reuse after `Clear`. All blocks together commit
+/// at most three quarters of the machine's memory; past that, growing throws std::bad_alloc.
 class VirtualBuffer {
   public:
     /// Reserves `reserveBytes` of address space (less if the system refuses that much).
@@ -43,6 +44,7 @@ class VirtualBuffer {
 
   private:
     void Commit(std::size_t extra);
+    void Release() noexcept;
 
     char* base_ = nullptr;
     std::size_t reserved_ = 0;

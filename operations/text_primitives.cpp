@@ -14,6 +14,8 @@ unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 // Preparing the one-pass form of a set replacement is given this much memory; sets whose
 // expansions grow beyond it keep to the sequential form.
 constexpr std::uint64_t kExpansionBudget = std::uint64_t{4} << 20;
+// Sizes are counted up to here and no further, so that their sums never wrap.
+constexpr std::uint64_t kSizeCeiling = std::uint64_t{1} << 62;
 constexpr std::int32_t kNone = -1;
 
 int HexDigit(char c) {
@@ -21,6 +23,11 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+[[noreturn]] void TooLarge() {
+    throw TTextTooLarge("the result would be larger than " + std::to_string(kMaxTextBytes) +
+                        " bytes");
 }
 
 [[noreturn]] void NotANumber(std::string_view text) {
@@ -63,6 +70,7 @@ void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
         return;
     }
     const auto& upper = CodePageUpperTable();
+    const std::size_t start = out.Size();
     const std::size_t lastStart = s.size() - m;
     std::size_t copied = 0;
     std::size_t i = 0;
@@ -79,6 +87,7 @@ void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
         }
         out.Append(s.substr(copied, i - copied));
         out.Append(replacement_);
+        if (out.Size() - start > kMaxTextBytes) TooLarge();
         i += m;
         copied = i;
     }
@@ -100,18 +109,22 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
     const std::size_t m = set_.size();
     std::array<std::int32_t, 256> nextPassOf{};  // per upper-case class: first pass after i
     nextPassOf.fill(kNone);
-    std::vector<std::uint64_t> size(m);
+    std::vector<std::uint64_t>& size = expansionSize_;
+    size.resize(m);
     std::uint64_t total = 0;
     for (std::size_t i = m; i-- > 0;) {
         std::uint64_t n = 0;
         for (char r : replacement_) {
             const std::int32_t k = nextPassOf[CodePageUpper(Byte(r))];
             n += k == kNone ? 1 : size[static_cast<std::size_t>(k)];
-            n = std::min(n, kExpansionBudget + 1);
+            n = std::min(n, kSizeCeiling);
         }
         size[i] = n;
-        total = std::min(total + n, kExpansionBudget + 1);
+        total = std::min(total + n, kSizeCeiling);
         nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
+    }
+    for (int b = 0; b < 256; ++b) {
+        expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
     }
     if (total > kExpansionBudget) {
         sequential_ = true;
@@ -132,9 +145,6 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
         }
         nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
     }
-    for (int b = 0; b < 256; ++b) {
-        expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
-    }
     byteMap_ = std::all_of(expansions_.begin(), expansions_.end(),
                            [](const std::string& e) { return e.size() <= 1; });
     for (int b = 0; b < 256; ++b) {
@@ -149,6 +159,14 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
 }
 
 void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
+    if (!byteMap_) {
+        std::uint64_t resultSize = 0;
+        for (char c : s) {
+            const std::int32_t k = expansionOf_[Byte(c)];
+            resultSize += k == kNone ? 1 : expansionSize_[static_cast<std::size_t>(k)];
+            if (resultSize > kMaxTextBytes) TooLarge();
+        }
+    }
     if (sequential_) {
         out.Append(ReplaceEachCharSequential(s, set_, replacement_));
         return;

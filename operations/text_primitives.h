@@ -17,6 +17,16 @@ class TConvertError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// The failure of a command whose result for one line would be larger than any line may be.
+class TTextTooLarge : public std::length_error {
+  public:
+    using std::length_error::length_error;
+};
+
+/// The largest text a replacing command may make of one line; a larger result fails the
+/// command instead of exhausting memory.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
+
 /// Passed as a count: up to the end of the text.
 inline constexpr std::int64_t kToEnd = 2147483647;
 
@@ -63,7 +73,8 @@ inline bool TextEquals(std::string_view a, std::string_view b) { return a == b; 
 /// Throws TConvertError "'<text>' is not a valid integer value" otherwise.
 std::int32_t ReadNumberField(std::string_view text);
 
-/// ReplaceAllNoCase prepared once for many lines.
+/// ReplaceAllNoCase prepared once for many lines. Throws TTextTooLarge for a result over
+/// kMaxTextBytes.
 class TNoCaseReplacer {
   public:
     TNoCaseReplacer(std::string_view pattern, std::string_view replacement);
@@ -77,7 +88,8 @@ class TNoCaseReplacer {
 
 /// ReplaceEachChar prepared once for many lines, done in one pass over each line: every byte
 /// is replaced by what the sequential passes would finally make of it. Where that would be
-/// too large to prepare, it falls back to the sequential form.
+/// too large to prepare, it falls back to the sequential form. Since every pass may multiply
+/// the text, the result's size is worked out first: over kMaxTextBytes throws TTextTooLarge.
 class TCharSetReplacer {
   public:
     TCharSetReplacer(std::string_view set, std::string_view replacement);
@@ -87,7 +99,8 @@ class TCharSetReplacer {
     std::string set_;
     std::string replacement_;
     bool sequential_ = false;
-    std::array<std::int32_t, 256> expansionOf_{};  // per byte: its final text, or -1 to keep it
+    std::array<std::int32_t, 256> expansionOf_{};  // per byte: its first pass, or -1 to keep it
+    std::vector<std::uint64_t> expansionSize_;     // per pass: the final size of its replacement
     std::vector<std::string> expansions_;
     // Where every final text is at most one byte: per byte, the byte it becomes or -1 to drop it.
     bool byteMap_ = false;

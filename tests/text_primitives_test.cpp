@@ -121,6 +121,14 @@ TEST(ReplaceEachChar, ExplosiveSetsFallBackToTheSequentialForm) {
     EXPECT_EQ(ReplaceEachChar("xy", std::string(8, 'x'), "xx"), std::string(256, 'x') + "y");
 }
 
+// Every pass multiplies the text: the result's size is known before anything is built, and a
+// result no line may hold fails at once instead of exhausting memory.
+TEST(ReplaceEachChar, AResultTooLargeForALineFails) {
+    EXPECT_THROW(ReplaceEachChar("c", std::string(260, 'c'), std::string(210, 'c')), TTextTooLarge);
+    EXPECT_THROW(ReplaceEachChar("ab", std::string(40, 'a'), "aa"), TTextTooLarge);
+    EXPECT_EQ(ReplaceEachChar("b", std::string(40, 'a'), "aa"), "b");  // nothing to multiply
+}
+
 TEST(CaseFunctions, ChangeAsciiLettersOnly) {
     EXPECT_EQ(UpperAscii("stra\xDF"
                          "e \xE9"),
