@@ -1,0 +1,186 @@
+// "&Save as" when the file system says no: what the user sees, and what is left on disk.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "page_window_fixture.h"
+
+namespace stravo {
+namespace {
+
+/// Lowers the soft limit on the size of written files and ignores SIGXFSZ, so that a write
+/// past the limit fails instead of ending the process; both are restored when it goes.
+class TFileSizeLimit {
+  public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        EXPECT_EQ(::sigaction(SIGXFSZ, &ignore, &savedAction_), 0);
+    }
+    ~TFileSizeLimit() {
+        ::sigaction(SIGXFSZ, &savedAction_, nullptr);
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    struct sigaction savedAction_ {};
+};
+
+/// Everything in a folder and below it, hidden entries included: a file by its bytes, a
+/// symbolic link by the name it points at, a folder by a mark.
+using FolderState = std::map<QString, QByteArray>;
+
+FolderState StateOf(const QString& folder) {
+    FolderState state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        const QString name = QDir(folder).relativeFilePath(entry.filePath());
+        if (entry.isSymLink()) {
+            state[name] = "link to " + entry.symLinkTarget().toUtf8();
+        } else if (entry.isDir()) {
+            state[name] = "folder";
+        } else {
+            QFile file(entry.filePath());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+            state[name] = file.readAll();
+        }
+    }
+    return state;
+}
+
+std::string Describe(const FolderState& state) {
+    std::string text;
+    for (const auto& [name, content] : state) {
+        text += name.toStdString() + " (" + std::to_string(content.size()) + " bytes)\n";
+    }
+    return text;
+}
+
+const QByteArray kOldBytes = "old line\r\nkept as it was\r\n";
+
+struct SaveCase {
+    const char* name;
+    /// What stands in the folder before the save.
+    std::function<void(const QDir&)> prepare;
+    /// The name typed in the save dialog, inside the folder; ".txt" is added to it.
+    const char* chosen;
+    /// The save runs with the file-size limit lowered below the rows' size.
+    bool limitFileSize;
+    /// The file that holds the rows after a save that succeeds; none for a save that fails.
+    std::optional<QString> replaced;
+};
+
+class SaveFaultsTest : public testing::PageWindowTest {
+  protected:
+    static constexpr rlim_t kFileSizeLimit = rlim_t{16} * 1024;
+
+    /// Rows whose NewLines, saved, come to far more than the file-size limit.
+    void FillRows() {
+        Rows rows;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string text = "row " + std::to_string(i) + " " + std::string(50, 'x');
+            rows.emplace_back(text, "NEW " + text);
+            expectedBytes_ += rows.back().second + "\r\n";
+        }
+        Fill(rows);
+        ASSERT_GT(expectedBytes_.size(), kFileSizeLimit);
+    }
+    void Save(const QString& chosen) {
+        shell_->saveAnswer = chosen;
+        form_->BitBtn2->click();
+    }
+
+    QByteArray expectedBytes_;
+};
+
+TEST_F(SaveFaultsTest, OldFilesStayWholeUnlessTheSaveSucceeds) {
+    const auto writeOld = [](const QDir& folder, const QString& name) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kOldBytes);
+    };
+    const SaveCase cases[] = {
+        {"the target folder is missing", [](const QDir&) {}, "missing/out", false, {}},
+        {"the target name is a folder",
+         [&](const QDir& folder) {
+             ASSERT_TRUE(folder.mkdir("out.txt"));
+             writeOld(folder, "out.txt/inside.txt");
+         },
+         "out",
+         false,
+         {}},
+        {"the file-size limit is hit part way over an existing file",
+         [&](const QDir& folder) { writeOld(folder, "out.txt"); },
+         "out",
+         true,
+         {}},
+        {"an existing file without a limit",
+         [&](const QDir& folder) { writeOld(folder, "out.txt"); }, "out", false, "out.txt"},
+        {"over a symbolic link",
+         [&](const QDir& folder) {
+             writeOld(folder, "target.txt");
+             ASSERT_TRUE(QFile::link("target.txt", folder.filePath("out.txt")));
+         },
+         "out", false, "target.txt"},
+    };
+    int caseNumber = 0;
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindow();
+        expectedBytes_.clear();
+        FillRows();
+        const QString folderPath = dir_.filePath(QString::number(++caseNumber));
+        ASSERT_TRUE(QDir().mkpath(folderPath));
+        const QDir folder(folderPath);
+        c.prepare(folder);
+        const FolderState before = StateOf(folderPath);
+        const Rows rows = Snapshot();
+
+        {
+            std::optional<TFileSizeLimit> limit;
+            if (c.limitFileSize) limit.emplace(kFileSizeLimit);
+            Save(folder.filePath(c.chosen));
+        }
+
+        FolderState expected = before;
+        if (c.replaced) expected[*c.replaced] = expectedBytes_;
+        const FolderState after = StateOf(folderPath);
+        EXPECT_EQ(after, expected) << "in the folder:\n" << Describe(after);
+        if (c.replaced) {
+            EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
+        } else {
+            EXPECT_TRUE(shell_->messages.empty()) << "a failed save was confirmed";
+        }
+        EXPECT_EQ(Snapshot(), rows) << "saving changed the rows";
+        EXPECT_EQ(form_->Lines().UpdateDepth(), 0);
+
+        // The window goes on: a later save into the same folder works.
+        shell_->messages.clear();
+        Save(folder.filePath("later"));
+        EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
+        EXPECT_EQ(StateOf(folderPath)["later.txt"], expectedBytes_);
+    }
+}
+
+}  // namespace
+}  // namespace stravo
