@@ -209,7 +209,7 @@ class TNewTextPass {
     void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
-        if (text == list_.OldLineAt(index)) {
+        if (SameText(text, list_.OldLineAt(index))) {
             slot_.SetSize(start);  // equal to the old text: stored as "same as old"
             PushLength(0);
             return;

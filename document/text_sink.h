@@ -9,6 +9,25 @@
 
 namespace stravo {
 
+/// Whether two texts hold the same bytes; the short texts of single lines are compared word by
+/// word inline instead of by a library call per line.
+inline bool SameText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 /// memcpy for the short texts of single lines: small sizes are copied inline with a few
 /// overlapping word moves instead of a library call per line.
 inline void CopyBytes(char* to, const char* from, std::size_t n) {

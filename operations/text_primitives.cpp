@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "code_page.h"
 
 namespace stravo {
@@ -219,6 +223,19 @@ void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out)
     char* p = out.Extend(s.size());
     const char* from = s.data();
     std::size_t n = s.size();
+#ifdef __SSE2__
+    // Sixteen bytes at a time; signed comparison leaves the bytes from 128 up out by itself.
+    const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
+    const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
+    const __m128i flip = _mm_set1_epi8(0x20);
+    for (; n >= 16; n -= 16, from += 16, p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i inRange =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_xor_si128(bytes, _mm_and_si128(inRange, flip)));
+    }
+#endif
     for (; n >= 8; n -= 8, from += 8, p += 8) {
         std::uint64_t word;
         std::memcpy(&word, from, 8);
