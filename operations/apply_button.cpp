@@ -20,7 +20,10 @@ TApplyButton::TApplyButton(const QString& caption, const QString& hint, QWidget*
 }
 
 QIcon TApplyButton::Picture() {
-    return QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton);
+    // Decoded once for the dozens of buttons that share it; kept to the end of the program.
+    static const QIcon* const picture =
+        new QIcon(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton));
+    return *picture;
 }
 
 }  // namespace stravo
