@@ -11,7 +11,7 @@
 namespace {
 
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
     std::uint64_t Next() {
         state_ ^= state_ << 13;
@@ -21,7 +21,7 @@ public:
     }
     std::size_t Below(std::size_t n) { return static_cast<std::size_t>(Next() % n); }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
