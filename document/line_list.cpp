@@ -7,16 +7,7 @@ namespace {
 
 constexpr std::size_t kOldStoreReserve = std::size_t{1} << 40;
 constexpr std::size_t kSlotReserve = std::size_t{1} << 39;
-constexpr std::size_t kLengthsReserve = std::size_t{32} << 30;
-
-std::uint64_t ReadVarint(const unsigned char*& p) {
-    std::uint64_t value = 0;
-    for (unsigned shift = 0;; shift += 7) {
-        const unsigned char byte = *p++;
-        value |= std::uint64_t{byte & 0x7Fu} << shift;
-        if (byte < 0x80) return value;
-    }
-}
+constexpr std::size_t kUndoReserve = std::size_t{40} << 30;
 
 }  // namespace
 
@@ -83,7 +74,7 @@ TLineList::TLineList()
     : rows_((std::size_t{kMaxLines} + 1) * sizeof(Row)),
       oldStore_(kOldStoreReserve),
       newSlots_{VirtualBuffer(kSlotReserve), VirtualBuffer(kSlotReserve)},
-      passLengths_(kLengthsReserve) {}
+      passUndo_(kUndoReserve) {}
 
 TLineList::~TLineList() {
     while (handles_ != nullptr) handles_->Detach();
@@ -226,15 +217,23 @@ std::size_t PickFreeSlot(std::size_t current, bool currentInUse,
 TNewTextPass::TNewTextPass(TLineList& list)
     : list_(list),
       slotIndex_(PickFreeSlot(list.currentSlot_, list.currentSlotInUse_, list.newSlots_)),
+      slotBase_(std::uint64_t{slotIndex_} << TLineList::kSlotBits),
       slot_(list.newSlots_[slotIndex_]),
-      sink_(slot_) {
+      sink_(slot_),
+      undo_(list.currentSlotInUse_ ? &list.passUndo_ : nullptr) {
     slot_.Clear();
     list_.longNew_[slotIndex_].clear();
-    list_.passLengths_.Clear();
+    list_.passUndo_.Clear();
 }
 
 TNewTextPass::~TNewTextPass() {
     if (committed_) return;
+    TLineList::Row* rows = list_.Rows();
+    const auto* undo = reinterpret_cast<const std::uint64_t*>(list_.passUndo_.Data());
+    for (std::uint32_t i = 0; i < rowsDone_; ++i) {
+        rows[i].newRef = undo_ != nullptr ? undo[i] : TLineList::kSameAsOld;
+    }
+    list_.passUndo_.Clear();
     slot_.Clear();
     list_.longNew_[slotIndex_].clear();
 }
@@ -244,26 +243,10 @@ void TNewTextPass::NoteLongText(std::size_t start, std::size_t length) {
 }
 
 void TNewTextPass::Commit() {
-    // Nothing here can fail: the rows switch to the new texts all at once.
-    const auto* p = reinterpret_cast<const unsigned char*>(list_.passLengths_.Data());
-    TLineList::Row* rows = list_.Rows();
-    const std::uint64_t slotBase = std::uint64_t{slotIndex_} << TLineList::kSlotBits;
-    std::uint64_t offset = 0;
-    for (std::uint32_t i = 0; i < list_.count_; ++i) {
-        const std::uint64_t coded = ReadVarint(p);
-        if (coded == 0) {
-            rows[i].newRef = TLineList::kSameAsOld;
-            continue;
-        }
-        const std::uint64_t length = coded - 1;
-        rows[i].newRef = (slotBase | offset) << TLineList::kLengthBits |
-                         std::min(length, TLineList::kLongLength);
-        offset += length;
-    }
     if (slotIndex_ != list_.currentSlot_) list_.longNew_[list_.currentSlot_].clear();
     list_.currentSlot_ = slotIndex_;
     list_.currentSlotInUse_ = anyChanged_;
-    list_.passLengths_.Clear();
+    list_.passUndo_.Clear();
     committed_ = true;
 }
 

@@ -169,7 +169,7 @@ class TLineList {
     // the next whole-list rewrite.
     std::size_t currentSlot_ = 0;
     bool currentSlotInUse_ = false;
-    VirtualBuffer passLengths_;  // the lengths a rewrite pass produced, before it commits
+    VirtualBuffer passUndo_;  // a rewrite pass's undo log
     std::unordered_map<std::uint64_t, std::uint64_t> longOld_;
     std::array<std::unordered_map<std::uint64_t, std::uint64_t>, 2> longNew_;
     std::uint32_t count_ = 0;
@@ -191,8 +191,10 @@ class TUpdateGuard {
     TLineList& list_;
 };
 
-/// One whole-list rewrite of the NewLine texts: new texts go to the free slot and the rows
-/// are pointed at them only in Commit, so an abandoned pass changes nothing.
+/// One whole-list rewrite of the NewLine texts. New texts go to the free slot and each row
+/// switches to its new text as soon as it is written; an abandoned pass puts every row it
+/// switched back (to "same as old", or from an undo log where rows had edits before), so a
+/// failing pass changes nothing.
 class TNewTextPass {
   public:
     explicit TNewTextPass(TLineList& list);
@@ -205,32 +207,31 @@ class TNewTextPass {
         sink_.Start(slot_.Size());
         return sink_;
     }
-    /// Records the text written since BeginRow as row `index`'s new text.
+    /// Makes the text written since BeginRow row `index`'s new text; rows come in order.
     void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
-        if (SameText(text, list_.OldLineAt(index))) {
+        TLineList::Row& row = list_.Rows()[index];
+        if (undo_ != nullptr) PushUndo(row.newRef);
+        if (SameText(text, list_.OldText(row.oldRef))) {
             slot_.SetSize(start);  // equal to the old text: stored as "same as old"
-            PushLength(0);
-            return;
+            row.newRef = TLineList::kSameAsOld;
+        } else {
+            if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
+            row.newRef = (slotBase_ | start) << TLineList::kLengthBits |
+                         std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
+            slot_.SetSize(start + text.size());
+            anyChanged_ = true;
         }
-        if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
-        PushLength(std::uint64_t{text.size()} + 1);
-        slot_.SetSize(start + text.size());
-        anyChanged_ = true;
+        rowsDone_ = index + 1;
     }
     void Commit();
 
   private:
-    /// Appends a varint: 0 for "same as old", else the length plus one.
-    void PushLength(std::uint64_t value) {
-        VirtualBuffer& lengths = list_.passLengths_;
-        lengths.EnsureRoom(10);
-        auto* p = reinterpret_cast<unsigned char*>(lengths.Data() + lengths.Size());
-        std::size_t n = 0;
-        for (; value >= 0x80; value >>= 7) p[n++] = static_cast<unsigned char>(value | 0x80);
-        p[n++] = static_cast<unsigned char>(value);
-        lengths.SetSize(lengths.Size() + n);
+    void PushUndo(std::uint64_t ref) {
+        undo_->EnsureRoom(sizeof ref);
+        std::memcpy(undo_->Data() + undo_->Size(), &ref, sizeof ref);
+        undo_->SetSize(undo_->Size() + sizeof ref);
     }
     void NoteLongText(std::size_t start, std::size_t length);
 
@@ -257,8 +258,13 @@ class TNewTextPass {
 
     TLineList& list_;
     std::size_t slotIndex_;
+    std::uint64_t slotBase_;
     VirtualBuffer& slot_;
     SlotSink sink_;
+    // The rows' former references, kept only where rows had edits: otherwise every row was
+    // "same as old" and that is what an abandoned pass puts back.
+    VirtualBuffer* undo_;
+    std::uint32_t rowsDone_ = 0;
     bool committed_ = false;
     bool anyChanged_ = false;
 };

@@ -285,10 +285,21 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 break;
             case 2: {
                 const std::string suffix = text();
-                list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TextSink& out) {
-                    out.Append(i % 2 == 0 ? t.substr(t.size() / 2) : t);
-                    out.Append(suffix);
-                });
+                // Now and then the rule fails part way: then no row may have changed.
+                const bool fails = !model.empty() && random() % 4 == 0;
+                const std::size_t failAt = fails ? random() % model.size() : 0;
+                auto rewrite = [&] {
+                    list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TextSink& out) {
+                        out.Append(i % 2 == 0 ? t.substr(t.size() / 2) : t);
+                        out.Append(suffix);
+                        if (fails && i == failAt) throw std::runtime_error("rule failed");
+                    });
+                };
+                if (fails) {
+                    EXPECT_THROW(rewrite(), std::runtime_error);
+                    break;
+                }
+                rewrite();
                 for (std::size_t i = 0; i < model.size(); ++i) {
                     std::string& s = model[i].second;
                     s = (i % 2 == 0 ? s.substr(s.size() / 2) : s) + suffix;
