@@ -220,35 +220,48 @@ void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out)
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
     const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
-    char* p = out.Extend(s.size());
-    const char* from = s.data();
-    std::size_t n = s.size();
-#ifdef __SSE2__
-    // Sixteen bytes at a time; signed comparison leaves the bytes from 128 up out by itself.
-    const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
-    const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
-    const __m128i flip = _mm_set1_epi8(0x20);
-    for (; n >= 16; n -= 16, from += 16, p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i inRange =
-            _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                         _mm_xor_si128(bytes, _mm_and_si128(inRange, flip)));
-    }
-#endif
-    for (; n >= 8; n -= 8, from += 8, p += 8) {
+    // One word of eight bytes from `from` to `to`: the high bit of each byte marks a byte from
+    // `first` to `last` (an ASCII byte), and bit 0x20 of those bytes is flipped.
+    auto flipWord = [&](const char* from, char* to) {
         std::uint64_t word;
         std::memcpy(&word, from, 8);
         const std::uint64_t low7 = word & ~kHigh;
-        // High bit of each byte: at least `first`, not above `last`, and an ASCII byte.
         const std::uint64_t inRange =
             (low7 + belowFirst) & ~(low7 + belowAfterLast) & ~word & kHigh;
         word ^= inRange >> 2;
-        std::memcpy(p, &word, 8);
+        std::memcpy(to, &word, 8);
+    };
+    char* const p = out.Extend(s.size());
+    const char* const from = s.data();
+    const std::size_t n = s.size();
+    // The last, partial block is done as a whole block ending at the text's end: it overlaps
+    // the block before it, but reads only the untouched source, so it writes the same bytes.
+#ifdef __SSE2__
+    if (n >= 16) {
+        // Signed comparison leaves the bytes from 128 up out by itself.
+        const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
+        const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
+        const __m128i flip = _mm_set1_epi8(0x20);
+        auto flipBlock = [&](std::size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            const __m128i inRange =
+                _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
+                             _mm_xor_si128(bytes, _mm_and_si128(inRange, flip)));
+        };
+        for (std::size_t at = 0; at + 16 <= n; at += 16) flipBlock(at);
+        if (n % 16 != 0) flipBlock(n - 16);
+        return;
     }
-    for (; n > 0; --n, ++from, ++p) {
-        const char c = *from;
-        *p = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
+#endif
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 <= n; at += 8) flipWord(from + at, p + at);
+        if (n % 8 != 0) flipWord(from + n - 8, p + n - 8);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = from[i];
+        p[i] = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
     }
 }
 

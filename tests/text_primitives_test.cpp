@@ -146,19 +146,19 @@ TEST(CaseFunctions, ChangeAsciiLettersOnly) {
     EXPECT_EQ(LowerAscii("az{@`AZ[\xC9"), "az{@`az[\xC9");
 }
 
-// The word-at-a-time conversion against a byte-at-a-time one, for every byte in every
-// position of a word and in the tail.
+// The block-at-a-time conversion against a byte-at-a-time one, for every byte in every
+// position of a block and in the tail, and for texts of every short length.
 TEST(CaseFunctions, EveryByteInEveryPosition) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    for (std::size_t shift = 0; shift < 9; ++shift) {
-        const std::string s = std::string(shift, 'q') + all;
+    for (std::size_t length = 0; length < 300; ++length) {
+        const std::string s = std::string(length % 9, 'q') + all.substr(0, length);
         std::string upper = s;
         std::string lower = s;
         for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
         for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-        EXPECT_EQ(UpperAscii(s), upper) << shift;
-        EXPECT_EQ(LowerAscii(s), lower) << shift;
+        EXPECT_EQ(UpperAscii(s), upper) << length;
+        EXPECT_EQ(LowerAscii(s), lower) << length;
     }
 }
 
