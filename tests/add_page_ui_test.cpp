@@ -27,11 +27,6 @@ using testing::GeometryIn;
 class AddPageTest : public testing::PageWindowTest {
   protected:
     TAddPage& Page() const { return *form_->TabSheet2; }
-    std::vector<std::string> NewLines() {
-        std::vector<std::string> lines;
-        for (const auto& row : Snapshot()) lines.push_back(row.second);
-        return lines;
-    }
 };
 
 TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {

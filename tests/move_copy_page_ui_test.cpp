@@ -25,11 +25,6 @@ using testing::GeometryIn;
 class MoveCopyPageTest : public testing::PageWindowTest {
   protected:
     TMoveCopyPage& Page() const { return *form_->TabSheet1; }
-    std::vector<std::string> NewLines() {
-        std::vector<std::string> lines;
-        for (const auto& row : Snapshot()) lines.push_back(row.second);
-        return lines;
-    }
 };
 
 TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {

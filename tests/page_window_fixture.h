@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fake_shell.h"
 #include "main_form.h"
@@ -50,6 +52,12 @@ class PageWindowTest : public ::testing::Test {
     }
     /// The rows as (OldLine, NewLine) bytes; checks that Index counts from 0.
     Rows Snapshot() { return testing_rows::Snapshot(form_->Lines()); }
+    /// The rows' NewLine texts, in order.
+    std::vector<std::string> NewLines() {
+        std::vector<std::string> lines;
+        for (const auto& row : Snapshot()) lines.push_back(row.second);
+        return lines;
+    }
 
     int GridRows() const { return form_->GridModel().rowCount(); }
     QString Cell(int row, int column) const {
