@@ -61,7 +61,7 @@ TEST(ReplacePage, CharSetWorkedExamples) {
     RunCases({
         {Kind::CharSet, std::string(DefaultSet1), "", "it's (a) test!", "its (a test"},
         {Kind::CharSet, std::string(DefaultSet2), std::string(DefaultSet2Replacement),
-         "2021-05_10 part 7.5", "2021-05-10-part-7-5"},
+         "2021-05_10 page 7.5", "2021-05-10-page-7-5"},
         {Kind::CharSet, std::string(DefaultSet2), std::string(DefaultSet2Replacement),
          "file name (copy) [2].txt", "file-name--copy)--2--txt"},
         {Kind::CharSet, "a", "o", "Banana", "Bonono"},

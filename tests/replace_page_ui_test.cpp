@@ -120,7 +120,7 @@ TEST_F(ReplacePageTest, EachButtonReplacesWithItsOwnGroupsFields) {
         {"set 1 at its defaults", [](TReplacePage&) {}, &TReplacePage::SpeedButton13,
          "it's (a) test!", "its (a test"},
         {"set 2 at its defaults", [](TReplacePage&) {}, &TReplacePage::SpeedButton14,
-         "2021-05_10 part 7.5", "2021-05-10-part-7-5"},
+         "2021-05_10 page 7.5", "2021-05-10-page-7-5"},
         {"set 2 with the replacement ()", [](TReplacePage& p) { Type(p.edReplaceAll2, "()"); },
          &TReplacePage::SpeedButton14, "a.b", "a())b"},
         {"a typed set",
