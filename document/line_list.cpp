@@ -130,7 +130,7 @@ TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newTe
     return TLineData(this, index);
 }
 
-void TLineList::AppendStoredLine(std::size_t offset, std::size_t length) {
+void TLineList::AppendStoredLineSlowly(std::size_t offset, std::size_t length) {
     const std::uint64_t ref = OldRef(offset, length);
     Row& row = PushRow();
     row.oldRef = ref;

@@ -119,9 +119,21 @@ class TLineList {
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
     VirtualBuffer& OldTextStore() { return oldStore_; }
+    const VirtualBuffer& OldTextStore() const { return oldStore_; }
     /// A new last row whose OldLine and NewLine are `length` bytes of the old text store,
     /// starting at `offset`.
-    void AppendStoredLine(std::size_t offset, std::size_t length);
+    void AppendStoredLine(std::size_t offset, std::size_t length) {
+        // Inline: a large file adds millions of rows through here.
+        if (length < kLongLength && count_ != kMaxLines &&
+            rows_.Committed() - rows_.Size() >= sizeof(Row)) {
+            Row& row = *reinterpret_cast<Row*>(rows_.Extend(sizeof(Row)));
+            ++count_;
+            row.oldRef = std::uint64_t{offset} << kLengthBits | length;
+            row.newRef = kSameAsOld;
+            return;
+        }
+        AppendStoredLineSlowly(offset, length);
+    }
 
   private:
     friend class TLineData;
@@ -155,6 +167,7 @@ class TLineList {
     std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
     std::uint64_t NewRef(std::size_t slot, std::uint64_t offset, std::uint64_t length);
     Row& PushRow();
+    void AppendStoredLineSlowly(std::size_t offset, std::size_t length);
     void AttachHandle(TLineData* handle);
     void DetachHandle(TLineData* handle);
     /// Moves live handles after a removal: `newIndexOf(old)` gives the new index, or

@@ -92,22 +92,26 @@ VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
     return *this;
 }
 
-void VirtualBuffer::Commit(std::size_t extra) {
+void VirtualBuffer::Commit(std::size_t extra, bool ahead) {
     if (extra > reserved_ - size_) throw std::bad_alloc();
     const std::size_t needed = size_ + extra;
     // Grow in large steps: every commit is a system call, and pre-faulting a large range at
     // once is far cheaper than faulting page by page.
-    const std::size_t step = std::clamp(committed_ / 4, kMinStep, kMaxStep);
+    const std::size_t step = ahead ? std::clamp(committed_ / 4, kMinStep, kMaxStep) : 0;
     std::size_t target = std::max(needed, committed_ + step);
     // Whole huge pages once the block is past the first one.
     target = std::min(RoundUp(target, target > kHugePage ? kHugePage : kMinStep), reserved_);
     char* from = base_ + committed_;
     const std::size_t length = target - committed_;
-    if (length > CommitLimit() - std::min(CommitLimit(), committedTotal.load())) {
+    // Blocks may grow on two threads at once (a file is read while its lines are added).
+    std::size_t total = committedTotal.load();
+    do {
+        if (length > CommitLimit() - std::min(CommitLimit(), total)) throw std::bad_alloc();
+    } while (!committedTotal.compare_exchange_weak(total, total + length));
+    if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) {
+        committedTotal -= length;
         throw std::bad_alloc();
     }
-    if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
-    committedTotal += length;
 #ifdef MADV_POPULATE_WRITE
     // Only a speed-up: older kernels refuse it, and the pages then fault in on first use.
     madvise(from, length, MADV_POPULATE_WRITE);

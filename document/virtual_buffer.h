@@ -28,7 +28,12 @@ class VirtualBuffer {
 
     /// Makes room for `extra` more bytes after `Size()`; throws std::bad_alloc when it cannot.
     void EnsureRoom(std::size_t extra) {
-        if (committed_ - size_ < extra) Commit(extra);
+        if (committed_ - size_ < extra) Commit(extra, true);
+    }
+    /// As EnsureRoom, but commits no more than the room asked for (rounded to whole pages):
+    /// for a size known in advance, such as a file's.
+    void EnsureExactRoom(std::size_t extra) {
+        if (committed_ - size_ < extra) Commit(extra, false);
     }
     /// Appends `n` bytes of unspecified content and returns where they start.
     char* Extend(std::size_t n) {
@@ -43,7 +48,7 @@ class VirtualBuffer {
     void Clear() { size_ = 0; }
 
   private:
-    void Commit(std::size_t extra);
+    void Commit(std::size_t extra, bool ahead);
     void Release() noexcept;
 
     char* base_ = nullptr;

@@ -68,13 +68,15 @@ class TextFileTest : public ::testing::Test {
     fs::path dir_;
 };
 
-TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
-    const std::string longLine(40, 'x');  // crosses the 16-byte blocks of the fast search
-    struct Case {
-        std::string bytes;
-        Lines lines;
-    };
-    const std::vector<Case> cases = {
+struct SplitCase {
+    std::string bytes;
+    Lines lines;
+};
+
+std::vector<SplitCase> SplitCases() {
+    const std::string longLine(40, 'x');  // crosses the blocks of the fast search
+    const std::string block(63, 'x');     // a line break on the last byte of a block
+    return {
         {"", {}},
         {"\r\n", {""}},
         {"a\r\nb", {"a", "b"}},
@@ -91,12 +93,36 @@ TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
         {longLine + "\r" + longLine + longLine + "\n" + longLine,
          {longLine, longLine + longLine, longLine}},
         {longLine + std::string("\0", 1) + longLine, {longLine}},
+        {block + "\r\nb", {block, "b"}},
+        {block + "\r" + block + "\r\n", {block, block}},
+        {block + "x\r\n" + block + std::string("\0", 1), {block + "x", block}},
         {"\xEF\xBB\xBFhead\r\n", {"\xEF\xBB\xBFhead"}},
         {std::string("\xFF\xFEh\0i\0", 6), {"\xFF\xFEh"}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
+    for (const SplitCase& c : SplitCases()) {
         EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes))), c.lines)
             << testing::PrintToString(c.bytes);
+    }
+}
+
+// A large file is split while it is still being read: wherever the bytes so far end, the
+// lines come out the same.
+TEST_F(TextFileTest, SplittingInPiecesGivesTheSameLines) {
+    for (const SplitCase& c : SplitCases()) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            Lines lines;
+            const auto add = [&](std::size_t offset, std::size_t length) {
+                lines.emplace_back(c.bytes, offset, length);
+            };
+            TLineSplitter splitter;
+            splitter.Take(c.bytes.data(), cut, add);
+            splitter.Take(c.bytes.data(), cut, add);  // nothing new: nothing more
+            splitter.Finish(c.bytes.data(), c.bytes.size(), add);
+            EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes) << " cut at " << cut;
+        }
     }
 }
 
@@ -171,6 +197,70 @@ TEST_F(TextFileTest, SavedLinesLoadBackUnchanged) {
     TLineList again;
     LoadFile(again, PathOf("out.txt"));
     EXPECT_EQ(OldLines(again), (Lines{"alpha", "beta", "", "GAMMA"}));
+}
+
+// Rows stand in the loaded bytes with the file's own line breaks after them; a save writes
+// those bytes straight out where they are a row and CR LF, and must add CR LF elsewhere.
+TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithCrLf) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"a\r\nb\r\n"},
+        {"a\nb\n"},
+        {"a\rb"},
+        {"a\n\r\nb"},
+        {"a\r\n", "b\r\n"},
+        {"abc", "\r\ndef"},                        // the next file's break follows a last line
+        {std::string("abc\0\r\n", 6), "def\r\n"},  // bytes after a 0 belong to no row
+    };
+    for (const auto& files : cases) {
+        // Once as is, once repeated into long runs that are written without copying.
+        for (const int repeat : {1, 4000}) {
+            TLineList list;
+            for (std::size_t f = 0; f < files.size(); ++f) {
+                std::string bytes;
+                for (int r = 0; r < repeat; ++r) bytes += files[f];
+                LoadFile(list, Write("in" + std::to_string(f) + ".txt", bytes));
+            }
+            ASSERT_GT(list.LineCount(), 0u);
+            std::string expected;
+            for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+                if (i % 7 == 3) list.SetNewLineAt(i, "changed");
+                expected.append(list.NewLineAt(i)).append("\r\n");
+            }
+            WriteNewLines(PathOf("out.txt"), list);
+            EXPECT_EQ(Read(PathOf("out.txt")), expected)
+                << testing::PrintToString(files[0]) << " repeated " << repeat;
+        }
+    }
+}
+
+// Past a few MiB a file is read by a second thread while its lines are split, and a save
+// of unchanged rows goes out straight from the loaded bytes: every byte must survive both.
+TEST_F(TextFileTest, LargeFilesLoadAndSaveByteForByte) {
+    std::string bytes;
+    const std::string breaks[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
+    for (std::size_t i = 0; bytes.size() < (std::size_t{13} << 20); ++i) {
+        bytes.append(i % 9973 == 0 ? std::size_t{1} << 20 : i % 97,
+                     static_cast<char>('a' + i % 26));
+        bytes += breaks[i % 5];
+    }
+    bytes += "last line without a break";
+    const std::string path = Write("big.txt", bytes);
+    Lines expected;
+    SplitLines(bytes.data(), bytes.size(), [&](std::size_t offset, std::size_t length) {
+        expected.emplace_back(bytes, offset, length);
+    });
+    EXPECT_EQ(ToLines(ReadTextFile(path)), expected);
+
+    TLineList list;
+    LoadFile(list, path);
+    ASSERT_EQ(OldLines(list), expected);
+    std::string saved;
+    for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+        if (i % 1000 == 500) list.SetNewLineAt(i, "edited");
+        saved.append(list.NewLineAt(i)).append("\r\n");
+    }
+    WriteNewLines(PathOf("out.txt"), list);
+    EXPECT_TRUE(Read(PathOf("out.txt")) == saved);
 }
 
 TEST_F(TextFileTest, SaveReplacesAnExistingFileAndKeepsItsMode) {

@@ -1,4 +1,5 @@
-// The line splitting of text files against a plain byte-by-byte reading of the rules.
+// The line splitting of text files against a plain byte-by-byte reading of the rules, whole
+// and with the bytes arriving in pieces.
 #include <string>
 #include <vector>
 
@@ -37,5 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lines.emplace_back(bytes, offset, length);
     });
     stravo::fuzz::Check(lines == ReferenceSplit(bytes), "SplitLines");
+
+    // The same bytes arriving in pieces of a size the input picks.
+    const std::size_t step = size == 0 ? 1 : 1 + data[0] % 150;
+    std::vector<std::string> pieced;
+    const auto add = [&](std::size_t offset, std::size_t length) {
+        pieced.emplace_back(bytes, offset, length);
+    };
+    stravo::TLineSplitter splitter;
+    for (std::size_t available = 0; available < size; available += step) {
+        splitter.Take(bytes.data(), available, add);
+    }
+    splitter.Finish(bytes.data(), bytes.size(), add);
+    stravo::fuzz::Check(pieced == lines, "TLineSplitter");
     return 0;
 }

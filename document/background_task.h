@@ -1,0 +1,98 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace stravo {
+
+/// A count that one thread raises and another waits on, with a mark that it is final.
+class TProgress {
+  public:
+    struct Seen {
+        std::uint64_t count;
+        bool final;
+    };
+
+    /// Raises the count to `count` and wakes the waiter.
+    void Publish(std::uint64_t count) noexcept {
+        std::uint64_t state = state_.load(std::memory_order_relaxed);
+        while (!state_.compare_exchange_weak(state, count << 1 | (state & 1),
+                                             std::memory_order_release,
+                                             std::memory_order_relaxed)) {
+        }
+        state_.notify_all();
+    }
+    /// Marks the count final and wakes the waiter.
+    void MarkFinal() noexcept {
+        state_.fetch_or(1, std::memory_order_release);
+        state_.notify_all();
+    }
+    /// Waits until the count is past `count` or final, and gives it.
+    Seen WaitBeyond(std::uint64_t count) const noexcept {
+        std::uint64_t state = state_.load(std::memory_order_acquire);
+        while ((state >> 1) <= count && (state & 1) == 0) {
+            state_.wait(state, std::memory_order_acquire);
+            state = state_.load(std::memory_order_acquire);
+        }
+        return {state >> 1, (state & 1) != 0};
+    }
+
+  private:
+    std::atomic<std::uint64_t> state_{0};  // count << 1 | final
+};
+
+/// Marks a progress final when it goes out of scope, on every path.
+class TFinalOnExit {
+  public:
+    explicit TFinalOnExit(TProgress& progress) : progress_(progress) {}
+    ~TFinalOnExit() { progress_.MarkFinal(); }
+    TFinalOnExit(const TFinalOnExit&) = delete;
+    TFinalOnExit& operator=(const TFinalOnExit&) = delete;
+
+  private:
+    TProgress& progress_;
+};
+
+/// Work on a second thread that never outlives its owner: when the task ends it asks the
+/// work to stop and waits for it. `Join` hands over what the work threw.
+class TBackgroundTask {
+  public:
+    TBackgroundTask() = default;
+    TBackgroundTask(const TBackgroundTask&) = delete;
+    TBackgroundTask& operator=(const TBackgroundTask&) = delete;
+    ~TBackgroundTask() = default;
+
+    /// Starts `work(std::stop_token)`; false, with nothing started, when the system gives
+    /// no thread.
+    template <class Work>
+    bool Start(Work work) {
+        try {
+            thread_ = std::jthread([this, work = std::move(work)](std::stop_token stop) mutable {
+                try {
+                    work(std::move(stop));
+                } catch (...) {
+                    failure_ = std::current_exception();
+                }
+            });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    /// Waits for the work to end and rethrows what it threw.
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+  private:
+    std::exception_ptr failure_;
+    std::jthread thread_;  // last, so that it is joined before the rest goes
+};
+
+}  // namespace stravo

@@ -1,0 +1,78 @@
+#include "line_writer.h"
+
+#include <cstring>
+#include <utility>
+
+namespace stravo {
+namespace {
+
+constexpr std::size_t kBufferBytes = TBackgroundWriter::kBufferBytes;
+// Shorter runs of backing bytes are copied into the buffer: fewer, larger writes.
+constexpr std::size_t kMinDirectRun = std::size_t{64} << 10;
+
+}  // namespace
+
+TLineWriter::TLineWriter(int fd, std::string path, std::string_view backing)
+    : file_(fd, std::move(path)),
+      backingBegin_(backing.data()),
+      backingEnd_(backing.data() + backing.size()),
+      buffer_(file_.TakeBuffer()) {}
+
+TLineWriter::~TLineWriter() = default;
+
+void TLineWriter::StartRun(const char* begin) {
+    EndRun();
+    runBegin_ = runEnd_ = begin;
+}
+
+void TLineWriter::EndRun() {
+    const auto size = static_cast<std::size_t>(runEnd_ - runBegin_);
+    const char* data = runBegin_;
+    runBegin_ = runEnd_ = nullptr;
+    if (size >= kMinDirectRun) {
+        FlushBuffer();
+        file_.WriteStable(data, size);
+    } else {
+        Copy(data, size);
+    }
+}
+
+void TLineWriter::AddCopied(std::string_view line) {
+    EndRun();
+    if (line.size() + 2 <= kBufferBytes - used_) {
+        std::memcpy(buffer_ + used_, line.data(), line.size());
+        used_ += line.size();
+        buffer_[used_++] = '\r';
+        buffer_[used_++] = '\n';
+        return;
+    }
+    Copy(line.data(), line.size());
+    Copy("\r\n", 2);
+}
+
+void TLineWriter::Copy(const char* data, std::size_t size) {
+    while (size > 0) {
+        if (used_ == kBufferBytes) FlushBuffer();
+        const std::size_t part = std::min(size, kBufferBytes - used_);
+        std::memcpy(buffer_ + used_, data, part);
+        used_ += part;
+        data += part;
+        size -= part;
+    }
+}
+
+void TLineWriter::Finish() {
+    EndRun();
+    if (used_ > 0) file_.WriteBuffer(std::exchange(buffer_, nullptr), used_);
+    used_ = 0;
+    file_.Finish();
+}
+
+void TLineWriter::FlushBuffer() {
+    if (used_ == 0) return;
+    file_.WriteBuffer(std::exchange(buffer_, nullptr), used_);
+    used_ = 0;
+    buffer_ = file_.TakeBuffer();
+}
+
+}  // namespace stravo

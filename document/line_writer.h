@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "background_writer.h"
+
+namespace stravo {
+
+/// Writes lines, each followed by CR LF, to an open file: through one reused buffer, except
+/// that lines standing one after another in `backing`, each followed there by CR LF, go out
+/// straight from it (a loaded file's unchanged lines are not copied). The file is written
+/// on a second thread while the lines are gathered. Throws TFileError when a write fails.
+class TLineWriter {
+  public:
+    TLineWriter(int fd, std::string path, std::string_view backing);
+    TLineWriter(const TLineWriter&) = delete;
+    TLineWriter& operator=(const TLineWriter&) = delete;
+    ~TLineWriter();
+
+    /// Writes `line` and CR LF after the lines before.
+    void Add(std::string_view line) {
+        const char* begin = line.data();
+        const char* end = begin + line.size();
+        if (InBacking(begin, line.size() + 2) && end[0] == '\r' && end[1] == '\n') {
+            if (begin != runEnd_) StartRun(begin);
+            runEnd_ = end + 2;
+            return;
+        }
+        AddCopied(line);
+    }
+    /// Writes every byte added so far and waits until the file has them.
+    void Finish();
+
+  private:
+    /// True when the `size` bytes at `p` lie within the backing bytes.
+    bool InBacking(const char* p, std::size_t size) const {
+        // std::less orders pointers into different blocks too.
+        return !std::less<>()(p, backingBegin_) && std::less<>()(p, backingEnd_) &&
+               size <= static_cast<std::size_t>(backingEnd_ - p);
+    }
+    void StartRun(const char* begin);
+    void EndRun();
+    void AddCopied(std::string_view line);
+    void Copy(const char* data, std::size_t size);
+    void FlushBuffer();
+
+    TBackgroundWriter file_;
+    const char* backingBegin_;
+    const char* backingEnd_;
+    const char* runBegin_ = nullptr;  // the run of backing bytes not yet written
+    const char* runEnd_ = nullptr;
+    char* buffer_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace stravo

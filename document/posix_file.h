@@ -1,0 +1,38 @@
+#pragma once
+
+// Small helpers over the system's file calls, shared by reading and saving.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "text_file.h"
+
+namespace stravo {
+
+[[noreturn]] inline void FailOnFile(const std::string& what, const std::string& path, int error) {
+    throw TFileError(what + " '" + path + "': " + std::strerror(error));
+}
+
+/// An open file descriptor, closed when this ends.
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const { return fd_; }
+    /// Closes now and reports whether the close succeeded.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+}  // namespace stravo

@@ -1,0 +1,96 @@
+#include "background_writer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "text_file.h"
+
+namespace stravo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackgroundWriterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "stravo-writer-XXXXXX").string();
+        fd_ = ::mkstemp(pattern.data());
+        ASSERT_GE(fd_, 0);
+        path_ = pattern;
+    }
+    void TearDown() override {
+        ::close(fd_);
+        fs::remove(path_);
+    }
+    std::string Written() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Many more buffers than the pool holds, between stable runs: all in the order given.
+TEST_F(BackgroundWriterTest, WritesEveryPieceInOrder) {
+    std::string stable;
+    for (int i = 0; i < 3 << 20; ++i) stable += static_cast<char>('A' + i % 23);
+    std::string expected;
+    {
+        TBackgroundWriter writer(fd_, path_);
+        for (int piece = 0; piece < 40; ++piece) {
+            char* buffer = writer.TakeBuffer();
+            const std::size_t size = 1 + static_cast<std::size_t>(piece) * 25000;
+            std::memset(buffer, 'a' + piece % 26, size);
+            expected.append(buffer, size);
+            writer.WriteBuffer(buffer, size);
+            if (piece % 10 == 9) {
+                writer.WriteStable(stable.data(), stable.size());
+                expected += stable;
+            }
+        }
+        writer.Finish();
+    }
+    EXPECT_TRUE(Written() == expected);
+}
+
+TEST_F(BackgroundWriterTest, AFailedWriteIsReportedAndNothingHangs) {
+    const int readOnly = ::open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    const std::string bytes(1 << 20, 'x');
+    bool failed = false;
+    try {
+        TBackgroundWriter writer(readOnly, path_);
+        for (int piece = 0; piece < 100; ++piece) {
+            writer.WriteStable(bytes.data(), bytes.size());
+            writer.WriteBuffer(writer.TakeBuffer(), 10);
+        }
+        writer.Finish();
+    } catch (const TFileError&) {
+        failed = true;
+    }
+    ::close(readOnly);
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(BackgroundWriterTest, EndingWithoutFinishStopsTheWriter) {
+    const std::string bytes(8 << 20, 'x');
+    {
+        TBackgroundWriter writer(fd_, path_);
+        for (int piece = 0; piece < 20; ++piece) writer.WriteStable(bytes.data(), bytes.size());
+    }  // a failure elsewhere ends the save: the rest of the queue is dropped, not written
+    EXPECT_EQ(Written().find_first_not_of('x'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stravo
