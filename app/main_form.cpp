@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 
+#include "button_picture.h"
 #include "product_page.h"
 #include "text_file.h"
 #include "uabout.h"
@@ -71,7 +72,7 @@ class TCompactTabStyle final : public QProxyStyle {
 
 QPushButton* MakeToolButton(const QString& name, const QString& caption,
                             QStyle::StandardPixmap picture, QWidget* parent) {
-    auto* button = new QPushButton(parent->style()->standardIcon(picture), caption, parent);
+    auto* button = new QPushButton(ButtonPicture(picture), caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;

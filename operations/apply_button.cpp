@@ -1,7 +1,6 @@
 #include "apply_button.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "button_picture.h"
 
 namespace stravo {
 
@@ -19,11 +18,6 @@ TApplyButton::TApplyButton(const QString& caption, const QString& hint, QWidget*
     setFocusPolicy(Qt::NoFocus);
 }
 
-QIcon TApplyButton::Picture() {
-    // Decoded once for the dozens of buttons that share it; kept to the end of the program.
-    static const QIcon* const picture =
-        new QIcon(QApplication::style()->standardIcon(QStyle::SP_DialogApplyButton));
-    return *picture;
-}
+QIcon TApplyButton::Picture() { return ButtonPicture(QStyle::SP_DialogApplyButton); }
 
 }  // namespace stravo
