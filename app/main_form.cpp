@@ -8,7 +8,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProxyStyle>
@@ -18,7 +17,6 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -166,38 +164,11 @@ QWidget* TForm1::BuildToolPanel(QWidget* parent) {
 
 QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     Panel3 = MakePanel(QStringLiteral("Panel3"), parent);
-    VT = new QTableView(Panel3);
+    VT = new TLineGridView(Panel3);
     VT->setObjectName(QStringLiteral("VT"));
     VT->setModel(&gridModel_);
-    VT->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VT->setSelectionMode(QAbstractItemView::SingleSelection);
-    VT->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    VT->setDragDropMode(QAbstractItemView::NoDragDrop);
-    VT->setAcceptDrops(false);
-    VT->viewport()->setAcceptDrops(false);
-    VT->setSortingEnabled(false);
-    VT->setTabKeyNavigation(false);
-    VT->setShowGrid(false);
-    VT->setWordWrap(false);
-    VT->setCornerButtonEnabled(false);
-    VT->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-
-    // Rows of one fixed height keep ten million rows as cheap as ten.
-    QHeaderView* rows = VT->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(VT->fontMetrics().height() + 6);
-
-    QHeaderView* header = VT->horizontalHeader();
-    header->setSectionsMovable(true);
-    header->setSectionsClickable(false);
-    header->setSortIndicatorShown(false);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->resizeSection(0, kColumnWidth);
-    header->resizeSection(1, kColumnWidth);
+    VT->setColumnWidth(0, kColumnWidth);
+    VT->setColumnWidth(1, kColumnWidth);
 
     auto* fill = new QVBoxLayout(Panel3);
     fill->setContentsMargins(2, 2, 2, 2);

@@ -14,6 +14,7 @@
 #include "delete_page_ui.h"
 #include "handler_guard.h"
 #include "line_grid_model.h"
+#include "line_grid_view.h"
 #include "line_list.h"
 #include "move_copy_page_ui.h"
 #include "other_page_ui.h"
@@ -25,7 +26,6 @@ class QFrame;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
-class QTableView;
 
 namespace stravo {
 
@@ -131,7 +131,7 @@ class TForm1 : public QMainWindow {
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn5 = nullptr;
     QFrame* Panel3 = nullptr;
-    QTableView* VT = nullptr;
+    TLineGridView* VT = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QScrollBar>
-#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -48,7 +47,7 @@ int main(int argc, char* argv[]) {
     }
     if (argc < 3) return 2;
     QApplication::processEvents();
-    QTableView& grid = *form.VT;
+    stravo::TLineGridView& grid = *form.VT;
     const auto start = std::chrono::steady_clock::now();
     form.LoadFile(QString::fromLocal8Bit(argv[2]));
     grid.viewport()->repaint();

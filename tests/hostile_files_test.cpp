@@ -12,7 +12,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
-#include <QTableView>
 #include <algorithm>
 #include <cstdint>
 #include <functional>

@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,18 +113,20 @@ TEST_F(MainFormTest, PagesStandInTheirOrderWithAddShowing) {
 }
 
 TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
-    QTableView* grid = form_->VT;
+    TLineGridView* grid = form_->VT;
+    EXPECT_EQ(grid->objectName(), "VT");
+    EXPECT_EQ(grid->model(), &Model());
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Old Line");
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "New Line");
     EXPECT_EQ(grid->columnWidth(0), 200);
     EXPECT_EQ(grid->columnWidth(1), 200);
-    EXPECT_FALSE(grid->horizontalHeader()->isHidden());
-    EXPECT_TRUE(grid->verticalHeader()->isHidden());
-    EXPECT_TRUE(grid->horizontalHeader()->sectionsMovable());
-    EXPECT_FALSE(grid->isSortingEnabled());
-    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(grid->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const QHeaderView* header = grid->header();
+    EXPECT_FALSE(header->isHidden());
+    EXPECT_TRUE(header->sectionsMovable());
+    EXPECT_FALSE(header->sectionsClickable());
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(grid->currentRow(), -1);
 }
 
 TEST_F(MainFormTest, ToolPanelAndOperationPanelKeepTheirSizeWhenResized) {

@@ -1,0 +1,406 @@
+#include "line_grid_view.h"
+
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionViewItem>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <climits>
+
+namespace stravo {
+
+namespace {
+
+constexpr int kRowPadding = 6;
+constexpr int kHorizontalStep = 20;
+
+struct TPaintedColumn {
+    int logical;
+    int x;
+    int width;
+};
+
+}  // namespace
+
+TLineGridView::TLineGridView(QWidget* parent)
+    : QAbstractScrollArea(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    // A file dragged over the grid belongs to the window.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    rowHeight_ = fontMetrics().height() + kRowPadding;
+
+    header_->setSectionsMovable(true);
+    header_->setSectionsClickable(false);
+    header_->setSortIndicatorShown(false);
+    header_->setHighlightSections(false);
+    header_->setStretchLastSection(false);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header_->setFocusPolicy(Qt::NoFocus);
+    header_->setAcceptDrops(false);
+    connect(header_, &QHeaderView::sectionResized, this, [this] {
+        UpdateScrollRanges();
+        viewport()->update();
+    });
+    connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
+    connect(header_, &QHeaderView::sectionCountChanged, this, [this] {
+        UpdateGeometries();
+        viewport()->update();
+    });
+    connect(header_, &QHeaderView::geometriesChanged, this, &TLineGridView::UpdateGeometries);
+    connect(header_, &QHeaderView::sectionHandleDoubleClicked, this,
+            &TLineGridView::resizeColumnToContents);
+    UpdateGeometries();
+}
+
+TLineGridView::~TLineGridView() {
+    // QWidget's destructor hides the header, whose signals must not reach this half-gone view.
+    header_->disconnect(this);
+    if (model_ != nullptr) model_->disconnect(this);
+}
+
+void TLineGridView::setModel(QAbstractItemModel* model) {
+    if (model_ == model) return;
+    if (model_ != nullptr) disconnect(model_, nullptr, this, nullptr);
+    model_ = model;
+    header_->setModel(model);
+    if (model != nullptr) {
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, &TLineGridView::RowsInserted);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &TLineGridView::RowsRemoved);
+        connect(model, &QAbstractItemModel::modelReset, this, &TLineGridView::RowsReset);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &TLineGridView::LayoutChanged);
+    }
+    RowsReset();
+    UpdateGeometries();
+}
+
+QAbstractItemModel* TLineGridView::model() const { return model_; }
+
+QHeaderView* TLineGridView::header() const { return header_; }
+
+int TLineGridView::RowCount() const { return model_ != nullptr ? model_->rowCount() : 0; }
+
+int TLineGridView::FullyVisibleRows() const {
+    return std::max(1, viewport()->height() / rowHeight_);
+}
+
+qint64 TLineGridView::RowTop(qint64 row) const {
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() == bar->maximum()) {
+        // At the end the last row sits on the bottom edge, as in a table view.
+        return (row - RowCount()) * rowHeight_ + viewport()->height();
+    }
+    return (row - bar->value()) * rowHeight_;
+}
+
+int TLineGridView::rowViewportPosition(int row) const {
+    return static_cast<int>(std::clamp<qint64>(RowTop(row), INT_MIN, INT_MAX));
+}
+
+int TLineGridView::rowAt(int y) const {
+    if (y < 0) return -1;
+    // Row 0 stands at or above the top edge, so the distance is never negative.
+    const qint64 row = (y - RowTop(0)) / rowHeight_;
+    return row < RowCount() ? static_cast<int>(row) : -1;
+}
+
+int TLineGridView::LastVisibleRow(int bottom) const {
+    const int row = rowAt(bottom);
+    return row >= 0 ? row : RowCount() - 1;
+}
+
+int TLineGridView::columnWidth(int column) const { return header_->sectionSize(column); }
+
+void TLineGridView::setColumnWidth(int column, int width) { header_->resizeSection(column, width); }
+
+void TLineGridView::resizeColumnToContents(int column) {
+    if (model_ == nullptr || column < 0 || column >= header_->count()) return;
+    int width = header_->sectionSizeHint(column);
+    const int count = RowCount();
+    if (count > 0) {
+        const int first = std::max(0, rowAt(0));
+        const int last = LastVisibleRow(viewport()->height() - 1);
+        QStyleOptionViewItem option = CellOption();
+        for (int row = first; row <= last; ++row) {
+            ReadCell(option, model_->index(row, column));
+            const QSize size =
+                style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, {}, this);
+            width = std::max(width, size.width());
+        }
+    }
+    setColumnWidth(column, width);
+}
+
+void TLineGridView::setCurrentRow(int row) {
+    SetCurrentRowQuietly(row);
+    scrollTo(currentRow_);
+}
+
+void TLineGridView::SetCurrentRowQuietly(int row) {
+    if (row < 0 || row >= RowCount()) row = -1;
+    if (row == currentRow_) return;
+    UpdateRow(currentRow_);
+    currentRow_ = row;
+    UpdateRow(currentRow_);
+}
+
+void TLineGridView::UpdateRow(int row) {
+    if (row < 0) return;
+    const qint64 top = RowTop(row);
+    if (top + rowHeight_ <= 0 || top >= viewport()->height()) return;
+    viewport()->update(0, static_cast<int>(top), viewport()->width(), rowHeight_);
+}
+
+void TLineGridView::scrollToTop() { verticalScrollBar()->setValue(0); }
+
+void TLineGridView::scrollToBottom() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+void TLineGridView::scrollTo(int row) {
+    if (row < 0 || row >= RowCount()) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int visible = FullyVisibleRows();
+    if (row < bar->value()) {
+        bar->setValue(row);
+    } else if (row - bar->value() >= visible) {
+        bar->setValue(row - visible + 1);
+    }
+}
+
+void TLineGridView::UpdateGeometries() {
+    if (placingHeader_) return;
+    const QScopedValueRollback placing(placingHeader_, true);
+    const int height = header_->isVisibleTo(this)
+                           ? std::max(header_->minimumHeight(), header_->sizeHint().height())
+                           : 0;
+    if (viewportMargins().top() != height) setViewportMargins(0, height, 0, 0);
+    const QRect area = viewport()->geometry();
+    header_->setGeometry(area.left(), area.top() - height, area.width(), height);
+    UpdateScrollRanges();
+}
+
+void TLineGridView::UpdateScrollRanges() {
+    const int visible = FullyVisibleRows();
+    QScrollBar* rows = verticalScrollBar();
+    rows->setRange(0, std::max(0, RowCount() - visible));
+    rows->setPageStep(visible);
+    rows->setSingleStep(1);
+
+    const int width = viewport()->width();
+    QScrollBar* pixels = horizontalScrollBar();
+    pixels->setRange(0, std::max(0, header_->length() - width));
+    pixels->setPageStep(width);
+    pixels->setSingleStep(kHorizontalStep);
+    header_->setOffset(pixels->value());
+}
+
+void TLineGridView::RowsInserted(const QModelIndex& parent, int first, int last) {
+    if (parent.isValid()) return;
+    if (currentRow_ >= first) currentRow_ += last - first + 1;
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+void TLineGridView::RowsRemoved(const QModelIndex& parent, int first, int last) {
+    if (parent.isValid()) return;
+    if (currentRow_ > last) {
+        currentRow_ -= last - first + 1;
+    } else if (currentRow_ >= first) {
+        // The row that took the removed one's place, or the new last row.
+        currentRow_ = std::min(first, RowCount() - 1);
+    }
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+void TLineGridView::RowsReset() {
+    currentRow_ = -1;
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+void TLineGridView::LayoutChanged() {
+    currentRow_ = std::min(currentRow_, RowCount() - 1);
+    UpdateScrollRanges();
+    viewport()->update();
+}
+
+QStyleOptionViewItem TLineGridView::CellOption() const {
+    // The options a table view gives its cells, so that the rows look like one.
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    if (!hasFocus()) option.state &= ~QStyle::State_Active;
+    option.font = font();
+    option.locale = locale();
+    option.widget = this;
+    option.showDecorationSelected = true;
+    option.textElideMode = Qt::ElideRight;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return option;
+}
+
+void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QVariant text = model_->data(index, Qt::DisplayRole);
+    option.text = text.toString();
+    option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
+    const QVariant fill = model_->data(index, Qt::BackgroundRole);
+    option.backgroundBrush = fill.canConvert<QBrush>() ? fill.value<QBrush>() : QBrush();
+}
+
+void TLineGridView::paintEvent(QPaintEvent* event) {
+    // Nothing may escape into the event loop: a row that cannot be painted stays blank.
+    try {
+        PaintRows(event->rect());
+    } catch (...) {
+    }
+}
+
+void TLineGridView::PaintRows(const QRect& area) {
+    const int count = RowCount();
+    if (count == 0 || area.isEmpty()) return;
+    const int firstRow = rowAt(std::max(0, area.top()));
+    if (firstRow < 0) return;
+    const int lastRow = LastVisibleRow(area.bottom());
+
+    // Columns in the order the header shows them, each with its own texts and fills.
+    QVarLengthArray<TPaintedColumn, 4> columns;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        if (header_->isSectionHidden(logical)) continue;
+        const int x = header_->sectionViewportPosition(logical);
+        const int width = header_->sectionSize(logical);
+        if (x + width <= area.left() || x > area.right()) continue;
+        columns.append({logical, x, width});
+    }
+
+    QPainter painter(viewport());
+    QStyleOptionViewItem option = CellOption();
+    const QStyle::State plain = option.state;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const int y = static_cast<int>(RowTop(row));
+        option.state = row == currentRow_ ? plain | QStyle::State_Selected : plain;
+        for (const TPaintedColumn& column : columns) {
+            option.rect = QRect(column.x, y, column.width, rowHeight_);
+            ReadCell(option, model_->index(row, column.logical));
+            style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+        }
+        if (row == currentRow_ && hasFocus()) PaintFocusFrame(painter, y);
+    }
+}
+
+void TLineGridView::PaintFocusFrame(QPainter& painter, int y) const {
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = QRect(-header_->offset(), y, header_->length(), rowHeight_);
+    frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item | QStyle::State_Selected;
+    frame.backgroundColor = palette().color(QPalette::Highlight);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+}
+
+void TLineGridView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateGeometries();
+}
+
+void TLineGridView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        rowHeight_ = fontMetrics().height() + kRowPadding;
+        UpdateGeometries();
+        viewport()->update();
+    }
+}
+
+void TLineGridView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TLineGridView::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TLineGridView::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    header_->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void TLineGridView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const int row = rowAt(event->position().toPoint().y());
+    if (row >= 0) setCurrentRow(row);
+    event->accept();
+}
+
+void TLineGridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const int row = rowAt(event->position().toPoint().y());
+    if (row >= 0) setCurrentRow(row);
+    event->accept();
+}
+
+void TLineGridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TLineGridView::keyPressEvent(QKeyEvent* event) {
+    const qint64 current = currentRow_;
+    const qint64 page = FullyVisibleRows();
+    const int count = RowCount();
+    qint64 target = 0;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            target = current < 0 ? 0 : current - 1;
+            break;
+        case Qt::Key_Down:
+            target = current < 0 ? 0 : current + 1;
+            break;
+        case Qt::Key_PageUp:
+            target = current < 0 ? 0 : current - page;
+            break;
+        case Qt::Key_PageDown:
+            target = current < 0 ? 0 : current + page;
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = count - 1;
+            break;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+            return;
+    }
+    if (count > 0) setCurrentRow(static_cast<int>(std::clamp<qint64>(target, 0, count - 1)));
+    event->accept();
+}
+
+}  // namespace stravo

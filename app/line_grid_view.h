@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+class QAbstractItemModel;
+class QHeaderView;
+class QModelIndex;
+class QPainter;
+class QStyleOptionViewItem;
+
+namespace stravo {
+
+/// A flat, read-only grid of the rows of a model under a header of movable, resizable
+/// columns. It keeps nothing per row: rows have one fixed height, the vertical scroll bar
+/// counts rows, and each paint asks the model for the texts and fills of the visible cells
+/// only, so a model of millions of rows costs no more than one of ten. One row at a time is
+/// the current row, highlighted across the row; it has no other meaning.
+class TLineGridView : public QAbstractScrollArea {
+    Q_OBJECT
+
+  public:
+    explicit TLineGridView(QWidget* parent = nullptr);
+    ~TLineGridView() override;
+    TLineGridView(const TLineGridView&) = delete;
+    TLineGridView& operator=(const TLineGridView&) = delete;
+
+    /// Shows `model` (not owned; it may be destroyed first), or nothing for null.
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const;
+    /// The column header above the rows; it owns the columns' order and widths.
+    QHeaderView* header() const;
+
+    /// The height of every row, in pixels.
+    int rowHeight() const { return rowHeight_; }
+    /// The row at viewport position `y`, or -1 above the first or past the last row.
+    int rowAt(int y) const;
+    /// The top of `row` in the viewport; it may lie outside it.
+    int rowViewportPosition(int row) const;
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    /// Fits a column to the widest of its header and its cells in the visible rows.
+    void resizeColumnToContents(int column);
+
+    /// The highlighted row, or -1 for none.
+    int currentRow() const { return currentRow_; }
+    /// Highlights `row` (-1 or a row out of range: none) and scrolls it into view.
+    void setCurrentRow(int row);
+
+    void scrollToTop();
+    void scrollToBottom();
+    /// Scrolls as little as needed to show `row` whole.
+    void scrollTo(int row);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    int RowCount() const;
+    /// The top of `row` in viewport pixels: the top row at the scroll bar's value, or at the
+    /// end of the range the last row on the bottom edge.
+    qint64 RowTop(qint64 row) const;
+    /// The row at viewport position `bottom`, or the last row when `bottom` is past it.
+    int LastVisibleRow(int bottom) const;
+    /// Rows that fit the viewport whole; at least 1, so that paging always moves.
+    int FullyVisibleRows() const;
+    /// Places the header above the viewport and sets both scroll ranges.
+    void UpdateGeometries();
+    void UpdateScrollRanges();
+    void SetCurrentRowQuietly(int row);
+    void UpdateRow(int row);
+    void PaintRows(const QRect& area);
+    /// The style's focus frame around the current row, whose top is at `y`.
+    void PaintFocusFrame(QPainter& painter, int y) const;
+    QStyleOptionViewItem CellOption() const;
+    /// Fills `option` with the text and fill of one cell, asked of the model now.
+    void ReadCell(QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    // Model notifications.
+    void RowsInserted(const QModelIndex& parent, int first, int last);
+    void RowsRemoved(const QModelIndex& parent, int first, int last);
+    void RowsReset();
+    void LayoutChanged();
+
+    QHeaderView* header_ = nullptr;
+    QPointer<QAbstractItemModel> model_;
+    int rowHeight_ = 0;
+    int currentRow_ = -1;
+    bool placingHeader_ = false;
+};
+
+}  // namespace stravo
