@@ -17,13 +17,13 @@ namespace {
 constexpr std::size_t kBufferCount = 4;
 // Written bytes go to the disk in steps of this size; stable runs are written in pieces
 // of it, so that the disk can start on one while the next is copied.
-constexpr std::uint64_t kDiskStep = std::uint64_t{8} << 20;
+constexpr std::uint64_t kDiskStep = std::uint64_t{4} << 20;
 
 }  // namespace
 
 TBackgroundWriter::TBackgroundWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
     for (std::size_t i = 0; i < kBufferCount; ++i) {
-        buffers_.push_back(std::make_unique<char[]>(kBufferBytes));
+        buffers_.push_back(std::make_unique_for_overwrite<char[]>(kBufferBytes));
         free_.push_back(buffers_.back().get());
     }
     threaded_ = thread_.Start([this](const std::stop_token& stop) { Run(stop); });

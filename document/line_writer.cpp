@@ -28,7 +28,7 @@ void TLineWriter::StartRun(const char* begin) {
 void TLineWriter::EndRun() {
     const auto size = static_cast<std::size_t>(runEnd_ - runBegin_);
     const char* data = runBegin_;
-    runBegin_ = runEnd_ = nullptr;
+    runBegin_ = runEnd_;  // a run may go on where this one ends
     if (size >= kMinDirectRun) {
         FlushBuffer();
         file_.WriteStable(data, size);

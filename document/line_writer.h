@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class TLineWriter {
         if (InBacking(begin, line.size() + 2) && end[0] == '\r' && end[1] == '\n') {
             if (begin != runEnd_) StartRun(begin);
             runEnd_ = end + 2;
+            if (runEnd_ - runBegin_ >= kMaxRun) EndRun();
             return;
         }
         AddCopied(line);
@@ -35,6 +37,10 @@ class TLineWriter {
     void Finish();
 
   private:
+    // A longer run is handed to the writing thread at once, so that the file is written
+    // while the rows after it are still gathered.
+    static constexpr std::ptrdiff_t kMaxRun = std::ptrdiff_t{8} << 20;
+
     /// True when the `size` bytes at `p` lie within the backing bytes.
     bool InBacking(const char* p, std::size_t size) const {
         // std::less orders pointers into different blocks too.

@@ -50,6 +50,10 @@ inline std::uint64_t LineBreakMask64(const char* p) {
 #endif
 }
 
+/// LineBreakMask64 of each of the `count` 64-byte blocks at `p`, into `masks`, with the
+/// widest vector instructions the processor has.
+void LineBreakMasks(const char* p, std::size_t count, std::uint64_t* masks);
+
 /// As LineBreakMask64, for the `n` (at most 64) bytes at `p`.
 inline std::uint64_t LineBreakMask(const char* p, std::size_t n) {
     if (n == 64) return LineBreakMask64(p);
@@ -82,6 +86,8 @@ class TLineSplitter {
     }
 
   private:
+    static constexpr std::size_t kBlocksAtOnce = 32;
+
     /// Visits the blocks that start before `blocksBefore`, within `size` bytes.
     template <class OnLine>
     void Scan(const char* data, std::size_t size, std::size_t blocksBefore, OnLine& onLine) {
@@ -89,21 +95,31 @@ class TLineSplitter {
         // costs one step however its bytes fall into blocks.
         std::size_t start = start_;  // where the current line starts
         std::size_t block = block_;
-        for (; !ended_ && block < blocksBefore; block += 64) {
-            std::uint64_t breaks =
-                LineBreakMask(data + block, std::min<std::size_t>(64, size - block));
-            for (; breaks != 0; breaks &= breaks - 1) {
-                const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(breaks));
-                if (at < start) continue;  // the LF of a CR LF already taken
-                const char c = data[at];
-                if (c == '\0') {
-                    if (at > start) onLine(start, at - start);
-                    ended_ = true;
-                    break;
+        std::uint64_t masks[kBlocksAtOnce];
+        while (!ended_ && block < blocksBefore) {
+            const std::size_t whole = (size - block) / 64;
+            std::size_t count = std::min({kBlocksAtOnce, (blocksBefore - block + 63) / 64, whole});
+            if (count == 0) {
+                masks[0] = LineBreakMask(data + block, size - block);  // the short last block
+                count = 1;
+            } else {
+                LineBreakMasks(data + block, count, masks);
+            }
+            for (std::size_t i = 0; i < count && !ended_; ++i, block += 64) {
+                for (std::uint64_t breaks = masks[i]; breaks != 0; breaks &= breaks - 1) {
+                    const std::size_t at =
+                        block + static_cast<std::size_t>(__builtin_ctzll(breaks));
+                    if (at < start) continue;  // the LF of a CR LF already taken
+                    const char c = data[at];
+                    if (c == '\0') {
+                        if (at > start) onLine(start, at - start);
+                        ended_ = true;
+                        break;
+                    }
+                    onLine(start, at - start);
+                    start = at + 1;
+                    if (c == '\r' && start < size && data[start] == '\n') ++start;
                 }
-                onLine(start, at - start);
-                start = at + 1;
-                if (c == '\r' && start < size && data[start] == '\n') ++start;
             }
         }
         start_ = start;

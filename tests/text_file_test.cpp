@@ -108,6 +108,23 @@ TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
     }
 }
 
+// The wide search that the processor may offer finds exactly the breaks of the plain one,
+// also among bytes that differ from a break in one bit or only in the high bit.
+TEST_F(TextFileTest, WideLineBreakSearchAgreesWithThePlainOne) {
+    const char alphabet[] = {'\n', '\r', '\0', 'a', '\t', '\x0B', '\x8A', '\x8D', '\x80', '\x0E'};
+    std::string bytes(64 * 64, 'x');
+    unsigned seed = 12345;
+    for (char& c : bytes) {
+        seed = seed * 1103515245 + 12345;
+        c = alphabet[(seed >> 16) % sizeof alphabet];
+    }
+    std::uint64_t masks[64];
+    LineBreakMasks(bytes.data(), 64, masks);
+    for (std::size_t block = 0; block < 64; ++block) {
+        EXPECT_EQ(masks[block], LineBreakMask64(bytes.data() + 64 * block)) << "block " << block;
+    }
+}
+
 // A large file is split while it is still being read: wherever the bytes so far end, the
 // lines come out the same.
 TEST_F(TextFileTest, SplittingInPiecesGivesTheSameLines) {
