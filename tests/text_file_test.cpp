@@ -230,7 +230,7 @@ TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithCrLf) {
     };
     for (const auto& files : cases) {
         // Once as is, once repeated into long runs that are written without copying.
-        for (const int repeat : {1, 4000}) {
+        for (const int repeat : {1, 40000}) {
             TLineList list;
             for (std::size_t f = 0; f < files.size(); ++f) {
                 std::string bytes;
@@ -240,11 +240,12 @@ TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithCrLf) {
             ASSERT_GT(list.LineCount(), 0u);
             std::string expected;
             for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
-                if (i % 7 == 3) list.SetNewLineAt(i, "changed");
+                if (i % 7 == 3 && i < 50) list.SetNewLineAt(i, "changed");  // then a long run
                 expected.append(list.NewLineAt(i)).append("\r\n");
             }
             WriteNewLines(PathOf("out.txt"), list);
-            EXPECT_EQ(Read(PathOf("out.txt")), expected)
+            // Not EXPECT_EQ: a diff of two long texts would take more memory than the test.
+            EXPECT_TRUE(Read(PathOf("out.txt")) == expected)
                 << testing::PrintToString(files[0]) << " repeated " << repeat;
         }
     }
@@ -255,10 +256,11 @@ TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithCrLf) {
 TEST_F(TextFileTest, LargeFilesLoadAndSaveByteForByte) {
     std::string bytes;
     const std::string breaks[] = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
-    for (std::size_t i = 0; bytes.size() < (std::size_t{13} << 20); ++i) {
+    for (std::size_t i = 0; bytes.size() < (std::size_t{21} << 20); ++i) {
         bytes.append(i % 9973 == 0 ? std::size_t{1} << 20 : i % 97,
                      static_cast<char>('a' + i % 26));
-        bytes += breaks[i % 5];
+        // CR LF only at first, so that the untouched rows there make one long run.
+        bytes += bytes.size() < (std::size_t{10} << 20) ? "\r\n" : breaks[i % 5];
     }
     bytes += "last line without a break";
     const std::string path = Write("big.txt", bytes);
@@ -273,7 +275,8 @@ TEST_F(TextFileTest, LargeFilesLoadAndSaveByteForByte) {
     ASSERT_EQ(OldLines(list), expected);
     std::string saved;
     for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
-        if (i % 1000 == 500) list.SetNewLineAt(i, "edited");
+        // Untouched rows through the first half: one run longer than is written at once.
+        if (i > list.LineCount() / 2 && i % 1000 == 500) list.SetNewLineAt(i, "edited");
         saved.append(list.NewLineAt(i)).append("\r\n");
     }
     WriteNewLines(PathOf("out.txt"), list);
