@@ -163,13 +163,11 @@ TTextLines ReadTextFile(const std::string& path) {
     if (fd < 0) FailOnFile("cannot open", path, IsDirectory(path) ? EISDIR : ENOENT);
     UniqueFd file(fd);
     TTextLines result;
-    // Lines are kept as offsets until the file is whole; then they become views.
-    std::vector<std::pair<std::size_t, std::size_t>> places;
-    ReadLines(file.Get(), path, result.bytes_,
-              [&](std::size_t offset, std::size_t length) { places.emplace_back(offset, length); });
+    // The block's address never changes, so a line's view is good before its bytes are read.
     const char* data = result.bytes_.Data();
-    result.lines_.reserve(places.size());
-    for (const auto& [offset, length] : places) result.lines_.emplace_back(data + offset, length);
+    ReadLines(file.Get(), path, result.bytes_, [&](std::size_t offset, std::size_t length) {
+        result.lines_.emplace_back(data + offset, length);
+    });
     return result;
 }
 
