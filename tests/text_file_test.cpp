@@ -45,8 +45,9 @@ class TextFileTest : public ::testing::Test {
     /// Names in the folder, so that a stray temporary file shows.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
+        for (const auto& entry : fs::directory_iterator(dir_)) {
             names.push_back(entry.path().filename());
+        }
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -112,7 +113,7 @@ TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
 // also among bytes that differ from a break in one bit or only in the high bit.
 TEST_F(TextFileTest, WideLineBreakSearchAgreesWithThePlainOne) {
     const char alphabet[] = {'\n', '\r', '\0', 'a', '\t', '\x0B', '\x8A', '\x8D', '\x80', '\x0E'};
-    std::string bytes(64 * 64, 'x');
+    std::string bytes(std::size_t{64} * 64, 'x');
     unsigned seed = 12345;
     for (char& c : bytes) {
         seed = seed * 1103515245 + 12345;
