@@ -1,3 +1,7 @@
+// Saving: the lines go to a temporary file beside the target, which replaces the target
+// only once it is complete and on the disk.
+#include "text_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +13,6 @@
 
 #include "line_writer.h"
 #include "posix_file.h"
-#include "text_file.h"
 
 namespace stravo {
 namespace {
