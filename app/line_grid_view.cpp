@@ -21,6 +21,9 @@ namespace stravo {
 namespace {
 
 constexpr int kRowPadding = 6;
+
+/// One row's height in the widget's font.
+int RowHeightIn(const QWidget& widget) { return widget.fontMetrics().height() + kRowPadding; }
 constexpr int kHorizontalStep = 20;
 
 struct TPaintedColumn {
@@ -40,7 +43,7 @@ TLineGridView::TLineGridView(QWidget* parent)
     viewport()->setAcceptDrops(false);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    rowHeight_ = fontMetrics().height() + kRowPadding;
+    rowHeight_ = RowHeightIn(*this);
 
     header_->setSectionsMovable(true);
     header_->setSectionsClickable(false);
@@ -322,7 +325,7 @@ void TLineGridView::resizeEvent(QResizeEvent* event) {
 void TLineGridView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        rowHeight_ = fontMetrics().height() + kRowPadding;
+        rowHeight_ = RowHeightIn(*this);
         UpdateGeometries();
         viewport()->update();
     }

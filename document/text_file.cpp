@@ -49,11 +49,11 @@ std::size_t SizeOf(int fd) {
 }
 
 /// Appends the file's bytes to `into` piece by piece up to its end (a file that grows
-/// meanwhile is read on to its new end), publishing how many bytes have come.
-void ReadPieces(int fd, const std::string& path, VirtualBuffer& into, TProgress& progress,
-                const std::stop_token& stop) {
+/// beyond the `expected` size meanwhile is read on to its new end), publishing how many
+/// bytes have come.
+void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBuffer& into,
+                TProgress& progress, const std::stop_token& stop) {
     const std::size_t start = into.Size();
-    const std::size_t expected = SizeOf(fd);
     while (!stop.stop_requested()) {
         // Room for the rest of the file and one byte more, so that the last read finds the
         // end without committing memory the file does not need.
@@ -81,12 +81,13 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
     const char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter;
     try {
+        const std::size_t expected = SizeOf(fd);
         TProgress progress;
         TBackgroundTask reader;
         const bool readAhead =
-            SizeOf(fd) >= kReadAheadFrom && reader.Start([&](const std::stop_token& stop) {
+            expected >= kReadAheadFrom && reader.Start([&](const std::stop_token& stop) {
                 const TFinalOnExit final(progress);
-                ReadPieces(fd, path, into, progress, stop);
+                ReadPieces(fd, path, expected, into, progress, stop);
             });
         if (readAhead) {
             // Only `bytes` and the published count are shared until the reader is joined.
@@ -98,7 +99,7 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
             }
             reader.Join();
         } else {
-            ReadPieces(fd, path, into, progress, std::stop_token());
+            ReadPieces(fd, path, expected, into, progress, std::stop_token());
         }
         splitter.Finish(bytes, into.Size() - start, onLine);
     } catch (...) {
@@ -106,6 +107,8 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
         throw;
     }
 }
+
+using MaskFunction = void (*)(const char*, std::size_t, std::uint64_t*);
 
 void LineBreakMasksPortably(const char* p, std::size_t count, std::uint64_t* masks) {
     for (std::size_t i = 0; i < count; ++i) masks[i] = LineBreakMask64(p + 64 * i);
@@ -128,15 +131,11 @@ __attribute__((target("avx2"))) void LineBreakMasksAvx2(const char* p, std::size
     }
 }
 
-using MaskFunction = void (*)(const char*, std::size_t, std::uint64_t*);
-
 MaskFunction BestMaskFunction() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? LineBreakMasksAvx2 : LineBreakMasksPortably;
 }
 #else
-using MaskFunction = void (*)(const char*, std::size_t, std::uint64_t*);
-
 MaskFunction BestMaskFunction() { return LineBreakMasksPortably; }
 #endif
 
