@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line_list.h"
+#include "page_test_rows.h"
 #include "text_primitives.h"
 
 namespace stravo {
@@ -15,15 +16,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void Fill(TLineList& list, const Lines& lines) {
-    for (const std::string& line : lines) list.AppendLine(line, line);
-}
-
-Lines NewLines(const TLineList& list) {
-    Lines out;
-    for (std::uint32_t i = 0; i < list.LineCount(); ++i) out.emplace_back(list.NewLineAt(i));
-    return out;
-}
+using testing_rows::FillSame;
+using testing_rows::NewLines;
 
 // --- InsertByMode -------------------------------------------------------------------------
 
@@ -135,7 +129,7 @@ TEST(ReadLocalClockTest, GivesAPlausibleMoment) {
 
 TEST(AddCharactersTest, PlacesTheTextIntoEveryRow) {
     TLineList list;
-    Fill(list, {"abc", "", "x"});
+    FillSame(list, {"abc", "", "x"});
     AddCharacters(list, "-", PlaceMode::AtPosition, "1");
     EXPECT_EQ(NewLines(list), (Lines{"a-bc", "-", "x-"}));
     EXPECT_EQ(list.OldLineAt(0), "abc");
@@ -143,7 +137,7 @@ TEST(AddCharactersTest, PlacesTheTextIntoEveryRow) {
 
 TEST(AddCharactersTest, EmptyTextChangesNoRow) {
     TLineList list;
-    Fill(list, {"abc", ""});
+    FillSame(list, {"abc", ""});
     AddCharacters(list, "", PlaceMode::Prefix, "1");
     EXPECT_EQ(NewLines(list), (Lines{"abc", ""}));
     EXPECT_FALSE(list.IsChangedAt(0));
@@ -163,7 +157,7 @@ TEST(AddSerialNumberTest, NumbersRowsFromStartInEachMode) {
     };
     for (const Case& c : cases) {
         TLineList list;
-        Fill(list, c.lines);
+        FillSame(list, c.lines);
         AddSerialNumber(list, "1", "0000", c.mode, "1");
         EXPECT_EQ(NewLines(list), c.expected);
     }
@@ -171,21 +165,21 @@ TEST(AddSerialNumberTest, NumbersRowsFromStartInEachMode) {
 
 TEST(AddSerialNumberTest, SumOfStartAndIndexDoesNotWrap) {
     TLineList list;
-    Fill(list, {"", ""});
+    FillSame(list, {"", ""});
     AddSerialNumber(list, "2147483647", "0000", PlaceMode::Prefix, "1");
     EXPECT_EQ(NewLines(list), (Lines{"2147483647", "2147483648"}));
 }
 
 TEST(AddSerialNumberTest, OnlyTheMaskLengthCounts) {
     TLineList list;
-    Fill(list, {"a"});
+    FillSame(list, {"a"});
     AddSerialNumber(list, "1", "abc", PlaceMode::Suffix, "1");
     EXPECT_EQ(NewLines(list), (Lines{"a001"}));
 }
 
 TEST(AddSerialNumberTest, NumbersRunOnWithoutGapsAfterRowsWereRemoved) {
     TLineList list;
-    Fill(list, {"a", "b", "c", "d", "e"});
+    FillSame(list, {"a", "b", "c", "d", "e"});
     TLineData second = list.NextLine(list.FirstLine());
     TLineData third = list.NextLine(second);
     list.RemoveLine(third);
@@ -210,7 +204,7 @@ struct CountingClock {
 TEST(AddDateTimeTest, ReadsTheClockOncePerRow) {
     CountingClock clock;
     TLineList list;
-    Fill(list, {"a", "b", "c"});
+    FillSame(list, {"a", "b", "c"});
     AddDateTime(list, "YYYYMMDDHHMMSSZZZ", PlaceMode::Suffix, "", clock.AsClock());
     EXPECT_EQ(clock.readings, 3);
     EXPECT_EQ(NewLines(list),
@@ -220,7 +214,7 @@ TEST(AddDateTimeTest, ReadsTheClockOncePerRow) {
 TEST(AddDateTimeTest, PlacesTheStampAtThePosition) {
     CountingClock clock;
     TLineList list;
-    Fill(list, {"abc"});
+    FillSame(list, {"abc"});
     AddDateTime(list, "YYMMDD", PlaceMode::AtPosition, "2", clock.AsClock());
     EXPECT_EQ(NewLines(list), (Lines{"ab091128c"}));
 }
@@ -247,7 +241,7 @@ TEST(AddPageFailureTest, UnparsablePositionFailsOnlyAtPosition) {
     for (const Command& command : kCommands) {
         SCOPED_TRACE(command.name);
         TLineList list;
-        Fill(list, {"abc", "de"});
+        FillSame(list, {"abc", "de"});
         EXPECT_THROW(command.run(list, "1", PlaceMode::AtPosition, ""), TConvertError);
         EXPECT_EQ(NewLines(list), (Lines{"abc", "de"}));
         EXPECT_EQ(list.UpdateDepth(), 0);
@@ -259,7 +253,7 @@ TEST(AddPageFailureTest, UnparsablePositionFailsOnlyAtPosition) {
 
 TEST(AddPageFailureTest, UnparsableStartChangesNoRow) {
     TLineList list;
-    Fill(list, {"abc", "de"});
+    FillSame(list, {"abc", "de"});
     EXPECT_THROW(AddSerialNumber(list, "", "0000", PlaceMode::Prefix, "1"), TConvertError);
     EXPECT_EQ(NewLines(list), (Lines{"abc", "de"}));
 }

@@ -32,12 +32,7 @@ class AddPageTest : public testing::PageWindowTest {
 TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
     TAddPage& page = Page();
     ShowPage(&page);
-    struct Control {
-        QWidget* widget;
-        const char* kind;
-        QString shown;
-    };
-    const Control controls[] = {
+    const std::vector<testing::ExpectedControl> controls = {
         {page.GroupBox5, "QGroupBox", "Mode"},
         {page.rbPre, "QRadioButton", "Prefix"},
         {page.rbSuf, "QRadioButton", "Suffix"},
@@ -59,14 +54,7 @@ TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
         {page.cbDateFormat, "QComboBox", "MMDDYY"},
         {page.SpeedButton9, "stravo::TApplyButton", ""},
     };
-    std::vector<QWidget*> order;
-    for (const Control& control : controls) {
-        SCOPED_TRACE(control.kind + (" " + control.shown.toStdString()));
-        EXPECT_STREQ(control.widget->metaObject()->className(), control.kind);
-        EXPECT_EQ(testing::ShownText(control.widget), control.shown);
-        order.push_back(control.widget);
-    }
-    testing::ExpectReadingOrderUnclipped(&page, order);
+    testing::ExpectControlsInOrder(&page, controls);
 
     for (QRadioButton* mode : {page.rbPre, page.rbSuf, page.rbPos}) {
         EXPECT_EQ(mode->parentWidget(), page.GroupBox5);

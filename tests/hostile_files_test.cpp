@@ -8,9 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QPixmap>
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +18,7 @@
 #include <vector>
 
 #include "apply_button.h"
+#include "drop_urls.h"
 #include "page_window_fixture.h"
 
 namespace stravo {
@@ -99,20 +97,9 @@ class HostileFilesTest : public testing::PageWindowTest {
         shell_->openAnswer = path;
         form_->TabSheet6->btnMerge->click();
     }
-    /// Drags the URLs over the grid and releases them there, as the desktop would; Qt hands
-    /// both to the window, the nearest widget that takes drops. `beforeDrop` runs between.
     void DropOnGrid(const QList<QUrl>& urls, const std::function<void()>& beforeDrop = {}) {
         ShowPage(form_->TabSheet2);
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget* grid = form_->VT->viewport();
-        const QPoint at = grid->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        if (beforeDrop) beforeDrop();
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &drop);
+        testing::DropUrls(form_->VT->viewport(), urls, beforeDrop);
     }
 
     /// Writes a file of `size` bytes, each chunk made by `fill(chunk, offsetInFile)`, so that

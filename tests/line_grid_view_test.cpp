@@ -9,7 +9,6 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QImage>
-#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -22,6 +21,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "drop_urls.h"
 #include "line_grid_model.h"
 #include "line_list.h"
 #include "qt_test_application.h"
@@ -382,14 +382,7 @@ TEST_F(LineGridViewTest, AFileDroppedOnTheGridReachesTheWindow) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/dropped.txt"))});
-    const QPoint at = view->viewport()->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &drop);
+    testing::DropUrls(view->viewport(), {QUrl::fromLocalFile(QStringLiteral("/tmp/dropped.txt"))});
     EXPECT_EQ(window.entered, 1);
     EXPECT_EQ(window.dropped, 1);
 }

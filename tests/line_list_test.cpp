@@ -8,28 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "page_test_rows.h"
+
 namespace stravo {
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>;
-
-void Fill(TLineList& list, const Rows& rows) {
-    for (const auto& [oldText, newText] : rows) list.AppendLine(oldText, newText);
-}
-
-void FillSame(TLineList& list, const std::vector<std::string>& lines) {
-    for (const auto& line : lines) list.AppendLine(line, line);
-}
-
-Rows Snapshot(TLineList& list) {
-    Rows rows;
-    for (TLineData row = list.FirstLine(); row; row = list.NextLine(row)) {
-        EXPECT_EQ(row.Index(), rows.size());
-        rows.emplace_back(row.OldLine(), row.NewLine());
-    }
-    EXPECT_EQ(rows.size(), list.LineCount());
-    return rows;
-}
+using testing_rows::Fill;
+using testing_rows::FillSame;
+using testing_rows::Rows;
+using testing_rows::Snapshot;
 
 TEST(LineList, EmptyListHasNoRows) {
     TLineList list;

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -17,6 +16,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "drop_urls.h"
 #include "fake_shell.h"
 #include "product_page.h"
 #include "qt_test_application.h"
@@ -62,19 +62,9 @@ class MainFormTest : public ::testing::Test {
         shell_->openAnswer = path;
         form_->BitBtn1->click();
     }
-    /// Drags the URLs over the grid and releases them there, as the desktop would. Qt hands
-    /// the drag to the nearest widget that takes drops, and the drop to that same widget.
     void DropOnGrid(const QList<QUrl>& urls) {
         ShowForm();
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget* grid = form_->VT->viewport();
-        const QPoint at = grid->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &drop);
+        testing::DropUrls(form_->VT->viewport(), urls);
     }
     void ShowForm() {
         form_->show();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line_list.h"
+#include "page_test_rows.h"
 #include "text_primitives.h"
 
 namespace stravo {
@@ -15,15 +16,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void Fill(TLineList& list, const Lines& lines) {
-    for (const std::string& line : lines) list.AppendLine(line, line);
-}
-
-Lines NewLines(const TLineList& list) {
-    Lines out;
-    for (std::uint32_t i = 0; i < list.LineCount(); ++i) out.emplace_back(list.NewLineAt(i));
-    return out;
-}
+using testing_rows::FillSame;
+using testing_rows::NewLines;
 
 // Runs one command on a one-row list holding `line` and gives the row's new text.
 template <class Command>
@@ -150,7 +144,7 @@ TEST(MoveTest, AgreesWithTheDefinitionForAllSmallArguments) {
 
 TEST(MoveCopyTest, WorksOnEveryRowByItsOwnLength) {
     TLineList list;
-    Fill(list, {"abc", "", "x", "abcdefgh"});
+    FillSame(list, {"abc", "", "x", "abcdefgh"});
     MoveText(list, "1", "1", PlaceMode::Suffix, "");
     EXPECT_EQ(NewLines(list), (Lines{"bca", "", "x", "bcdefgha"}));
     CopyText(list, "2", "3", PlaceMode::AtPosition, "1");
@@ -179,7 +173,7 @@ TEST(MoveCopyFailureTest, UnparsableFieldChangesNoRow) {
             SCOPED_TRACE(std::string(name) + " '" + f.from + "' '" + f.to + "' '" + f.position +
                          "'");
             TLineList list;
-            Fill(list, {"abc", "de"});
+            FillSame(list, {"abc", "de"});
             EXPECT_THROW(command(list, f.from, f.to, f.mode, f.position), TConvertError);
             EXPECT_EQ(NewLines(list), (Lines{"abc", "de"}));
             EXPECT_EQ(list.UpdateDepth(), 0);
@@ -191,7 +185,7 @@ TEST(MoveCopyFailureTest, PositionIsReadOnlyForAtPosition) {
     for (const auto& [name, command] : kCommands) {
         SCOPED_TRACE(name);
         TLineList list;
-        Fill(list, {"abc"});
+        FillSame(list, {"abc"});
         command(list, "2", "2", PlaceMode::Prefix, "");
         command(list, "2", "2", PlaceMode::Suffix, "x");
         EXPECT_TRUE(list.IsChangedAt(0));

@@ -30,12 +30,7 @@ class MoveCopyPageTest : public testing::PageWindowTest {
 TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
     TMoveCopyPage& page = Page();
     ShowPage(&page);
-    struct Control {
-        QWidget* widget;
-        const char* kind;
-        QString shown;
-    };
-    const Control controls[] = {
+    const std::vector<testing::ExpectedControl> controls = {
         {page.lblSourceFrom, "QLabel", "Source From"},
         {page.edStart, "stravo::TNumberField", "1"},
         {page.lblTo, "QLabel", "To"},
@@ -48,14 +43,7 @@ TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
         {page.SpeedButton3, "stravo::TApplyButton", "Copy"},
         {page.SpeedButton6, "stravo::TApplyButton", "Move"},
     };
-    std::vector<QWidget*> order;
-    for (const Control& control : controls) {
-        SCOPED_TRACE(control.kind + (" " + control.shown.toStdString()));
-        EXPECT_STREQ(control.widget->metaObject()->className(), control.kind);
-        EXPECT_EQ(testing::ShownText(control.widget), control.shown);
-        order.push_back(control.widget);
-    }
-    testing::ExpectReadingOrderUnclipped(&page, order);
+    testing::ExpectControlsInOrder(&page, controls);
 
     // "Source From" and "To" share one line; the position field stands beside "At Position".
     const auto sameLine = [&page](QWidget* a, QWidget* b) {

@@ -64,6 +64,27 @@ inline void ExpectReadingOrderUnclipped(const QWidget* page,
     }
 }
 
+/// A control as a page's table lists it: its class and what it shows.
+struct ExpectedControl {
+    QWidget* widget;
+    const char* kind;
+    QString shown;
+};
+
+/// Each control is of its kind and shows its text, and the controls stand in the listed
+/// order, unclipped (ExpectReadingOrderUnclipped).
+inline void ExpectControlsInOrder(const QWidget* page,
+                                  const std::vector<ExpectedControl>& controls) {
+    std::vector<QWidget*> order;
+    for (const ExpectedControl& control : controls) {
+        SCOPED_TRACE(control.kind + (" " + control.shown.toStdString()));
+        EXPECT_STREQ(control.widget->metaObject()->className(), control.kind);
+        EXPECT_EQ(ShownText(control.widget), control.shown);
+        order.push_back(control.widget);
+    }
+    ExpectReadingOrderUnclipped(page, order);
+}
+
 /// Empties the field as the user does: select all, then Backspace.
 inline void EmptyByKeys(QLineEdit* field) {
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);

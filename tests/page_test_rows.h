@@ -1,9 +1,10 @@
 #pragma once
 
-// Rows of a TLineList as (OldLine, NewLine) pairs, for the tests of the operation pages.
+// Rows of a TLineList put in and read back as (OldLine, NewLine) pairs, for tests.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,13 @@ inline void Fill(TLineList& list, const Rows& rows) {
 
 inline void FillSame(TLineList& list, const std::vector<std::string>& lines) {
     for (const auto& line : lines) list.AppendLine(line, line);
+}
+
+/// The rows' NewLine texts, in order.
+inline std::vector<std::string> NewLines(const TLineList& list) {
+    std::vector<std::string> lines;
+    for (std::uint32_t i = 0; i < list.LineCount(); ++i) lines.emplace_back(list.NewLineAt(i));
+    return lines;
 }
 
 /// The rows in list order, walked first to last; checks that Index counts from 0.
