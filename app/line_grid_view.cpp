@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QVarLengthArray>
 #include <algorithm>
@@ -26,6 +27,26 @@ constexpr int kRowPadding = 6;
 int RowHeightIn(const QWidget& widget) { return widget.fontMetrics().height() + kRowPadding; }
 constexpr int kHorizontalStep = 20;
 
+/// A header that measures its captions in its own font. The stock header measures them in
+/// bold, for highlighted sections this grid never shows, and the bold face alone costs
+/// noticeable time at program start.
+class TGridHeader final : public QHeaderView {
+  public:
+    using QHeaderView::QHeaderView;
+
+  protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override {
+        if (model() == nullptr) return {};
+        ensurePolished();
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logicalIndex;
+        option.fontMetrics = fontMetrics();
+        option.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), this);
+    }
+};
+
 struct TPaintedColumn {
     int logical;
     int x;
@@ -35,7 +56,7 @@ struct TPaintedColumn {
 }  // namespace
 
 TLineGridView::TLineGridView(QWidget* parent)
-    : QAbstractScrollArea(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+    : QAbstractScrollArea(parent), header_(new TGridHeader(Qt::Horizontal, this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     // A file dragged over the grid belongs to the window.

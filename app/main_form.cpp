@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 
+#include "application_setup.h"
 #include "button_picture.h"
 #include "product_page.h"
 #include "text_file.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kWindowWidth = 819;
 constexpr int kWindowHeight = 541;
-constexpr int kFontPixels = 11;
 constexpr int kToolPanelHeight = 57;
 constexpr int kToolButtonTop = 7;
 constexpr int kToolButtonWidth = 119;
@@ -89,7 +89,7 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
 
     auto* client = new QWidget(this);
     QFont font = client->font();
-    font.setPixelSize(kFontPixels);
+    font.setPixelSize(kControlFontPixels);
     client->setFont(font);
     // Created in the order of the Tab key: operation panel, tool buttons, grid.
     QWidget* operations = BuildOperationPanel(client);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "application_setup.h"
 #include "main_form.h"
 
 namespace {
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     }
     const char* mode = argv[1];
     QApplication application(argc, argv);
+    stravo::SetUpApplication();
     stravo::TForm1 form;
     form.show();
     if (std::strcmp(mode, "start") == 0) {

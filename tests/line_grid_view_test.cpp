@@ -230,6 +230,8 @@ TEST_F(LineGridViewTest, FittingAColumnMeasuresTheVisibleRowsOnly) {
     view_->resizeColumnToContents(1);
     EXPECT_LT(view_->columnWidth(1), 200);
     EXPECT_GE(view_->columnWidth(1), header->sectionSizeHint(1));
+    EXPECT_GT(view_->columnWidth(1),
+              header->fontMetrics().horizontalAdvance(QStringLiteral("Second")));
     EXPECT_GE(view_->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("r999c1")));
 }
 

@@ -117,6 +117,8 @@ TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
     EXPECT_FALSE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(grid->currentRow(), -1);
+    ShowForm();
+    EXPECT_EQ(header->height(), 17);
 }
 
 TEST_F(MainFormTest, ToolPanelAndOperationPanelKeepTheirSizeWhenResized) {

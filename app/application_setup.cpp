@@ -1,0 +1,18 @@
+#include "application_setup.h"
+
+#include <QApplication>
+#include <QFont>
+
+namespace stravo {
+
+void SetUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("Stravo"));
+    QApplication::setDesktopFileName(QStringLiteral("stravo"));
+    // Set before any widget exists: a line edit lays out its text in the default font before
+    // it takes its own, and every further font costs time when the program starts.
+    QFont font = QApplication::font();
+    font.setPixelSize(kControlFontPixels);
+    QApplication::setFont(font);
+}
+
+}  // namespace stravo
