@@ -46,6 +46,16 @@ bool HasLocalFiles(const QMimeData* data) {
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
+/// The last control of `page` that the Tab key reaches, in the window's focus chain.
+QWidget* LastFocusableIn(QWidget& page) {
+    QWidget* last = nullptr;
+    for (QWidget* widget = page.nextInFocusChain(); page.isAncestorOf(widget);
+         widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0) last = widget;
+    }
+    return last;
+}
+
 /// A panel with a 2-pixel frame: a lowered outer and a raised inner bevel.
 QFrame* MakePanel(const QString& name, QWidget* parent) {
     auto* panel = new QFrame(parent);
@@ -109,14 +119,12 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     setCentralWidget(client);
     PlaceToolButtons();
 
-    setTabOrder(PageControl1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
-    setTabOrder(BitBtn3, BitBtn5);
-    setTabOrder(BitBtn5, VT);
+    PlaceInTabOrderAfter(PageControl1);
 
     BuildMenu();
     ConnectHandlers();
+    // The page shown first is built with the window.
+    TabSheet2();
     resize(kWindowWidth, kWindowHeight);
     CentreOnScreen();
 }
@@ -128,17 +136,12 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     Panel1->setFixedWidth(kOperationPanelWidth);
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto addPage = [this](auto* page, const char* name, const char* caption) {
-        page->setObjectName(QString::fromLatin1(name));
-        PageControl1->addTab(page, QString::fromLatin1(caption));
-        return page;
-    };
-    TabSheet2 = addPage(new TAddPage(PageControl1), "TabSheet2", "Add");
-    TabSheet3 = addPage(new TDeletePage(PageControl1), "TabSheet3", "Delete");
-    TabSheet4 = addPage(new TReplacePage(PageControl1), "TabSheet4", "Replace");
-    TabSheet5 = addPage(new TCasePage(PageControl1), "TabSheet5", "Case");
-    TabSheet1 = addPage(new TMoveCopyPage(PageControl1), "TabSheet1", "Move/Copy");
-    TabSheet6 = addPage(new TOtherPage(PageControl1), "TabSheet6", "Other");
+    addTab_ = AddTab<TAddPage>("TabSheet2", "Add", &TForm1::ConnectAddPage);
+    deleteTab_ = AddTab<TDeletePage>("TabSheet3", "Delete", &TForm1::ConnectDeletePage);
+    replaceTab_ = AddTab<TReplacePage>("TabSheet4", "Replace", &TForm1::ConnectReplacePage);
+    caseTab_ = AddTab<TCasePage>("TabSheet5", "Case", &TForm1::ConnectCasePage);
+    moveCopyTab_ = AddTab<TMoveCopyPage>("TabSheet1", "Move/Copy", &TForm1::ConnectMoveCopyPage);
+    otherTab_ = AddTab<TOtherPage>("TabSheet6", "Other", &TForm1::ConnectOtherPage);
     PageControl1->setCurrentIndex(0);
     auto* tabStyle = new TCompactTabStyle;
     tabStyle->setParent(PageControl1->tabBar());
@@ -147,6 +150,35 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(PageControl1);
     return Panel1;
+}
+
+template <class Page>
+TLazyPage<Page>* TForm1::AddTab(const char* name, const char* caption,
+                                void (TForm1::*connectPage)()) {
+    auto ready = [this, name, connectPage](Page& page) {
+        page.setObjectName(QString::fromLatin1(name));
+        (this->*connectPage)();
+        // Built after the window, the page's controls joined the end of the Tab order.
+        if (QWidget* last = LastFocusableIn(page)) PlaceInTabOrderAfter(last);
+    };
+    auto* tab = new TLazyPage<Page>(ready, PageControl1);
+    PageControl1->addTab(tab, QString::fromLatin1(caption));
+    return tab;
+}
+
+TAddPage* TForm1::TabSheet2() { return addTab_->Get(); }
+TDeletePage* TForm1::TabSheet3() { return deleteTab_->Get(); }
+TReplacePage* TForm1::TabSheet4() { return replaceTab_->Get(); }
+TCasePage* TForm1::TabSheet5() { return caseTab_->Get(); }
+TMoveCopyPage* TForm1::TabSheet1() { return moveCopyTab_->Get(); }
+TOtherPage* TForm1::TabSheet6() { return otherTab_->Get(); }
+
+void TForm1::PlaceInTabOrderAfter(QWidget* last) {
+    setTabOrder(last, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn5);
+    setTabOrder(BitBtn5, VT);
 }
 
 QWidget* TForm1::BuildToolPanel(QWidget* parent) {
@@ -225,13 +257,6 @@ void TForm1::ConnectHandlers() {
     closeKey->setShortcuts(QKeySequence::Close);
     addAction(closeKey);
     Connect(closeKey, &QAction::triggered, &TForm1::BitBtn5Click);
-
-    ConnectAddPage();
-    ConnectDeletePage();
-    ConnectReplacePage();
-    ConnectCasePage();
-    ConnectMoveCopyPage();
-    ConnectOtherPage();
 }
 
 void TForm1::CentreOnScreen() {

@@ -13,6 +13,7 @@
 #include "code_page.h"
 #include "delete_page_ui.h"
 #include "handler_guard.h"
+#include "lazy_page.h"
 #include "line_grid_model.h"
 #include "line_grid_view.h"
 #include "line_list.h"
@@ -119,12 +120,13 @@ class TForm1 : public QMainWindow {
     QAction* About1 = nullptr;
     QFrame* Panel1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
-    TAddPage* TabSheet2 = nullptr;       // "Add"
-    TDeletePage* TabSheet3 = nullptr;    // "Delete"
-    TReplacePage* TabSheet4 = nullptr;   // "Replace"
-    TCasePage* TabSheet5 = nullptr;      // "Case"
-    TMoveCopyPage* TabSheet1 = nullptr;  // "Move/Copy"
-    TOtherPage* TabSheet6 = nullptr;     // "Other"
+    // The pages, each built when its tab is first shown or it is first asked for.
+    TAddPage* TabSheet2();       // "Add"
+    TDeletePage* TabSheet3();    // "Delete"
+    TReplacePage* TabSheet4();   // "Replace"
+    TCasePage* TabSheet5();      // "Case"
+    TMoveCopyPage* TabSheet1();  // "Move/Copy"
+    TOtherPage* TabSheet6();     // "Other"
     QFrame* Panel2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn3 = nullptr;
@@ -141,6 +143,11 @@ class TForm1 : public QMainWindow {
 
   private:
     QWidget* BuildOperationPanel(QWidget* parent);
+    /// A tab whose page, once built, is named `name` and connected by `connectPage`.
+    template <class Page>
+    TLazyPage<Page>* AddTab(const char* name, const char* caption, void (TForm1::*connectPage)());
+    /// The tool buttons, then the grid, follow `last` in the Tab order.
+    void PlaceInTabOrderAfter(QWidget* last);
     QWidget* BuildToolPanel(QWidget* parent);
     QWidget* BuildGridPanel(QWidget* parent);
     void BuildMenu();
@@ -155,6 +162,12 @@ class TForm1 : public QMainWindow {
     void ConnectOtherPage();
     void CentreOnScreen();
 
+    TLazyPage<TAddPage>* addTab_ = nullptr;
+    TLazyPage<TDeletePage>* deleteTab_ = nullptr;
+    TLazyPage<TReplacePage>* replaceTab_ = nullptr;
+    TLazyPage<TCasePage>* caseTab_ = nullptr;
+    TLazyPage<TMoveCopyPage>* moveCopyTab_ = nullptr;
+    TLazyPage<TOtherPage>* otherTab_ = nullptr;
     // The list outlives the model that listens to it.
     TLineList lines_;
     TLineGridModel gridModel_;

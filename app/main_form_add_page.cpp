@@ -9,26 +9,26 @@
 namespace stravo {
 
 void TForm1::ConnectAddPage() {
-    Connect(TabSheet2->SpeedButton4, &QAbstractButton::clicked, &TForm1::SpeedButton4Click);
-    Connect(TabSheet2->SpeedButton5, &QAbstractButton::clicked, &TForm1::SpeedButton5Click);
-    Connect(TabSheet2->SpeedButton9, &QAbstractButton::clicked, &TForm1::SpeedButton9Click);
+    Connect(TabSheet2()->SpeedButton4, &QAbstractButton::clicked, &TForm1::SpeedButton4Click);
+    Connect(TabSheet2()->SpeedButton5, &QAbstractButton::clicked, &TForm1::SpeedButton5Click);
+    Connect(TabSheet2()->SpeedButton9, &QAbstractButton::clicked, &TForm1::SpeedButton9Click);
 }
 
 void TForm1::SpeedButton4Click() {
-    const TAddPage& page = *TabSheet2;
+    const TAddPage& page = *TabSheet2();
     AddCharacters(lines_, FieldBytes(page.edAddChar->text()), page.Mode(),
                   FieldBytes(page.edAddPos->Text()));
 }
 
 void TForm1::SpeedButton5Click() {
-    const TAddPage& page = *TabSheet2;
+    const TAddPage& page = *TabSheet2();
     AddSerialNumber(lines_, FieldBytes(page.edNumStart->Text()), FieldBytes(page.edNumMask->text()),
                     page.Mode(), FieldBytes(page.edAddPos->Text()));
 }
 
 // "Type" offers only "Current Time", so the moment is always the clock's reading.
 void TForm1::SpeedButton9Click() {
-    const TAddPage& page = *TabSheet2;
+    const TAddPage& page = *TabSheet2();
     AddDateTime(lines_, FieldBytes(page.cbDateFormat->currentText()), page.Mode(),
                 FieldBytes(page.edAddPos->Text()));
 }

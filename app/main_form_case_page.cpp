@@ -7,9 +7,9 @@
 namespace stravo {
 
 void TForm1::ConnectCasePage() {
-    Connect(TabSheet5->SpeedButton1, &QAbstractButton::clicked, &TForm1::btnLowerClick);
-    Connect(TabSheet5->SpeedButton2, &QAbstractButton::clicked, &TForm1::btnUpperClick);
-    Connect(TabSheet5->SpeedButton10, &QAbstractButton::clicked, &TForm1::SpeedButton10Click);
+    Connect(TabSheet5()->SpeedButton1, &QAbstractButton::clicked, &TForm1::btnLowerClick);
+    Connect(TabSheet5()->SpeedButton2, &QAbstractButton::clicked, &TForm1::btnUpperClick);
+    Connect(TabSheet5()->SpeedButton10, &QAbstractButton::clicked, &TForm1::SpeedButton10Click);
 }
 
 void TForm1::btnLowerClick() { LowerCase(lines_); }

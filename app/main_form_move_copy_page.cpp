@@ -7,18 +7,18 @@
 namespace stravo {
 
 void TForm1::ConnectMoveCopyPage() {
-    Connect(TabSheet1->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
-    Connect(TabSheet1->SpeedButton6, &QAbstractButton::clicked, &TForm1::SpeedButton6Click);
+    Connect(TabSheet1()->SpeedButton3, &QAbstractButton::clicked, &TForm1::SpeedButton3Click);
+    Connect(TabSheet1()->SpeedButton6, &QAbstractButton::clicked, &TForm1::SpeedButton6Click);
 }
 
 void TForm1::SpeedButton3Click() {
-    const TMoveCopyPage& page = *TabSheet1;
+    const TMoveCopyPage& page = *TabSheet1();
     CopyText(lines_, FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()), page.Mode(),
              FieldBytes(page.edIPos->Text()));
 }
 
 void TForm1::SpeedButton6Click() {
-    const TMoveCopyPage& page = *TabSheet1;
+    const TMoveCopyPage& page = *TabSheet1();
     MoveText(lines_, FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()), page.Mode(),
              FieldBytes(page.edIPos->Text()));
 }

@@ -7,9 +7,9 @@
 namespace stravo {
 
 void TForm1::ConnectOtherPage() {
-    Connect(TabSheet6->btnMerge, &QAbstractButton::clicked, &TForm1::btnMergeClick);
-    Connect(TabSheet6->btnDup, &QAbstractButton::clicked, &TForm1::btnDupClick);
-    Connect(TabSheet6->btnEmpty, &QAbstractButton::clicked, &TForm1::btnEmptyClick);
+    Connect(TabSheet6()->btnMerge, &QAbstractButton::clicked, &TForm1::btnMergeClick);
+    Connect(TabSheet6()->btnDup, &QAbstractButton::clicked, &TForm1::btnDupClick);
+    Connect(TabSheet6()->btnEmpty, &QAbstractButton::clicked, &TForm1::btnEmptyClick);
 }
 
 // The same open dialog as "&Load File"; cancelling it changes nothing.

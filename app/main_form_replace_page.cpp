@@ -8,24 +8,24 @@
 namespace stravo {
 
 void TForm1::ConnectReplacePage() {
-    Connect(TabSheet4->btnReplace, &QAbstractButton::clicked, &TForm1::btnReplaceClick);
-    Connect(TabSheet4->SpeedButton13, &QAbstractButton::clicked, &TForm1::SpeedButton13Click);
-    Connect(TabSheet4->SpeedButton14, &QAbstractButton::clicked, &TForm1::SpeedButton14Click);
+    Connect(TabSheet4()->btnReplace, &QAbstractButton::clicked, &TForm1::btnReplaceClick);
+    Connect(TabSheet4()->SpeedButton13, &QAbstractButton::clicked, &TForm1::SpeedButton13Click);
+    Connect(TabSheet4()->SpeedButton14, &QAbstractButton::clicked, &TForm1::SpeedButton14Click);
 }
 
 void TForm1::btnReplaceClick() {
-    ReplaceText(lines_, FieldBytes(TabSheet4->edmatch->text()),
-                FieldBytes(TabSheet4->edReplace->text()));
+    ReplaceText(lines_, FieldBytes(TabSheet4()->edmatch->text()),
+                FieldBytes(TabSheet4()->edReplace->text()));
 }
 
 void TForm1::SpeedButton13Click() {
-    ReplaceCharSet(lines_, FieldBytes(TabSheet4->edmatchAll1->text()),
-                   FieldBytes(TabSheet4->edReplaceAll1->text()));
+    ReplaceCharSet(lines_, FieldBytes(TabSheet4()->edmatchAll1->text()),
+                   FieldBytes(TabSheet4()->edReplaceAll1->text()));
 }
 
 void TForm1::SpeedButton14Click() {
-    ReplaceCharSet(lines_, FieldBytes(TabSheet4->edmatchAll2->text()),
-                   FieldBytes(TabSheet4->edReplaceAll2->text()));
+    ReplaceCharSet(lines_, FieldBytes(TabSheet4()->edmatchAll2->text()),
+                   FieldBytes(TabSheet4()->edReplaceAll2->text()));
 }
 
 }  // namespace stravo

@@ -26,7 +26,7 @@ using testing::GeometryIn;
 
 class AddPageTest : public testing::PageWindowTest {
   protected:
-    TAddPage& Page() const { return *form_->TabSheet2; }
+    TAddPage& Page() const { return *form_->TabSheet2(); }
 };
 
 TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {

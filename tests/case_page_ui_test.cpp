@@ -11,7 +11,7 @@ using testing::GeometryIn;
 
 class CasePageTest : public testing::PageWindowTest {
   protected:
-    TCasePage& Page() const { return *form_->TabSheet5; }
+    TCasePage& Page() const { return *form_->TabSheet5(); }
 };
 
 TEST_F(CasePageTest, ThreeCaptionedButtonsOneUnderTheOther) {

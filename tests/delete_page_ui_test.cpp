@@ -18,7 +18,7 @@ using testing::GeometryIn;
 
 class DeletePageTest : public testing::PageWindowTest {
   protected:
-    TDeletePage& Page() const { return *form_->TabSheet3; }
+    TDeletePage& Page() const { return *form_->TabSheet3(); }
 };
 
 TEST_F(DeletePageTest, CommandsStandOnePerLineWithTheirFieldsAndButtons) {

@@ -93,12 +93,12 @@ class HostileFilesTest : public testing::PageWindowTest {
         form_->BitBtn1->click();
     }
     void Merge(const QString& path) {
-        form_->PageControl1->setCurrentWidget(form_->TabSheet6);
+        SelectPage(form_->TabSheet6());
         shell_->openAnswer = path;
-        form_->TabSheet6->btnMerge->click();
+        form_->TabSheet6()->btnMerge->click();
     }
     void DropOnGrid(const QList<QUrl>& urls, const std::function<void()>& beforeDrop = {}) {
-        ShowPage(form_->TabSheet2);
+        ShowPage(form_->TabSheet2());
         testing::DropUrls(form_->VT->viewport(), urls, beforeDrop);
     }
 
@@ -126,8 +126,8 @@ class HostileFilesTest : public testing::PageWindowTest {
     /// The window works on: "Upper Case" turns every row's loaded text to upper case, and
     /// "&Save as" confirms and writes exactly the rows' NewLines.
     void ExpectNextCommandAndSaveWork() {
-        form_->PageControl1->setCurrentWidget(form_->TabSheet5);
-        form_->TabSheet5->SpeedButton2->click();
+        SelectPage(form_->TabSheet5());
+        form_->TabSheet5()->SpeedButton2->click();
         const TLineList& lines = form_->Lines();
         EXPECT_EQ(lines.UpdateDepth(), 0);
         EXPECT_EQ(static_cast<std::uint32_t>(GridRows()), lines.LineCount());
@@ -171,7 +171,7 @@ TEST_F(HostileFilesTest, AHugeSingleLineShowsCutAndTheWindowGoesOn) {
     EXPECT_EQ(static_cast<std::size_t>(shown.size()), TLineGridModel::kMaxShownBytes + 1);
     EXPECT_TRUE(shown.startsWith("abcdefghijklmnopqrstuvwxyzabc"));
     EXPECT_EQ(shown.back(), QChar(u'\u2026'));
-    ShowPage(form_->TabSheet2);
+    ShowPage(form_->TabSheet2());
     form_->VT->resizeColumnToContents(0);
     PaintGrid();
 
@@ -199,8 +199,8 @@ TEST_F(HostileFilesTest, TenMillionLoneCrsGiveTenMillionEmptyRows) {
 
     ExpectNextCommandAndSaveWork();
 
-    form_->PageControl1->setCurrentWidget(form_->TabSheet6);
-    form_->TabSheet6->btnEmpty->click();
+    SelectPage(form_->TabSheet6());
+    form_->TabSheet6()->btnEmpty->click();
     EXPECT_EQ(lines.LineCount(), 0u);
     EXPECT_EQ(GridRows(), 0);
     PaintGrid();

@@ -28,6 +28,9 @@ namespace {
 using testing::FakeShell;
 using testing::TestApplication;
 
+const QStringList kPageNames = {"TabSheet2", "TabSheet3", "TabSheet4",
+                                "TabSheet5", "TabSheet1", "TabSheet6"};
+
 class MainFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -48,6 +51,11 @@ class MainFormTest : public ::testing::Test {
         QFile file(dir_.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         return file.readAll();
+    }
+    /// The pages in the order of their tabs.
+    QList<QWidget*> Pages() const {
+        return {form_->TabSheet2(), form_->TabSheet3(), form_->TabSheet4(),
+                form_->TabSheet5(), form_->TabSheet1(), form_->TabSheet6()};
     }
     QStringList FilesInDir() const { return QDir(dir_.path()).entryList(QDir::Files); }
 
@@ -87,19 +95,53 @@ TEST_F(MainFormTest, TitleChangesWhenFirstShown) {
 
 TEST_F(MainFormTest, PagesStandInTheirOrderWithAddShowing) {
     const QStringList captions = {"Add", "Delete", "Replace", "Case", "Move/Copy", "Other"};
-    const QStringList names = {"TabSheet2", "TabSheet3", "TabSheet4",
-                               "TabSheet5", "TabSheet1", "TabSheet6"};
     QTabWidget* pages = form_->PageControl1;
     ASSERT_EQ(pages->count(), captions.size());
+    const QList<QWidget*> built = Pages();
     for (int i = 0; i < pages->count(); ++i) {
         EXPECT_EQ(pages->tabText(i), captions[i]);
-        EXPECT_EQ(pages->widget(i)->objectName(), names[i]);
+        EXPECT_EQ(built[i]->objectName(), kPageNames[i]);
+        EXPECT_TRUE(pages->widget(i)->isAncestorOf(built[i])) << "not in its tab: " << i;
     }
-    EXPECT_EQ(pages->currentWidget(), form_->TabSheet2);
+    EXPECT_EQ(pages->currentIndex(), 0);
     ShowForm();
     const QTabBar* tabs = pages->tabBar();
     EXPECT_LE(tabs->tabRect(pages->count() - 1).right(), tabs->width() - 1)
         << "the last tab does not fit beside the others";
+}
+
+// Every page but the first is built when its tab is first shown: it fills its tab at once,
+// works, and its controls come right after the tabs in the Tab order, before the tool buttons
+// and the grid.
+TEST_F(MainFormTest, TabGoesThroughTheShownPageThenToolButtonsThenGrid) {
+    ShowForm();
+    QTabWidget* pages = form_->PageControl1;
+    for (int i = pages->count() - 1; i >= 0; --i) {
+        pages->setCurrentIndex(i);
+        // Found by name, since asking the window for it would build it.
+        auto* page = pages->widget(i)->findChild<QWidget*>(kPageNames[i]);
+        ASSERT_NE(page, nullptr) << i;
+        EXPECT_TRUE(page->isVisible()) << i;
+        EXPECT_EQ(page->geometry(), pages->widget(i)->rect()) << i;
+
+        QList<QWidget*> stops;
+        for (QWidget* w = pages->nextInFocusChain(); w != pages; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isVisible() && w->isEnabled() &&
+                w != pages->tabBar()) {
+                stops.append(w);
+            }
+        }
+        const QList<QWidget*> last = {form_->BitBtn1, form_->BitBtn2, form_->BitBtn3,
+                                      form_->BitBtn5, form_->VT};
+        ASSERT_GE(stops.size(), last.size()) << i;
+        const qsizetype onPage = stops.size() - last.size();
+        for (qsizetype k = 0; k < onPage; ++k) EXPECT_TRUE(page->isAncestorOf(stops[k])) << i;
+        EXPECT_EQ(stops.mid(onPage), last) << i;
+    }
+    // The Delete page's handlers were connected when it was built.
+    Load(Write("in.txt", "abc\r\n"));
+    form_->TabSheet3()->btnDeleteFirst->click();
+    EXPECT_EQ(Cell(0, 1), "bc");
 }
 
 TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
@@ -144,23 +186,6 @@ TEST_F(MainFormTest, ToolPanelAndOperationPanelKeepTheirSizeWhenResized) {
     QTRY_COMPARE(form_->Panel3->width(), gridWidth + 1100 - 819);
     EXPECT_EQ(form_->Panel1->width(), 307);
     EXPECT_EQ(form_->Panel2->height(), toolHeight);
-}
-
-TEST_F(MainFormTest, TabGoesThroughPagesThenToolButtonsThenGrid) {
-    const QList<QWidget*> expected = {form_->PageControl1, form_->BitBtn1, form_->BitBtn2,
-                                      form_->BitBtn3,      form_->BitBtn5, form_->VT};
-    QList<QWidget*> seen;
-    QWidget* widget = form_->PageControl1;
-    for (int step = 0; step < 1000 && seen.size() < expected.size(); ++step) {
-        for (QWidget* candidate : expected) {
-            if ((widget == candidate || candidate->isAncestorOf(widget)) &&
-                !seen.contains(candidate)) {
-                seen.append(candidate);
-            }
-        }
-        widget = widget->nextInFocusChain();
-    }
-    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(MainFormTest, LoadAppendsUnshadedRowsInOrder) {

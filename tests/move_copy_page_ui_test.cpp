@@ -24,7 +24,7 @@ using testing::GeometryIn;
 
 class MoveCopyPageTest : public testing::PageWindowTest {
   protected:
-    TMoveCopyPage& Page() const { return *form_->TabSheet1; }
+    TMoveCopyPage& Page() const { return *form_->TabSheet1(); }
 };
 
 TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
@@ -176,7 +176,7 @@ TEST_F(MoveCopyPageTest, UnparsableFieldsChangeNothingAndTheNextCommandWorks) {
 
 // The pages "Add" and "Move/Copy" each keep their own choice of where a text goes.
 TEST_F(MoveCopyPageTest, EachPageKeepsItsOwnMode) {
-    TAddPage& add = *form_->TabSheet2;
+    TAddPage& add = *form_->TabSheet2();
     TMoveCopyPage& move = Page();
     FillSame({"abc"});
 

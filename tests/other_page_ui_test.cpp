@@ -13,7 +13,7 @@ using testing::GeometryIn;
 
 class OtherPageTest : public testing::PageWindowTest {
   protected:
-    TOtherPage& Page() const { return *form_->TabSheet6; }
+    TOtherPage& Page() const { return *form_->TabSheet6(); }
 };
 
 TEST_F(OtherPageTest, EachCaptionStandsAboveItsButtonSixtyPixelsApart) {

@@ -77,8 +77,16 @@ class PageWindowTest : public ::testing::Test {
     }
 
     /// Shows the window with `page` in front, so that its layout is done.
+    /// Makes the tab that holds `page` the current one.
+    void SelectPage(QWidget* page) {
+        QTabWidget* pages = form_->PageControl1;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->widget(i)->isAncestorOf(page)) pages->setCurrentIndex(i);
+        }
+        ASSERT_TRUE(pages->currentWidget()->isAncestorOf(page));
+    }
     void ShowPage(QWidget* page) {
-        form_->PageControl1->setCurrentWidget(page);
+        SelectPage(page);
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     }

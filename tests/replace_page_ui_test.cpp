@@ -18,7 +18,7 @@ using testing::GeometryIn;
 
 class ReplacePageTest : public testing::PageWindowTest {
   protected:
-    TReplacePage& Page() const { return *form_->TabSheet4; }
+    TReplacePage& Page() const { return *form_->TabSheet4(); }
 };
 
 TEST_F(ReplacePageTest, ThreeUncaptionedGroupsWithTheirFieldsAndDefaults) {

@@ -180,12 +180,12 @@ class SoakTest : public testing::PageWindowTest {
     }
 
     std::vector<SoakCommand> Commands() {
-        TAddPage* add = form_->TabSheet2;
-        TDeletePage* del = form_->TabSheet3;
-        TReplacePage* rep = form_->TabSheet4;
-        TCasePage* cas = form_->TabSheet5;
-        TMoveCopyPage* move = form_->TabSheet1;
-        TOtherPage* other = form_->TabSheet6;
+        TAddPage* add = form_->TabSheet2();
+        TDeletePage* del = form_->TabSheet3();
+        TReplacePage* rep = form_->TabSheet4();
+        TCasePage* cas = form_->TabSheet5();
+        TMoveCopyPage* move = form_->TabSheet1();
+        TOtherPage* other = form_->TabSheet6();
         const auto addMode = [this, add] {
             CheckOneOf(add->rbPre, add->rbSuf, add->rbPos);
             add->edAddPos->SetText(AnyNumberText());
@@ -285,7 +285,7 @@ class SoakTest : public testing::PageWindowTest {
 
     /// Sets the command's fields, clicks its button and mirrors its effect on the OldLines.
     void Run(const SoakCommand& command) {
-        if (command.page != nullptr) form_->PageControl1->setCurrentWidget(command.page);
+        if (command.page != nullptr) SelectPage(command.page);
         command.setFields();
         std::vector<bool> blankNewLine;
         if (command.effect == RowEffect::RemovesBlankNewLines) {
@@ -388,7 +388,7 @@ TEST_F(SoakTest, RandomCommandsKeepRowsNumberingAndGridInStep) {
     mergeFiles_[0] = WriteLines("merge-short.txt", RandomLines(kRows / 2));
     mergeFiles_[1] = WriteLines("merge-long.txt", RandomLines(kRows * 2));
 
-    ShowPage(form_->TabSheet2);
+    ShowPage(form_->TabSheet2());
     const std::vector<SoakCommand> commands = Commands();
     const auto named = [&commands](std::string_view name) -> const SoakCommand& {
         return *std::find_if(commands.begin(), commands.end(),
@@ -440,13 +440,13 @@ TEST_F(SoakTest, RandomCommandsKeepRowsNumberingAndGridInStep) {
 // field that does not parse does, change nothing, and leave the window working.
 TEST_F(SoakTest, ASetReplacementTooBigToBuildChangesNothing) {
     FillSame({"c", "abc", "none"});
-    TReplacePage& page = *form_->TabSheet4;
+    TReplacePage& page = *form_->TabSheet4();
     page.edmatchAll1->setText(QString(260, QChar('c')));
     page.edReplaceAll1->setText(QString(210, QChar('c')));
     page.SpeedButton13->click();
     EXPECT_EQ(Snapshot(), (Rows{{"c", "c"}, {"abc", "abc"}, {"none", "none"}}));
     EXPECT_EQ(form_->Lines().UpdateDepth(), 0);
-    form_->TabSheet5->SpeedButton2->click();
+    form_->TabSheet5()->SpeedButton2->click();
     EXPECT_EQ(Snapshot(), (Rows{{"c", "C"}, {"abc", "ABC"}, {"none", "NONE"}}));
     ExpectShadingFollowsChanges();
 }
