@@ -17,17 +17,21 @@ namespace stravo {
 namespace {
 
 /// Flags each row whose OldLine equals the OldLine of an earlier row. One open-addressing
-/// table, sized once, holds the first row of each distinct text: a slot keeps the upper half
-/// of the text's hash in its high 32 bits and row + 1 in its low ones (0 marks it empty), so
-/// that most probes that meet another text tell it apart without reading it.
+/// table of 32-bit slots, sized once, holds the first row of each distinct text: a slot keeps
+/// row + 1 in its low bits (0 marks it empty) and, in the bits that row numbers leave free,
+/// some upper bits of the text's hash, so that most probes that meet another text tell it
+/// apart without reading it.
 std::vector<bool> FlagRepeatedOldLines(const TLineList& list) {
     const std::uint32_t count = list.LineCount();
     std::vector<bool> repeated(count);
+    if (count == 0) return repeated;
     const std::size_t capacity = std::bit_ceil(std::size_t{count} + count / 4 + 1);
     const std::size_t mask = capacity - 1;
+    const int rowBits = std::bit_width(count);
+    const std::uint32_t tagMask = rowBits >= 32 ? 0 : ~std::uint32_t{0} << rowBits;
     // Fresh pages from the store come zeroed, which marks every slot empty.
-    VirtualBuffer table(capacity * sizeof(std::uint64_t));
-    auto* slots = reinterpret_cast<std::uint64_t*>(table.Extend(capacity * sizeof(std::uint64_t)));
+    VirtualBuffer table(capacity * sizeof(std::uint32_t));
+    auto* slots = reinterpret_cast<std::uint32_t*>(table.Extend(capacity * sizeof(std::uint32_t)));
     const std::hash<std::string_view> hasher;
     // The table is far larger than the caches: hash a few rows ahead and fetch their slots
     // early, so that the probes do not wait on memory one after the other.
@@ -43,15 +47,15 @@ std::vector<bool> FlagRepeatedOldLines(const TLineList& list) {
         const std::uint64_t hash = ahead[row % kAhead];
         if (row + kAhead < count) prepare(row + kAhead);
         const std::string_view text = list.OldLineAt(row);
-        const std::uint64_t tag = hash >> 32;
+        const std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32) & tagMask;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-            const std::uint64_t slot = slots[at];
+            const std::uint32_t slot = slots[at];
             if (slot == 0) {
-                slots[at] = tag << 32 | (std::uint64_t{row} + 1);
+                slots[at] = tag | (row + 1);
                 break;
             }
-            const std::uint32_t firstRow = static_cast<std::uint32_t>(slot) - 1;
-            if (slot >> 32 == tag && list.OldLineAt(firstRow) == text) {
+            const std::uint32_t firstRow = (slot & ~tagMask) - 1;
+            if ((slot & tagMask) == tag && list.OldLineAt(firstRow) == text) {
                 repeated[row] = true;
                 break;
             }
