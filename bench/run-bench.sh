@@ -38,9 +38,9 @@ stravo_step() {
     median < "$work/times"
 }
 
-# whole CMD: median seconds of a whole shell command over the runs (hyperfine).
+# whole CMD [RUNS]: median seconds of a whole shell command over the runs (hyperfine).
 whole() {
-    hyperfine --style none --warmup 1 --runs "$runs" --export-csv "$work/h.csv" "$1" > /dev/null 2>&1 || { echo nan; return; }
+    hyperfine --style none --warmup 1 --runs "${2:-$runs}" --export-csv "$work/h.csv" "$1" > /dev/null 2>&1 || { echo nan; return; }
     awk -F, 'NR == 2 { print $4 }' "$work/h.csv"
 }
 
@@ -115,6 +115,7 @@ if [ -x "$window_bench" ]; then
         b = ((wb - ws) - (lb - ls)) * 1048576 / n
         printf "%-28s %10s %10s %7.1f %7s  %s\n", "window: bytes per row", "", "", b, 16, (b <= 16 ? "yes" : "NO") }' >> "$results"
     tail -n 1 "$results"
-    row "window: program start" "$(whole "$window_bench start")" "$(whole "$build/bench/minimal_window")" 1.5
+    # A start takes milliseconds, so more runs steady its median.
+    row "window: program start" "$(whole "$window_bench start" 40)" "$(whole "$build/bench/minimal_window" 40)" 1.5
 fi
 echo "written to $results"
