@@ -27,7 +27,7 @@ std::vector<bool> FlagRepeatedOldLines(const TLineList& list) {
     if (count == 0) return repeated;
     const std::size_t capacity = std::bit_ceil(std::size_t{count} + count / 4 + 1);
     const std::size_t mask = capacity - 1;
-    const int rowBits = std::bit_width(count);
+    const auto rowBits = static_cast<int>(std::bit_width(count));
     const std::uint32_t tagMask = rowBits >= 32 ? 0 : ~std::uint32_t{0} << rowBits;
     // Fresh pages from the store come zeroed, which marks every slot empty.
     VirtualBuffer table(capacity * sizeof(std::uint32_t));
