@@ -18,6 +18,10 @@ mkdir -p "$data"
 [ -f "$data/big.txt" ] || "$build/bench/make_bench_data" 10000000 3 "$data/big.txt"
 in=$data/in.txt
 
+# Each job starts on an idle disk: without this, a job's writes (a save waits for the disk)
+# queue behind the megabytes the jobs before it left for the disk to write.
+settle() { sync; }
+
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # stravo_step STEP CMD...: median seconds of linebench's last `step STEP` line over the runs,
@@ -25,6 +29,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if
 stravo_step() {
     step=$1
     shift
+    settle
     i=0
     : > "$work/times"
     while [ "$i" -le "$runs" ]; do
@@ -40,7 +45,9 @@ stravo_step() {
 
 # whole CMD [RUNS]: median seconds of a whole shell command over the runs (hyperfine).
 whole() {
-    hyperfine --style none --warmup 1 --runs "${2:-$runs}" --export-csv "$work/h.csv" "$1" > /dev/null 2>&1 || { echo nan; return; }
+    settle
+    hyperfine --style none --warmup 1 --runs "${2:-$runs}" \
+        --export-csv "$work/h.csv" "$1" > /dev/null 2>&1 || { echo nan; return; }
     awk -F, 'NR == 2 { print $4 }' "$work/h.csv"
 }
 
