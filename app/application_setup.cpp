@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
+#include "window_style.h"
+
 namespace stravo {
 
 void SetUpApplication() {
@@ -13,6 +15,7 @@ void SetUpApplication() {
     QFont font = QApplication::font();
     font.setPixelSize(kControlFontPixels);
     QApplication::setFont(font);
+    QApplication::setStyle(new TWindowStyle(QApplication::style()->name()));
 }
 
 }  // namespace stravo

@@ -10,11 +10,8 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,6 +23,7 @@
 #include "product_page.h"
 #include "text_file.h"
 #include "uabout.h"
+#include "window_style.h"
 
 namespace stravo {
 
@@ -66,20 +64,8 @@ QFrame* MakePanel(const QString& name, QWidget* parent) {
     return panel;
 }
 
-/// The application's style with narrower tab margins, so that the six page tabs fit the
-/// operation panel side by side.
-class TCompactTabStyle final : public QProxyStyle {
-  public:
-    TCompactTabStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override {
-        const int value = QProxyStyle::pixelMetric(metric, option, widget);
-        return metric == PM_TabBarTabHSpace ? value / 2 : value;
-    }
-};
-
-QPushButton* MakeToolButton(const QString& name, const QString& caption,
-                            QStyle::StandardPixmap picture, QWidget* parent) {
+QPushButton* MakeToolButton(const QString& name, const QString& caption, TPicture picture,
+                            QWidget* parent) {
     auto* button = new QPushButton(ButtonPicture(picture), caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
@@ -143,9 +129,13 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     moveCopyTab_ = AddTab<TMoveCopyPage>("TabSheet1", "Move/Copy", &TForm1::ConnectMoveCopyPage);
     otherTab_ = AddTab<TOtherPage>("TabSheet6", "Other", &TForm1::ConnectOtherPage);
     PageControl1->setCurrentIndex(0);
-    auto* tabStyle = new TCompactTabStyle;
-    tabStyle->setParent(PageControl1->tabBar());
-    PageControl1->tabBar()->setStyle(tabStyle);
+    // The program sets the window's style for the whole application; a window made without
+    // that setup gives its tabs the style itself.
+    if (qobject_cast<TWindowStyle*>(QApplication::style()) == nullptr) {
+        auto* tabStyle = new TWindowStyle(QApplication::style()->name());
+        tabStyle->setParent(PageControl1->tabBar());
+        PageControl1->tabBar()->setStyle(tabStyle);
+    }
     auto* fill = new QVBoxLayout(Panel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(PageControl1);
@@ -184,13 +174,13 @@ void TForm1::PlaceInTabOrderAfter(QWidget* last) {
 QWidget* TForm1::BuildToolPanel(QWidget* parent) {
     Panel2 = MakePanel(QStringLiteral("Panel2"), parent);
     BitBtn1 = MakeToolButton(QStringLiteral("BitBtn1"), QStringLiteral("&Load File"),
-                             QStyle::SP_DialogOpenButton, Panel2);
-    BitBtn2 = MakeToolButton(QStringLiteral("BitBtn2"), QStringLiteral("&Save as"),
-                             QStyle::SP_DialogSaveButton, Panel2);
-    BitBtn3 = MakeToolButton(QStringLiteral("BitBtn3"), QStringLiteral("&Reset"),
-                             QStyle::SP_BrowserReload, Panel2);
-    BitBtn5 = MakeToolButton(QStringLiteral("BitBtn5"), QStringLiteral("Exit"),
-                             QStyle::SP_DialogCloseButton, Panel2);
+                             TPicture::Open, Panel2);
+    BitBtn2 = MakeToolButton(QStringLiteral("BitBtn2"), QStringLiteral("&Save as"), TPicture::Save,
+                             Panel2);
+    BitBtn3 = MakeToolButton(QStringLiteral("BitBtn3"), QStringLiteral("&Reset"), TPicture::Reload,
+                             Panel2);
+    BitBtn5 =
+        MakeToolButton(QStringLiteral("BitBtn5"), QStringLiteral("Exit"), TPicture::Close, Panel2);
     return Panel2;
 }
 

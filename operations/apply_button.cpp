@@ -18,6 +18,6 @@ TApplyButton::TApplyButton(const QString& caption, const QString& hint, QWidget*
     setFocusPolicy(Qt::NoFocus);
 }
 
-QIcon TApplyButton::Picture() { return ButtonPicture(QStyle::SP_DialogApplyButton); }
+QIcon TApplyButton::Picture() { return ButtonPicture(TPicture::Apply); }
 
 }  // namespace stravo

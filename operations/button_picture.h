@@ -1,12 +1,22 @@
 #pragma once
 
 #include <QIcon>
-#include <QStyle>
 
 namespace stravo {
 
-/// The application style's standard picture `which`, at the small size that buttons show,
-/// decoded once and kept to the end of the program.
-QIcon ButtonPicture(QStyle::StandardPixmap which);
+/// The pictures the program's buttons carry.
+enum class TPicture {
+    Apply,           ///< a check mark: run the command beside it
+    Open,            ///< a folder: load a file
+    Save,            ///< a disk: save the lines
+    Reload,          ///< a turning arrow: back to the loaded lines
+    Close,           ///< a cross: leave the program
+    MoreToTheRight,  ///< a double chevron: more items past the right edge
+    MoreBelow,       ///< a double chevron: more items past the bottom edge
+};
+
+/// The picture drawn from lines and shapes at whatever size it is shown: sharp on any screen,
+/// and nothing is read or decoded from image files when the window starts.
+QIcon ButtonPicture(TPicture picture);
 
 }  // namespace stravo

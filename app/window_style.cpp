@@ -1,0 +1,30 @@
+#include "window_style.h"
+
+#include <QStyleFactory>
+
+#include "button_picture.h"
+
+namespace stravo {
+
+TWindowStyle::TWindowStyle(const QString& baseName)
+    : QProxyStyle(QStyleFactory::create(baseName)) {}
+
+int TWindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                              const QWidget* widget) const {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_TabBarTabHSpace ? value / 2 : value;
+}
+
+QIcon TWindowStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                                 const QWidget* widget) const {
+    switch (standardIcon) {
+        case SP_ToolBarHorizontalExtensionButton:
+            return ButtonPicture(TPicture::MoreToTheRight);
+        case SP_ToolBarVerticalExtensionButton:
+            return ButtonPicture(TPicture::MoreBelow);
+        default:
+            return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
+}
+
+}  // namespace stravo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace stravo {
+
+/// The platform's style with the window's own touches: tabs with half the usual room around
+/// their captions, so that all six pages' tabs fit side by side in the operation panel, and
+/// drawn pictures for the overflow buttons of menu bars, so that no image file is decoded
+/// when the window starts.
+class TWindowStyle final : public QProxyStyle {
+    Q_OBJECT
+
+  public:
+    /// Over a new instance of the style named `baseName`.
+    explicit TWindowStyle(const QString& baseName);
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+                       const QWidget* widget) const override;
+};
+
+}  // namespace stravo
