@@ -1,6 +1,7 @@
 // linebench INPUT OUTPUT [COMMAND ARG...]...
 // Loads INPUT, runs the commands on the rows as the window would, writes every NewLine to
-// OUTPUT, and reports on standard error how long each step took and the peak memory.
+// OUTPUT (not at all when OUTPUT is "-"), and reports on standard error how long each step
+// took and the peak memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
         });
     }
     try {
-        Timed("save", [&] { stravo::WriteNewLines(output, list); });
+        if (output != "-") Timed("save", [&] { stravo::WriteNewLines(output, list); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "linebench: cannot save: %s\n", e.what());
         return 1;

@@ -25,7 +25,8 @@ settle() { sync; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # stravo_step STEP CMD...: median seconds of linebench's last `step STEP` line over the runs,
-# after one warm-up run.
+# after one warm-up run. The rows are not saved: only the step counts, and gigabytes of
+# needless writes would keep the disk busy for the jobs after.
 stravo_step() {
     step=$1
     shift
@@ -33,7 +34,7 @@ stravo_step() {
     i=0
     : > "$work/times"
     while [ "$i" -le "$runs" ]; do
-        if ! "$linebench" "$in" "$work/out" "$@" 2> "$work/err"; then
+        if ! "$linebench" "$in" - "$@" 2> "$work/err"; then
             echo nan
             return
         fi
@@ -62,6 +63,10 @@ row() {  # row JOB STRAVO REFERENCE TARGET
 }
 
 cat "$results"
+# The whole runs that save go first, while the disk is idle: a save waits for the disk, and
+# the reference tools of the other jobs leave gigabytes for it to write.
+row "load and save" "$(whole "$linebench $in $work/out 2> /dev/null")" "$(whole "cat $in > $work/ref")" 1.3
+row "load, prefix, save" "$(whole "$linebench $in $work/out add - prefix 1 2> /dev/null")" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.9
 row "prefix" "$(stravo_step add add - prefix 1)" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.25
 row "prefix, later in a session" "$(stravo_step add add - prefix 1 reset add - prefix 1)" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.15
 row "upper case" "$(stravo_step upper upper)" "$(whole "tr a-z A-Z < $in > $work/ref")" 0.4
@@ -73,8 +78,6 @@ row "remove empty lines" "$(stravo_step remove-empty remove-empty)" "$(whole "LC
 row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr -d 0-9 < $in > $work/ref")" 0.6
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
-row "load and save" "$(whole "$linebench $in $work/out 2> /dev/null")" "$(whole "cat $in > $work/ref")" 1.3
-row "load, prefix, save" "$(whole "$linebench $in $work/out add - prefix 1 2> /dev/null")" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.9
 
 # Peak resident memory against the file's size.
 peak_ratio() {  # peak_ratio FILE CMD...
