@@ -20,6 +20,7 @@
 
 #include "application_setup.h"
 #include "button_picture.h"
+#include "lazy_page.h"
 #include "product_page.h"
 #include "text_file.h"
 #include "uabout.h"
@@ -143,25 +144,25 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
 }
 
 template <class Page>
-TLazyPage<Page>* TForm1::AddTab(const char* name, const char* caption,
-                                void (TForm1::*connectPage)()) {
-    auto ready = [this, name, connectPage](Page& page) {
+TLazyPage* TForm1::AddTab(const char* name, const char* caption, void (TForm1::*connectPage)()) {
+    auto build = [](QWidget* parent) -> QWidget* { return new Page(parent); };
+    auto ready = [this, name, connectPage](QWidget& page) {
         page.setObjectName(QString::fromLatin1(name));
         (this->*connectPage)();
         // Built after the window, the page's controls joined the end of the Tab order.
         if (QWidget* last = LastFocusableIn(page)) PlaceInTabOrderAfter(last);
     };
-    auto* tab = new TLazyPage<Page>(ready, PageControl1);
+    auto* tab = new TLazyPage(build, ready, PageControl1);
     PageControl1->addTab(tab, QString::fromLatin1(caption));
     return tab;
 }
 
-TAddPage* TForm1::TabSheet2() { return addTab_->Get(); }
-TDeletePage* TForm1::TabSheet3() { return deleteTab_->Get(); }
-TReplacePage* TForm1::TabSheet4() { return replaceTab_->Get(); }
-TCasePage* TForm1::TabSheet5() { return caseTab_->Get(); }
-TMoveCopyPage* TForm1::TabSheet1() { return moveCopyTab_->Get(); }
-TOtherPage* TForm1::TabSheet6() { return otherTab_->Get(); }
+TAddPage* TForm1::TabSheet2() { return static_cast<TAddPage*>(addTab_->Get()); }
+TDeletePage* TForm1::TabSheet3() { return static_cast<TDeletePage*>(deleteTab_->Get()); }
+TReplacePage* TForm1::TabSheet4() { return static_cast<TReplacePage*>(replaceTab_->Get()); }
+TCasePage* TForm1::TabSheet5() { return static_cast<TCasePage*>(caseTab_->Get()); }
+TMoveCopyPage* TForm1::TabSheet1() { return static_cast<TMoveCopyPage*>(moveCopyTab_->Get()); }
+TOtherPage* TForm1::TabSheet6() { return static_cast<TOtherPage*>(otherTab_->Get()); }
 
 void TForm1::PlaceInTabOrderAfter(QWidget* last) {
     setTabOrder(last, BitBtn1);

@@ -13,7 +13,6 @@
 #include "code_page.h"
 #include "delete_page_ui.h"
 #include "handler_guard.h"
-#include "lazy_page.h"
 #include "line_grid_model.h"
 #include "line_grid_view.h"
 #include "line_list.h"
@@ -29,6 +28,8 @@ class QPushButton;
 class QTabWidget;
 
 namespace stravo {
+
+class TLazyPage;
 
 /// A file name as the bytes the file system takes.
 inline std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -145,7 +146,7 @@ class TForm1 : public QMainWindow {
     QWidget* BuildOperationPanel(QWidget* parent);
     /// A tab whose page, once built, is named `name` and connected by `connectPage`.
     template <class Page>
-    TLazyPage<Page>* AddTab(const char* name, const char* caption, void (TForm1::*connectPage)());
+    TLazyPage* AddTab(const char* name, const char* caption, void (TForm1::*connectPage)());
     /// The tool buttons, then the grid, follow `last` in the Tab order.
     void PlaceInTabOrderAfter(QWidget* last);
     QWidget* BuildToolPanel(QWidget* parent);
@@ -162,12 +163,12 @@ class TForm1 : public QMainWindow {
     void ConnectOtherPage();
     void CentreOnScreen();
 
-    TLazyPage<TAddPage>* addTab_ = nullptr;
-    TLazyPage<TDeletePage>* deleteTab_ = nullptr;
-    TLazyPage<TReplacePage>* replaceTab_ = nullptr;
-    TLazyPage<TCasePage>* caseTab_ = nullptr;
-    TLazyPage<TMoveCopyPage>* moveCopyTab_ = nullptr;
-    TLazyPage<TOtherPage>* otherTab_ = nullptr;
+    TLazyPage* addTab_ = nullptr;
+    TLazyPage* deleteTab_ = nullptr;
+    TLazyPage* replaceTab_ = nullptr;
+    TLazyPage* caseTab_ = nullptr;
+    TLazyPage* moveCopyTab_ = nullptr;
+    TLazyPage* otherTab_ = nullptr;
     // The list outlives the model that listens to it.
     TLineList lines_;
     TLineGridModel gridModel_;
