@@ -221,7 +221,7 @@ class TNewTextPass {
         return sink_;
     }
     /// Makes the text written since BeginRow row `index`'s new text; rows come in order.
-    void EndRow(std::uint32_t index) {
+    [[gnu::always_inline]] void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
         TLineList::Row& row = list_.Rows()[index];
