@@ -32,6 +32,11 @@ class TProgress {
         state_.fetch_or(1, std::memory_order_release);
         state_.notify_all();
     }
+    /// The count as it stands, without waiting.
+    Seen Peek() const noexcept {
+        const std::uint64_t state = state_.load(std::memory_order_acquire);
+        return {state >> 1, (state & 1) != 0};
+    }
     /// Waits until the count is past `count` or final, and gives it.
     Seen WaitBeyond(std::uint64_t count) const noexcept {
         std::uint64_t state = state_.load(std::memory_order_acquire);

@@ -21,6 +21,9 @@ constexpr std::size_t kTextFileReserve = std::size_t{1} << 40;
 // Reads go in pieces of this size, so that splitting can start on the first piece while
 // the rest is still being read.
 constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+// While waiting for the reader, the splitting thread faults in the block in pieces of this
+// size (one huge page) ahead of it.
+constexpr std::size_t kFaultPiece = std::size_t{2} << 20;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
 
@@ -60,8 +63,9 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
         const std::size_t got = into.Size() - start;
         into.EnsureExactRoom(got < expected ? std::min(kReadPiece, expected - got + 1)
                                             : kReadPiece);
-        const ssize_t n = ::read(fd, into.Data() + into.Size(),
-                                 std::min(kReadPiece, into.Committed() - into.Size()));
+        const std::size_t room = std::min(kReadPiece, into.Committed() - into.Size());
+        VirtualBuffer::Prefault(into.Data() + into.Size(), room);
+        const ssize_t n = ::read(fd, into.Data() + into.Size(), room);
         if (n < 0) {
             if (errno == EINTR) continue;
             FailOnFile("cannot read", path, errno);
@@ -78,10 +82,12 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
 template <class OnLine>
 void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine) {
     const std::size_t start = into.Size();
-    const char* const bytes = into.Data() + start;  // the block's address never changes
+    char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter;
     try {
         const std::size_t expected = SizeOf(fd);
+        // Committed before the reader starts, so that this thread may fault the pages in too.
+        if (expected >= kReadAheadFrom) into.EnsureExactRoomUntouched(expected + 1);
         TProgress progress;
         TBackgroundTask reader;
         const bool readAhead =
@@ -91,8 +97,20 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
             });
         if (readAhead) {
             // Only `bytes` and the published count are shared until the reader is joined.
+            // Whenever nothing new has come, this thread faults in the block a little ahead
+            // of the reader, which then mostly copies: fresh memory costs more than the copy.
+            std::size_t faulted = 0;
             for (std::uint64_t seen = 0;;) {
-                const TProgress::Seen now = progress.WaitBeyond(seen);
+                TProgress::Seen now = progress.Peek();
+                if (now.count == seen && !now.final) {
+                    const std::size_t from = std::max<std::size_t>(faulted, seen + 2 * kReadPiece);
+                    if (from < expected) {
+                        faulted = from + std::min(kFaultPiece, expected - from);
+                        VirtualBuffer::Prefault(bytes + from, faulted - from);
+                        continue;
+                    }
+                    now = progress.WaitBeyond(seen);
+                }
                 seen = now.count;
                 splitter.Take(bytes, seen, onLine);
                 if (now.final) break;

@@ -92,7 +92,15 @@ VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
     return *this;
 }
 
-void VirtualBuffer::Commit(std::size_t extra, bool ahead) {
+void VirtualBuffer::Prefault([[maybe_unused]] char* from,
+                             [[maybe_unused]] std::size_t length) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // Only a speed-up: older kernels refuse it, and the pages then fault in on first use.
+    madvise(from, length, MADV_POPULATE_WRITE);
+#endif
+}
+
+void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     if (extra > reserved_ - size_) throw std::bad_alloc();
     const std::size_t needed = size_ + extra;
     // Grow in large steps: every commit is a system call, and pre-faulting a large range at
@@ -112,10 +120,7 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead) {
         committedTotal -= length;
         throw std::bad_alloc();
     }
-#ifdef MADV_POPULATE_WRITE
-    // Only a speed-up: older kernels refuse it, and the pages then fault in on first use.
-    madvise(from, length, MADV_POPULATE_WRITE);
-#endif
+    if (touch) Prefault(from, length);
     committed_ = target;
 }
 

@@ -35,6 +35,14 @@ class VirtualBuffer {
     void EnsureExactRoom(std::size_t extra) {
         if (committed_ - size_ < extra) Commit(extra, false);
     }
+    /// As EnsureExactRoom, but leaves the new pages to be faulted in later, by Prefault or by
+    /// first use, on whichever thread writes them.
+    void EnsureExactRoomUntouched(std::size_t extra) {
+        if (committed_ - size_ < extra) Commit(extra, false, false);
+    }
+    /// Faults in the `length` committed bytes at `from` for writing, at once rather than page
+    /// by page; any thread may do this for any committed range.
+    static void Prefault(char* from, std::size_t length) noexcept;
     /// Appends `n` bytes of unspecified content and returns where they start.
     char* Extend(std::size_t n) {
         EnsureRoom(n);
@@ -48,7 +56,7 @@ class VirtualBuffer {
     void Clear() { size_ = 0; }
 
   private:
-    void Commit(std::size_t extra, bool ahead);
+    void Commit(std::size_t extra, bool ahead, bool touch = true);
     void Release() noexcept;
 
     char* base_ = nullptr;
