@@ -4,7 +4,7 @@
 #   run-bench.sh BUILD [RUNS]
 set -eu
 build=${1:-build}
-runs=${2:-5}
+runs=${2:-7}
 linebench=$build/bench/linebench
 data=$build/bench-data
 results=$build/bench-results.txt
@@ -44,10 +44,11 @@ stravo_step() {
     median < "$work/times"
 }
 
-# whole CMD [RUNS]: median seconds of a whole shell command over the runs (hyperfine).
+# whole CMD [RUNS [HYPERFINE-OPTION]]: median seconds of a whole shell command over the runs
+# (hyperfine).
 whole() {
     settle
-    hyperfine --style none --warmup 1 --runs "${2:-$runs}" \
+    hyperfine --style none --warmup 1 --runs "${2:-$runs}" ${3:-} \
         --export-csv "$work/h.csv" "$1" > /dev/null 2>&1 || { echo nan; return; }
     awk -F, 'NR == 2 { print $4 }' "$work/h.csv"
 }
@@ -125,7 +126,8 @@ if [ -x "$window_bench" ]; then
         b = ((wb - ws) - (lb - ls)) * 1048576 / n
         printf "%-28s %10s %10s %7.1f %7s  %s\n", "window: bytes per row", "", "", b, 16, (b <= 16 ? "yes" : "NO") }' >> "$results"
     tail -n 1 "$results"
-    # A start takes milliseconds, so more runs steady its median.
-    row "window: program start" "$(whole "$window_bench start" 40)" "$(whole "$build/bench/minimal_window" 40)" 1.5
+    # A start takes milliseconds: more runs steady its median, and the programs run without a
+    # shell, whose own start hyperfine would otherwise estimate and subtract.
+    row "window: program start" "$(whole "$window_bench start" 40 -N)" "$(whole "$build/bench/minimal_window" 40 -N)" 1.5
 fi
 echo "written to $results"
