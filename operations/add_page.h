@@ -38,10 +38,15 @@ void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
     out.Append(line.substr(split));
 }
 
-/// Writes `line` with `text` placed into it, into `out`. The hot-path form of InsertByMode.
+/// Writes `line` with `text` placed into it, into `out`. The hot-path form of InsertByMode:
+/// room for the whole result is made once.
 inline void InsertByMode(std::string_view line, std::string_view text, const TPlacement& place,
                          TextSink& out) {
-    WritePlaced(line, place, out, [text](TextSink& sink) { sink.Append(text); });
+    const std::size_t split = InsertionPoint(place, line.size());
+    char* p = out.Extend(line.size() + text.size());
+    CopyBytes(p, line.data(), split);
+    CopyBytes(p + split, text.data(), text.size());
+    CopyBytes(p + split + text.size(), line.data() + split, line.size() - split);
 }
 
 /// `line` with `text` put in front, at the end, or after its first p bytes (p read from
