@@ -71,7 +71,8 @@ bool TLineData::IsChanged() const {
 // ---- TLineList ----
 
 TLineList::TLineList()
-    : rows_((std::size_t{kMaxLines} + 1) * sizeof(Row)),
+    : oldRefs_((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)),
+      newRefs_((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)),
       oldStore_(kOldStoreReserve),
       newSlots_{VirtualBuffer(kSlotReserve), VirtualBuffer(kSlotReserve)},
       passUndo_(kUndoReserve) {}
@@ -113,28 +114,40 @@ std::uint64_t TLineList::NewRef(std::size_t slot, std::uint64_t offset, std::uin
     return (std::uint64_t{slot} << kSlotBits | offset) << kLengthBits | length;
 }
 
-TLineList::Row& TLineList::PushRow() {
+void TLineList::PushRow(std::uint64_t oldRef) {
     if (count_ == kMaxLines) throw std::length_error("too many lines");
-    rows_.Extend(sizeof(Row));
-    return Rows()[count_++];
+    // Room in both arrays first, so that a failure adds nothing.
+    oldRefs_.EnsureRoom(sizeof oldRef);
+    if (hasNewRefs_) newRefs_.EnsureRoom(sizeof oldRef);
+    std::memcpy(oldRefs_.Extend(sizeof oldRef), &oldRef, sizeof oldRef);
+    if (hasNewRefs_)
+        std::memcpy(newRefs_.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
+    ++count_;
+}
+
+std::uint64_t* TLineList::EditableNewRefs() {
+    if (!hasNewRefs_) {
+        const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
+        newRefs_.Clear();
+        newRefs_.EnsureRoom(bytes);  // may throw; nothing has changed yet
+        static_assert(kSameAsOld == ~std::uint64_t{0}, "every byte of \"same as old\" is 0xFF");
+        std::memset(newRefs_.Extend(bytes), 0xFF, bytes);
+        hasNewRefs_ = true;
+    }
+    return reinterpret_cast<std::uint64_t*>(newRefs_.Data());
 }
 
 TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
     const std::size_t offset = oldStore_.Size();
     CopyBytes(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
-    Row& row = PushRow();
-    row.oldRef = OldRef(offset, oldText.size());
-    row.newRef = kSameAsOld;
+    PushRow(OldRef(offset, oldText.size()));
     const std::uint32_t index = count_ - 1;
     if (newText != oldText) SetNewLineAt(index, newText);
     return TLineData(this, index);
 }
 
 void TLineList::AppendStoredLineSlowly(std::size_t offset, std::size_t length) {
-    const std::uint64_t ref = OldRef(offset, length);
-    Row& row = PushRow();
-    row.oldRef = ref;
-    row.newRef = kSameAsOld;
+    PushRow(OldRef(offset, length));
 }
 
 TLineData TLineList::FirstLine() { return count_ == 0 ? TLineData() : TLineData(this, 0); }
@@ -155,10 +168,13 @@ void TLineList::RemoveLine(TLineData& row) {
     if (row.list_ != this) throw std::invalid_argument("not a row of this list");
     const std::uint32_t gone = row.index_;
     TUpdateGuard guard(*this);
-    Row* rows = Rows();
-    std::memmove(rows + gone, rows + gone + 1, std::size_t{count_ - gone - 1} * sizeof(Row));
+    const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(std::uint64_t);
+    std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
+    auto* news = reinterpret_cast<std::uint64_t*>(newRefs_.Data());
+    if (hasNewRefs_) std::memmove(news + gone, news + gone + 1, after);
     --count_;
-    rows_.SetSize(std::size_t{count_} * sizeof(Row));
+    oldRefs_.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    if (hasNewRefs_) newRefs_.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
     ++removalGeneration_;
     RenumberHandles([gone](std::uint32_t index) {
         return index == gone ? kMaxLines : index > gone ? index - 1 : index;
@@ -177,24 +193,25 @@ void TLineList::CloseUpdate() noexcept {
 }
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
-    Row& row = Rows()[index];
-    if (text == OldText(row.oldRef)) {
-        row.newRef = kSameAsOld;
+    if (text == OldText(OldRefs()[index])) {
+        if (hasNewRefs_) reinterpret_cast<std::uint64_t*>(newRefs_.Data())[index] = kSameAsOld;
         return;
     }
+    std::uint64_t* news = EditableNewRefs();  // may throw; the row is still untouched
     VirtualBuffer& slot = newSlots_[currentSlot_];
     const std::size_t offset = slot.Size();
     slot.EnsureRoom(text.size());  // may throw; the row is still untouched
     const std::uint64_t ref = NewRef(currentSlot_, offset, text.size());
     if (!text.empty()) std::memcpy(slot.Extend(text.size()), text.data(), text.size());
-    row.newRef = ref;
+    news[index] = ref;
     currentSlotInUse_ = true;
 }
 
 void TLineList::Reset() {
     TUpdateGuard guard(*this);
-    Row* rows = Rows();
-    for (std::uint32_t i = 0; i < count_; ++i) rows[i].newRef = kSameAsOld;
+    // Without the second array every NewLine is "same as old"; its memory stays for reuse.
+    newRefs_.Clear();
+    hasNewRefs_ = false;
     currentSlotInUse_ = false;
     longNew_[0].clear();
     longNew_[1].clear();
@@ -216,6 +233,7 @@ std::size_t PickFreeSlot(std::size_t current, bool currentInUse,
 
 TNewTextPass::TNewTextPass(TLineList& list)
     : list_(list),
+      newRefs_(list.EditableNewRefs()),
       slotIndex_(PickFreeSlot(list.currentSlot_, list.currentSlotInUse_, list.newSlots_)),
       slotBase_(std::uint64_t{slotIndex_} << TLineList::kSlotBits),
       slot_(list.newSlots_[slotIndex_]),
@@ -228,10 +246,9 @@ TNewTextPass::TNewTextPass(TLineList& list)
 
 TNewTextPass::~TNewTextPass() {
     if (committed_) return;
-    TLineList::Row* rows = list_.Rows();
     const auto* undo = reinterpret_cast<const std::uint64_t*>(list_.passUndo_.Data());
     for (std::uint32_t i = 0; i < rowsDone_; ++i) {
-        rows[i].newRef = undo_ != nullptr ? undo[i] : TLineList::kSameAsOld;
+        newRefs_[i] = undo_ != nullptr ? undo[i] : TLineList::kSameAsOld;
     }
     list_.passUndo_.Clear();
     slot_.Clear();

@@ -90,13 +90,13 @@ class TLineList {
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
-    std::string_view OldLineAt(std::uint32_t index) const { return OldText(Rows()[index].oldRef); }
+    std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }
     std::string_view NewLineAt(std::uint32_t index) const {
-        const Row& row = Rows()[index];
-        return row.newRef == kSameAsOld ? OldText(row.oldRef) : NewText(row.newRef);
+        const std::uint64_t ref = NewRefAt(index);
+        return ref == kSameAsOld ? OldText(OldRefs()[index]) : NewText(ref);
     }
     /// A NewLine equal to its OldLine is always stored as "same as old", so this is O(1).
-    bool IsChangedAt(std::uint32_t index) const { return Rows()[index].newRef != kSameAsOld; }
+    bool IsChangedAt(std::uint32_t index) const { return NewRefAt(index) != kSameAsOld; }
     void SetNewLineAt(std::uint32_t index, std::string_view text);
 
     /// "&Reset": every NewLine back to its OldLine, in one update bracket.
@@ -124,12 +124,11 @@ class TLineList {
     /// starting at `offset`.
     void AppendStoredLine(std::size_t offset, std::size_t length) {
         // Inline: a large file adds millions of rows through here.
-        if (length < kLongLength && count_ != kMaxLines &&
-            rows_.Committed() - rows_.Size() >= sizeof(Row)) {
-            Row& row = *reinterpret_cast<Row*>(rows_.Extend(sizeof(Row)));
+        if (length < kLongLength && count_ != kMaxLines && !hasNewRefs_ &&
+            oldRefs_.Committed() - oldRefs_.Size() >= sizeof(std::uint64_t)) {
+            const std::uint64_t ref = std::uint64_t{offset} << kLengthBits | length;
+            std::memcpy(oldRefs_.Extend(sizeof ref), &ref, sizeof ref);
             ++count_;
-            row.oldRef = std::uint64_t{offset} << kLengthBits | length;
-            row.newRef = kSameAsOld;
             return;
         }
         AppendStoredLineSlowly(offset, length);
@@ -139,17 +138,27 @@ class TLineList {
     friend class TLineData;
     friend class TNewTextPass;
 
-    struct Row {
-        std::uint64_t oldRef;  // offset in the old store << 24 | length (or kLongLength)
-        std::uint64_t newRef;  // kSameAsOld, or slot offset << 24 | length (or kLongLength)
-    };
+    // A row is two references: its OldLine's, offset in the old store << 24 | length (or
+    // kLongLength), and its NewLine's, kSameAsOld or slot offset << 24 | length (or
+    // kLongLength). They stand in two arrays, and the second is made only when a row is
+    // first edited: until then every NewLine is the same as its OldLine, and a loaded row
+    // takes 8 bytes.
     static constexpr std::uint64_t kSameAsOld = ~std::uint64_t{0};
     static constexpr std::uint64_t kLengthBits = 24;
     static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
     static constexpr std::uint64_t kSlotBits = 39;  // offsets below 2^40; bit 39 picks the slot
 
-    Row* Rows() { return reinterpret_cast<Row*>(rows_.Data()); }
-    const Row* Rows() const { return reinterpret_cast<const Row*>(rows_.Data()); }
+    std::uint64_t* OldRefs() { return reinterpret_cast<std::uint64_t*>(oldRefs_.Data()); }
+    const std::uint64_t* OldRefs() const {
+        return reinterpret_cast<const std::uint64_t*>(oldRefs_.Data());
+    }
+    std::uint64_t NewRefAt(std::uint32_t index) const {
+        return hasNewRefs_ ? reinterpret_cast<const std::uint64_t*>(newRefs_.Data())[index]
+                           : kSameAsOld;
+    }
+    /// The NewLine references, made first (all "same as old") if there were none; throws
+    /// std::bad_alloc, with nothing changed, when there is no memory for them.
+    std::uint64_t* EditableNewRefs();
     std::string_view OldText(std::uint64_t ref) const {
         const std::uint64_t offset = ref >> kLengthBits;
         std::uint64_t length = ref & kLongLength;
@@ -166,7 +175,7 @@ class TLineList {
     }
     std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
     std::uint64_t NewRef(std::size_t slot, std::uint64_t offset, std::uint64_t length);
-    Row& PushRow();
+    void PushRow(std::uint64_t oldRef);
     void AppendStoredLineSlowly(std::size_t offset, std::size_t length);
     void AttachHandle(TLineData* handle);
     void DetachHandle(TLineData* handle);
@@ -175,7 +184,9 @@ class TLineList {
     template <class Map>
     void RenumberHandles(Map&& newIndexOf);
 
-    VirtualBuffer rows_;
+    VirtualBuffer oldRefs_;
+    VirtualBuffer newRefs_;
+    bool hasNewRefs_ = false;
     VirtualBuffer oldStore_;
     std::array<VirtualBuffer, 2> newSlots_;
     // Rows refer to edited texts in slot currentSlot_ only; the other slot is free and takes
@@ -224,15 +235,15 @@ class TNewTextPass {
     [[gnu::always_inline]] void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
-        TLineList::Row& row = list_.Rows()[index];
-        if (undo_ != nullptr) PushUndo(row.newRef);
-        if (SameText(text, list_.OldText(row.oldRef))) {
+        std::uint64_t& newRef = newRefs_[index];
+        if (undo_ != nullptr) PushUndo(newRef);
+        if (SameText(text, list_.OldText(list_.OldRefs()[index]))) {
             slot_.SetSize(start);  // equal to the old text: stored as "same as old"
-            row.newRef = TLineList::kSameAsOld;
+            newRef = TLineList::kSameAsOld;
         } else {
             if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
-            row.newRef = (slotBase_ | start) << TLineList::kLengthBits |
-                         std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
+            newRef = (slotBase_ | start) << TLineList::kLengthBits |
+                     std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
             slot_.SetSize(start + text.size());
             anyChanged_ = true;
         }
@@ -270,6 +281,7 @@ class TNewTextPass {
     };
 
     TLineList& list_;
+    std::uint64_t* newRefs_;  // the list's, made before the pass; no row comes or goes during it
     std::size_t slotIndex_;
     std::uint64_t slotBase_;
     VirtualBuffer& slot_;
@@ -312,7 +324,8 @@ void TLineList::RenumberHandles(Map&& newIndexOf) {
 template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
-    Row* rows = Rows();
+    std::uint64_t* olds = OldRefs();
+    std::uint64_t* news = hasNewRefs_ ? reinterpret_cast<std::uint64_t*>(newRefs_.Data()) : nullptr;
     std::uint32_t kept = 0;
     // Live handles are few: note where each of their rows ends up while compacting.
     std::vector<std::pair<std::uint32_t, TLineData*>> marks;
@@ -325,11 +338,16 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
         for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
             moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
         }
-        if (!gone) rows[kept++] = rows[i];
+        if (!gone) {
+            olds[kept] = olds[i];
+            if (news != nullptr) news[kept] = news[i];
+            ++kept;
+        }
     }
     if (kept == count_) return;
     count_ = kept;
-    rows_.SetSize(std::size_t{kept} * sizeof(Row));
+    oldRefs_.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
+    if (hasNewRefs_) newRefs_.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
     ++removalGeneration_;
     for (auto& [handle, to] : moves) {
         if (to == kMaxLines) {
