@@ -120,8 +120,9 @@ void TLineList::PushRow(std::uint64_t oldRef) {
     oldRefs_.EnsureRoom(sizeof oldRef);
     if (hasNewRefs_) newRefs_.EnsureRoom(sizeof oldRef);
     std::memcpy(oldRefs_.Extend(sizeof oldRef), &oldRef, sizeof oldRef);
-    if (hasNewRefs_)
+    if (hasNewRefs_) {
         std::memcpy(newRefs_.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
+    }
     ++count_;
 }
 
