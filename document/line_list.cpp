@@ -126,13 +126,20 @@ void TLineList::PushRow(std::uint64_t oldRef) {
     ++count_;
 }
 
-std::uint64_t* TLineList::EditableNewRefs() {
+std::uint64_t* TLineList::NewRefsForPass() {
     if (!hasNewRefs_) {
         const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
         newRefs_.Clear();
-        newRefs_.EnsureRoom(bytes);  // may throw; nothing has changed yet
+        newRefs_.Extend(bytes);  // may throw; nothing has changed yet
+    }
+    return reinterpret_cast<std::uint64_t*>(newRefs_.Data());
+}
+
+std::uint64_t* TLineList::EditableNewRefs() {
+    if (!hasNewRefs_) {
+        std::uint64_t* refs = NewRefsForPass();
         static_assert(kSameAsOld == ~std::uint64_t{0}, "every byte of \"same as old\" is 0xFF");
-        std::memset(newRefs_.Extend(bytes), 0xFF, bytes);
+        std::memset(refs, 0xFF, std::size_t{count_} * sizeof(std::uint64_t));
         hasNewRefs_ = true;
     }
     return reinterpret_cast<std::uint64_t*>(newRefs_.Data());
@@ -234,7 +241,8 @@ std::size_t PickFreeSlot(std::size_t current, bool currentInUse,
 
 TNewTextPass::TNewTextPass(TLineList& list)
     : list_(list),
-      newRefs_(list.EditableNewRefs()),
+      madeNewRefs_(!list.hasNewRefs_),
+      newRefs_(list.NewRefsForPass()),
       slotIndex_(PickFreeSlot(list.currentSlot_, list.currentSlotInUse_, list.newSlots_)),
       slotBase_(std::uint64_t{slotIndex_} << TLineList::kSlotBits),
       slot_(list.newSlots_[slotIndex_]),
@@ -247,9 +255,13 @@ TNewTextPass::TNewTextPass(TLineList& list)
 
 TNewTextPass::~TNewTextPass() {
     if (committed_) return;
-    const auto* undo = reinterpret_cast<const std::uint64_t*>(list_.passUndo_.Data());
-    for (std::uint32_t i = 0; i < rowsDone_; ++i) {
-        newRefs_[i] = undo_ != nullptr ? undo[i] : TLineList::kSameAsOld;
+    if (madeNewRefs_) {
+        list_.newRefs_.Clear();  // never used: every row is still "same as old"
+    } else {
+        const auto* undo = reinterpret_cast<const std::uint64_t*>(list_.passUndo_.Data());
+        for (std::uint32_t i = 0; i < rowsDone_; ++i) {
+            newRefs_[i] = undo_ != nullptr ? undo[i] : TLineList::kSameAsOld;
+        }
     }
     list_.passUndo_.Clear();
     slot_.Clear();
@@ -265,6 +277,7 @@ void TNewTextPass::Commit() {
     list_.currentSlot_ = slotIndex_;
     list_.currentSlotInUse_ = anyChanged_;
     list_.passUndo_.Clear();
+    if (madeNewRefs_) list_.hasNewRefs_ = true;
     committed_ = true;
 }
 

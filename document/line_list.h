@@ -159,6 +159,10 @@ class TLineList {
     /// The NewLine references, made first (all "same as old") if there were none; throws
     /// std::bad_alloc, with nothing changed, when there is no memory for them.
     std::uint64_t* EditableNewRefs();
+    /// The NewLine references for a pass that writes every row's. When there are none, room
+    /// for them is made but left unwritten, and they stay unused (every NewLine still reads
+    /// as its OldLine) until the pass commits.
+    std::uint64_t* NewRefsForPass();
     std::string_view OldText(std::uint64_t ref) const {
         const std::uint64_t offset = ref >> kLengthBits;
         std::uint64_t length = ref & kLongLength;
@@ -281,6 +285,9 @@ class TNewTextPass {
     };
 
     TLineList& list_;
+    // No row had a NewLine reference before this pass: the list takes the array the pass
+    // writes only when the pass commits.
+    bool madeNewRefs_;
     std::uint64_t* newRefs_;  // the list's, made before the pass; no row comes or goes during it
     std::size_t slotIndex_;
     std::uint64_t slotBase_;
