@@ -372,9 +372,7 @@ void TLineGridView::mousePressEvent(QMouseEvent* event) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const int row = rowAt(event->position().toPoint().y());
-    if (row >= 0) setCurrentRow(row);
-    event->accept();
+    SelectRowUnder(*event);
 }
 
 void TLineGridView::mouseMoveEvent(QMouseEvent* event) {
@@ -382,9 +380,13 @@ void TLineGridView::mouseMoveEvent(QMouseEvent* event) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
     }
-    const int row = rowAt(event->position().toPoint().y());
+    SelectRowUnder(*event);
+}
+
+void TLineGridView::SelectRowUnder(QMouseEvent& event) {
+    const int row = rowAt(event.position().toPoint().y());
     if (row >= 0) setCurrentRow(row);
-    event->accept();
+    event.accept();
 }
 
 void TLineGridView::mouseReleaseEvent(QMouseEvent* event) {

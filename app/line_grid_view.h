@@ -78,6 +78,8 @@ class TLineGridView : public QAbstractScrollArea {
     void UpdateScrollRanges();
     void SetCurrentRowQuietly(int row);
     void UpdateRow(int row);
+    /// Makes the row under the mouse current, if there is one.
+    void SelectRowUnder(QMouseEvent& event);
     void PaintRows(const QRect& area);
     /// The style's focus frame around the current row, whose top is at `y`.
     void PaintFocusFrame(QPainter& painter, int y) const;

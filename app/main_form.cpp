@@ -88,7 +88,8 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     QFont font = client->font();
     font.setPixelSize(kControlFontPixels);
     client->setFont(font);
-    // Created in the order of the Tab key: operation panel, tool buttons, grid.
+    // In the Tab key's order the tabs come first, then the shown page's controls, the tool
+    // buttons and the grid (see PlaceInTabOrderAfter).
     QWidget* operations = BuildOperationPanel(client);
     QWidget* tools = BuildToolPanel(client);
     QWidget* grid = BuildGridPanel(client);

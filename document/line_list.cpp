@@ -132,7 +132,7 @@ std::uint64_t* TLineList::NewRefsForPass() {
         newRefs_.Clear();
         newRefs_.Extend(bytes);  // may throw; nothing has changed yet
     }
-    return reinterpret_cast<std::uint64_t*>(newRefs_.Data());
+    return NewRefs();
 }
 
 std::uint64_t* TLineList::EditableNewRefs() {
@@ -142,7 +142,7 @@ std::uint64_t* TLineList::EditableNewRefs() {
         std::memset(refs, 0xFF, std::size_t{count_} * sizeof(std::uint64_t));
         hasNewRefs_ = true;
     }
-    return reinterpret_cast<std::uint64_t*>(newRefs_.Data());
+    return NewRefs();
 }
 
 TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
@@ -178,8 +178,7 @@ void TLineList::RemoveLine(TLineData& row) {
     TUpdateGuard guard(*this);
     const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(std::uint64_t);
     std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
-    auto* news = reinterpret_cast<std::uint64_t*>(newRefs_.Data());
-    if (hasNewRefs_) std::memmove(news + gone, news + gone + 1, after);
+    if (hasNewRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
     --count_;
     oldRefs_.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
     if (hasNewRefs_) newRefs_.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
@@ -202,7 +201,7 @@ void TLineList::CloseUpdate() noexcept {
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     if (text == OldText(OldRefs()[index])) {
-        if (hasNewRefs_) reinterpret_cast<std::uint64_t*>(newRefs_.Data())[index] = kSameAsOld;
+        if (hasNewRefs_) NewRefs()[index] = kSameAsOld;
         return;
     }
     std::uint64_t* news = EditableNewRefs();  // may throw; the row is still untouched

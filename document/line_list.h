@@ -152,9 +152,13 @@ class TLineList {
     const std::uint64_t* OldRefs() const {
         return reinterpret_cast<const std::uint64_t*>(oldRefs_.Data());
     }
+    /// The NewLine references; meaningful only while hasNewRefs_ (or inside a pass).
+    std::uint64_t* NewRefs() { return reinterpret_cast<std::uint64_t*>(newRefs_.Data()); }
+    const std::uint64_t* NewRefs() const {
+        return reinterpret_cast<const std::uint64_t*>(newRefs_.Data());
+    }
     std::uint64_t NewRefAt(std::uint32_t index) const {
-        return hasNewRefs_ ? reinterpret_cast<const std::uint64_t*>(newRefs_.Data())[index]
-                           : kSameAsOld;
+        return hasNewRefs_ ? NewRefs()[index] : kSameAsOld;
     }
     /// The NewLine references, made first (all "same as old") if there were none; throws
     /// std::bad_alloc, with nothing changed, when there is no memory for them.
@@ -332,7 +336,7 @@ template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
     std::uint64_t* olds = OldRefs();
-    std::uint64_t* news = hasNewRefs_ ? reinterpret_cast<std::uint64_t*>(newRefs_.Data()) : nullptr;
+    std::uint64_t* news = hasNewRefs_ ? NewRefs() : nullptr;
     std::uint32_t kept = 0;
     // Live handles are few: note where each of their rows ends up while compacting.
     std::vector<std::pair<std::uint32_t, TLineData*>> marks;

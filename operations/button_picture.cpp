@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QPolygonF>
 #include <QRect>
 
@@ -121,10 +122,21 @@ class TPictureEngine final : public QIconEngine {
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap picture(size);
+        // Drawn once per size and look, not again on every repaint of every button.
+        const QString key = QStringLiteral("stravo-picture-%1-%2x%3-%4")
+                                .arg(static_cast<int>(picture_))
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(static_cast<int>(mode));
+        QPixmap picture;
+        if (QPixmapCache::find(key, &picture)) return picture;
+        picture = QPixmap(size);
         picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        {
+            QPainter painter(&picture);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        QPixmapCache::insert(key, picture);
         return picture;
     }
 
