@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+#include "prefault_thread.h"
+
 namespace stravo {
 namespace {
 
@@ -20,6 +22,9 @@ constexpr std::size_t kMinReserve = std::size_t{64} << 20;
 // Growth step bounds: large enough to keep system calls rare, small enough that the
 // committed (and pre-faulted) memory never runs far ahead of what is used.
 constexpr std::size_t kMaxStep = std::size_t{8} << 20;
+// A commit at least this long is faulted in mostly on the prefault thread, ahead of the
+// writer, which then mostly writes: only the first huge page is faulted in at once.
+constexpr std::size_t kPrefaultAheadFrom = std::size_t{4} << 20;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
@@ -70,6 +75,7 @@ VirtualBuffer::~VirtualBuffer() { Release(); }
 
 void VirtualBuffer::Release() noexcept {
     if (base_ == nullptr) return;
+    if (committed_ > 0) TPrefaultThread::Instance().Forget(base_, reserved_);
     munmap(base_, reserved_);
     committedTotal -= committed_;
     base_ = nullptr;
@@ -120,7 +126,11 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
         committedTotal -= length;
         throw std::bad_alloc();
     }
-    if (touch) Prefault(from, length);
+    if (touch) {
+        const std::size_t now = length >= kPrefaultAheadFrom ? kHugePage : length;
+        Prefault(from, now);
+        if (now < length) TPrefaultThread::Instance().Post(from + now, length - now);
+    }
     committed_ = target;
 }
 

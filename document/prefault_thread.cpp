@@ -1,0 +1,83 @@
+#include "prefault_thread.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include "virtual_buffer.h"
+
+namespace stravo {
+namespace {
+
+// Ranges are faulted in a huge page at a time, in turn, so that a block growing in one place
+// does not wait behind a long range queued for another, and `Forget` waits for little.
+constexpr std::size_t kPiece = std::size_t{2} << 20;
+
+bool Overlap(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
+    return a < b + bLength && b < a + aLength;
+}
+
+}  // namespace
+
+TPrefaultThread& TPrefaultThread::Instance() {
+    // Leaked on purpose: blocks may be freed during static destruction, after any static
+    // object of this file would be gone.
+    static auto* const instance = new TPrefaultThread();
+    return *instance;
+}
+
+void TPrefaultThread::Post(char* from, std::size_t length) noexcept {
+    if (length == 0) return;
+    const std::lock_guard lock(mutex_);
+    if (unavailable_ || queued_ == kQueueLength) return;
+    if (!started_) {
+        try {
+            std::thread([this] { Run(); }).detach();
+            started_ = true;
+        } catch (const std::system_error&) {
+            unavailable_ = true;
+            return;
+        }
+    }
+    queue_[queued_++] = {from, length};
+    work_.notify_one();
+}
+
+void TPrefaultThread::Forget(const char* from, std::size_t length) noexcept {
+    std::unique_lock lock(mutex_);
+    if (!started_) return;
+    const auto end = std::remove_if(queue_.begin(), queue_.begin() + queued_, [&](const Range& r) {
+        return Overlap(r.from, r.length, from, length);
+    });
+    queued_ = static_cast<std::size_t>(end - queue_.begin());
+    done_.wait(lock, [&] { return !Overlap(running_.from, running_.length, from, length); });
+}
+
+void TPrefaultThread::WaitIdle() noexcept {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return queued_ == 0 && running_.length == 0; });
+}
+
+void TPrefaultThread::Run() noexcept {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [&] { return queued_ > 0; });
+        Range& next = queue_[0];
+        running_ = {next.from, std::min(next.length, kPiece)};
+        next.from += running_.length;
+        next.length -= running_.length;
+        // The rest of the range goes to the back of the queue.
+        const Range rest = next;
+        std::move(queue_.begin() + 1, queue_.begin() + queued_, queue_.begin());
+        --queued_;
+        if (rest.length > 0) queue_[queued_++] = rest;
+        const Range piece = running_;
+        lock.unlock();
+        VirtualBuffer::Prefault(piece.from, piece.length);
+        lock.lock();
+        running_ = {};
+        done_.notify_all();
+    }
+}
+
+}  // namespace stravo
