@@ -14,6 +14,9 @@ void SetUpApplication() {
     // it takes its own, and every further font costs time when the program starts.
     QFont font = QApplication::font();
     font.setPixelSize(kControlFontPixels);
+    // Latin text is laid out glyph by glyph, without kerning; scripts that need shaping still
+    // get it. Shaping every caption cost a tenth of the program's start.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     QApplication::setFont(font);
     QApplication::setStyle(new TWindowStyle(QApplication::style()->name()));
 }
