@@ -1,6 +1,7 @@
 #include "text_primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -57,15 +58,37 @@ std::int64_t FindText(std::string_view pattern, std::string_view s) {
 }
 
 TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view replacement)
-    : upperPattern_(pattern), replacement_(replacement) {
+    : upperPattern_(pattern), replacement_(replacement), upper_(&CodePageUpperTable()) {
     for (char& c : upperPattern_) c = static_cast<char>(CodePageUpper(Byte(c)));
-    if (!upperPattern_.empty()) {
-        for (int b = 0; b < 256; ++b) {
-            startsMatch_[b] =
-                CodePageUpper(static_cast<unsigned char>(b)) == Byte(upperPattern_[0]);
-        }
+    if (upperPattern_.empty()) return;
+    for (int b = 0; b < 256; ++b) {
+        if (CodePageUpper(static_cast<unsigned char>(b)) != Byte(upperPattern_[0])) continue;
+        startsMatch_[b] = true;
+        if (firstByteCount_ == 0) firstBytes_.fill(static_cast<char>(b));
+        if (firstByteCount_ < kMaxFirstBytes) firstBytes_[firstByteCount_] = static_cast<char>(b);
+        ++firstByteCount_;
     }
 }
+
+bool TNoCaseReplacer::MatchesAt(std::string_view s, std::size_t at) const {
+    for (std::size_t k = 1; k < upperPattern_.size(); ++k) {
+        if ((*upper_)[Byte(s[at + k])] != Byte(upperPattern_[k])) return false;
+    }
+    return true;
+}
+
+#ifdef __SSE2__
+inline std::uint32_t TNoCaseReplacer::StartsAt(std::string_view s, std::size_t base) const {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + base));
+    // Always all four: unused places repeat the first byte.
+    const __m128i hits =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(firstBytes_[0])),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(firstBytes_[1]))),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(firstBytes_[2])),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8(firstBytes_[3]))));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+}
+#endif
 
 void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
     const std::size_t m = upperPattern_.size();
@@ -73,27 +96,42 @@ void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
         out.Append(s);
         return;
     }
-    const auto& upper = CodePageUpperTable();
     const std::size_t start = out.Size();
     const std::size_t lastStart = s.size() - m;
     std::size_t copied = 0;
-    std::size_t i = 0;
-    while (i <= lastStart) {
-        if (!startsMatch_[Byte(s[i])]) {
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        while (k < m && upper[Byte(s[i + k])] == Byte(upperPattern_[k])) ++k;
-        if (k < m) {
-            ++i;
-            continue;
-        }
-        out.Append(s.substr(copied, i - copied));
+    std::size_t next = 0;  // the first start not tried yet; never inside a match taken
+    auto take = [&](std::size_t at) {
+        out.Append(s.substr(copied, at - copied));
         out.Append(replacement_);
         if (out.Size() - start > kMaxTextBytes) TooLarge();
-        i += m;
-        copied = i;
+        copied = at + m;
+        next = at + m;
+    };
+#ifdef __SSE2__
+    if (firstByteCount_ <= kMaxFirstBytes && s.size() >= 16) {
+        // Sixteen starts at a time, then the last sixteen bytes, which may overlap the block
+        // before them: starts already tried there are left out.
+        auto scan = [&](std::size_t base) __attribute__((always_inline)) {
+            for (std::uint32_t starts = StartsAt(s, base); starts != 0; starts &= starts - 1) {
+                const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(starts));
+                if (at >= next && at <= lastStart && MatchesAt(s, at)) take(at);
+            }
+        };
+        std::size_t base = 0;
+        for (; base + 16 <= s.size() && base <= lastStart; base += 16) {
+            scan(base);
+            next = std::max(next, base + 16);
+        }
+        if (base <= lastStart) scan(s.size() - 16);
+        next = std::max(next, lastStart + 1);
+    }
+#endif
+    while (next <= lastStart) {
+        if (startsMatch_[Byte(s[next])] && MatchesAt(s, next)) {
+            take(next);
+        } else {
+            ++next;
+        }
     }
     out.Append(s.substr(copied));
 }

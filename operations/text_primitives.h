@@ -81,9 +81,19 @@ class TNoCaseReplacer {
     void Apply(std::string_view s, TextSink& out) const;
 
   private:
+    /// Where the pattern matches in the 16 bytes at `base` of `s`: bit j for `base + j`.
+    /// Only the bytes that may start a match are compared, all 16 at once.
+    std::uint32_t StartsAt(std::string_view s, std::size_t base) const;
+    bool MatchesAt(std::string_view s, std::size_t at) const;
+
     std::string upperPattern_;
     std::string replacement_;
+    const std::array<unsigned char, 256>* upper_;  // the code page's capitals
     std::array<bool, 256> startsMatch_{};
+    // The bytes that may start a match, when they are few enough to compare at once.
+    static constexpr std::size_t kMaxFirstBytes = 4;
+    std::array<char, kMaxFirstBytes> firstBytes_{};
+    std::size_t firstByteCount_ = 0;
 };
 
 /// ReplaceEachChar prepared once for many lines, done in one pass over each line: every byte

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "replace_reference.h"
+
 namespace stravo {
 namespace {
 
@@ -46,8 +48,9 @@ TEST(FindText, FindsTheFirstExactOccurrence) {
         {"cd", "abcdcd", 3}, {"CD", "abcd", 0}, {"", "abc", 0},    {"a", "", 0},
         {"abcd", "abc", 0},  {"c", "abc", 3},   {"abc", "abc", 1},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FindText(c.pattern, c.s), c.expected) << c.pattern << " in " << c.s;
+    }
 }
 
 struct ReplaceCase {
@@ -72,6 +75,26 @@ TEST(ReplaceAllNoCase, ReplacesLeftToRightWithoutOverlaps) {
     for (const ReplaceCase& c : cases) {
         EXPECT_EQ(ReplaceAllNoCase(c.s, c.pattern, c.replacement), c.expected)
             << c.s << " / " << c.pattern;
+    }
+}
+
+TEST(ReplaceAllNoCase, AgreesWithTheLiteralReplacementOnRandomTexts) {
+    // Letters with their capitals (also past ASCII), and texts long enough to be searched
+    // sixteen bytes at a time with a last, overlapping block.
+    const std::string alphabet = "aAbB \xE9\xC9\xFF\x9F";
+    std::mt19937 random(5);
+    auto text = [&](std::size_t length) {
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) s += alphabet[random() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const std::string s = text(random() % 70);
+        const std::string pattern = text(1 + random() % 4);
+        const std::string replacement = text(random() % 3);
+        ASSERT_EQ(ReplaceAllNoCase(s, pattern, replacement),
+                  testing_reference::ReplaceNoCase(s, pattern, replacement))
+            << s << " / " << pattern;
     }
 }
 

@@ -2,39 +2,9 @@
 // matches are taken), and the one-pass ReplaceEachChar against one pass per set byte.
 #include <string>
 
-#include "code_page.h"
+#include "../replace_reference.h"
 #include "fuzz_input.h"
 #include "text_primitives.h"
-
-namespace {
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(stravo::CodePageUpper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string ReferenceReplace(const std::string& s, const std::string& pattern,
-                             const std::string& replacement) {
-    std::string searched = Upper(s);
-    const std::string upperPattern = Upper(pattern);
-    std::string rest = s;
-    std::string result;
-    while (!searched.empty()) {
-        const std::size_t at =
-            upperPattern.empty() ? std::string::npos : searched.find(upperPattern);
-        if (at == std::string::npos) {
-            result += rest;
-            break;
-        }
-        result += rest.substr(0, at);
-        result += replacement;
-        rest.erase(0, at + pattern.size());
-        searched.erase(0, at + pattern.size());
-    }
-    return result;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     stravo::fuzz::FuzzInput in(data, size);
@@ -42,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string replacement = in.TakeText(8);
     const std::string s = in.TakeRest();
     stravo::fuzz::Check(stravo::ReplaceAllNoCase(s, pattern, replacement) ==
-                            ReferenceReplace(s, pattern, replacement),
+                            stravo::testing_reference::ReplaceNoCase(s, pattern, replacement),
                         "ReplaceAllNoCase");
     // Short sets and texts: the sequential form may multiply the text with every pass.
     const std::string set = pattern.substr(0, 4);

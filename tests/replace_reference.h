@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "code_page.h"
+
+namespace stravo::testing_reference {
+
+inline std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(CodePageUpper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+/// ReplaceAllNoCase done literally: an upper-cased copy is searched, and both copies are cut
+/// down as matches are taken.
+inline std::string ReplaceNoCase(const std::string& s, const std::string& pattern,
+                                 const std::string& replacement) {
+    std::string searched = Upper(s);
+    const std::string upperPattern = Upper(pattern);
+    std::string rest = s;
+    std::string result;
+    while (!searched.empty()) {
+        const std::size_t at =
+            upperPattern.empty() ? std::string::npos : searched.find(upperPattern);
+        if (at == std::string::npos) {
+            result += rest;
+            break;
+        }
+        result += rest.substr(0, at);
+        result += replacement;
+        rest.erase(0, at + pattern.size());
+        searched.erase(0, at + pattern.size());
+    }
+    return result;
+}
+
+}  // namespace stravo::testing_reference
