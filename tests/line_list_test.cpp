@@ -289,7 +289,8 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 rewrite();
                 for (std::size_t i = 0; i < model.size(); ++i) {
                     std::string& s = model[i].second;
-                    s = (i % 2 == 0 ? s.substr(s.size() / 2) : s) + suffix;
+                    if (i % 2 == 0) s.erase(0, s.size() / 2);
+                    s += suffix;
                 }
                 if (model.empty()) {
                     EXPECT_EQ(notified, before + 1);
