@@ -61,6 +61,9 @@ void HashRows(const TLineList& list, std::uint32_t from, std::uint32_t to, std::
     for (std::uint32_t row = from; row < to; ++row) hashes[row] = HashOf(list.OldLineAt(row));
 }
 
+// The `half` that stands for every row.
+constexpr unsigned kAllRows = 2;
+
 /// Flags the repeated rows among those whose hash falls in `half`, or among all rows when
 /// `half` is kAllRows. One open-addressing table of 32-bit slots, sized once, holds the first
 /// row of each distinct text: a slot keeps row + 1 in its low bits (0 marks it empty) and,
@@ -68,7 +71,6 @@ void HashRows(const TLineList& list, std::uint32_t from, std::uint32_t to, std::
 /// probes that meet another text tell it apart without reading it. False, with only some rows
 /// flagged, when far more distinct texts fall in the half than its share: its table, sized
 /// for half the rows, would be too full.
-constexpr unsigned kAllRows = 2;
 bool FlagRepeatedIn(unsigned half, const TLineList& list, const std::uint64_t* hashes,
                     std::uint8_t* repeated) {
     const std::uint32_t count = list.LineCount();
