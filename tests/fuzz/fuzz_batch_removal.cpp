@@ -12,8 +12,9 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 
 Rows Snapshot(const stravo::TLineList& list) {
     Rows rows;
-    for (std::uint32_t i = 0; i < list.LineCount(); ++i)
+    for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
         rows.emplace_back(list.OldLineAt(i), list.NewLineAt(i));
+    }
     return rows;
 }
 
@@ -58,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     stravo::fuzz::Check(Snapshot(walked) == Snapshot(batched), "rows left");
     stravo::fuzz::Check(bool(walkedHandle) == bool(batchedHandle), "handle kept");
-    if (walkedHandle)
+    if (walkedHandle) {
         stravo::fuzz::Check(walkedHandle.Index() == batchedHandle.Index(), "handle index");
+    }
     for (std::uint32_t i = 0; i < batched.LineCount(); ++i) {
         stravo::fuzz::Check(
             batched.IsChangedAt(i) == (batched.OldLineAt(i) != batched.NewLineAt(i)), "changed");

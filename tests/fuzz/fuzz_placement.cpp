@@ -30,8 +30,9 @@ std::vector<Tagged> Place(const std::string& s, const std::string& piece, PlaceM
     const long long split = Split(mode, position, static_cast<long long>(s.size()));
     for (long long i = 0; i < split; ++i) out.push_back({s[i], i + 1});
     for (char c : piece) out.push_back({c, 0});
-    for (long long i = split; i < static_cast<long long>(s.size()); ++i)
+    for (long long i = split; i < static_cast<long long>(s.size()); ++i) {
         out.push_back({s[i], i + 1});
+    }
     return out;
 }
 

@@ -14,8 +14,9 @@ int main(int argc, char** argv) {
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         if (fs::is_directory(argv[i])) {
-            for (const auto& entry : fs::directory_iterator(argv[i]))
+            for (const auto& entry : fs::directory_iterator(argv[i])) {
                 inputs.push_back(entry.path());
+            }
         } else {
             inputs.emplace_back(argv[i]);
         }
