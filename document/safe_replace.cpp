@@ -166,8 +166,7 @@ void CopyExtendedAttributes(const std::string& from, int to, const std::string& 
         if (read && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;
         if (read) error = errno;
         if (IsSystemKept(name) && (error == EPERM || error == EACCES || error == ENOTSUP)) continue;
-        throw TFileError("cannot keep the attribute " + name + " of '" + target +
-                         "': " + std::strerror(error));
+        FailOnFile("cannot keep the attribute " + name + " of", target, error);
     }
     if (!ReadSized([&](char* b, std::size_t n) { return ::flistxattr(to, b, n); }, list, error)) {
         return;
@@ -277,15 +276,15 @@ std::string AsideFolder() {
         candidates.emplace_back(cache);
     } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
         candidates.push_back(std::string(home) + "/.cache");
+        ::mkdir(candidates.back().c_str(), 0700);
     }
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && *run == '/') {
         candidates.emplace_back(run);
     }
-    for (const std::string& base : candidates) {
-        ::mkdir(base.c_str(), 0700);
-        const std::string folder = base + "/stravo";
+    for (std::string& folder : candidates) {
+        folder += "/stravo";
         ::mkdir(folder.c_str(), 0700);
-        if (::access(folder.c_str(), W_OK | X_OK) == 0) return folder;
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return folder;
     }
     throw TFileError("no folder to keep a copy of the old file in (HOME or XDG_RUNTIME_DIR)");
 }
