@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ void Timed(const char* name, Work&& work) {
     work();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::fprintf(stderr, "step %s %.6f\n", name, took.count());
+}
+
+/// What went wrong, in words: a failed allocation's own text means nothing to a user.
+const char* Reason(const std::exception& e) {
+    return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "not enough memory" : e.what();
 }
 
 int Usage(const BenchCommands& commands) {
@@ -87,7 +93,7 @@ int main(int argc, char** argv) {
     try {
         Timed("load", [&] { loaded = stravo::LoadFile(list, input); });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "linebench: cannot load: %s\n", e.what());
+        std::fprintf(stderr, "linebench: cannot load: %s\n", Reason(e));
         return 1;
     }
     if (loaded != stravo::TLoadResult::Loaded) {
@@ -103,14 +109,14 @@ int main(int argc, char** argv) {
             try {
                 step.command->run(list, step.arguments);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), e.what());
+                std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), Reason(e));
             }
         });
     }
     try {
         if (output != "-") Timed("save", [&] { stravo::WriteNewLines(output, list); });
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "linebench: cannot save: %s\n", e.what());
+        std::fprintf(stderr, "linebench: cannot save: %s\n", Reason(e));
         return 1;
     }
     rusage usage{};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -279,6 +280,16 @@ class TNewTextPass {
     }
     void Commit();
 
+    /// True once the new texts have grown enough since the last check to look again
+    /// whether the whole result will fit in memory.
+    bool SizeCheckDue() const { return slot_.Size() >= nextSizeCheck_; }
+    /// Throws std::bad_alloc, before memory runs out, when the rows from `done` on cannot
+    /// fit in what is left: when the texts so far, per row, foretell more than there is
+    /// room for, `rowRule(row, sink)` writes each remaining row once more into scratch
+    /// memory to count their size exactly, stopping as soon as they are too much.
+    template <class RowRule>
+    void CheckTheRestFits(std::uint32_t done, RowRule&& rowRule);
+
   private:
     void PushUndo(std::uint64_t ref) {
         undo_->EnsureRoom(sizeof ref);
@@ -323,7 +334,31 @@ class TNewTextPass {
     std::uint32_t rowsDone_ = 0;
     bool committed_ = false;
     bool anyChanged_ = false;
+    std::size_t nextSizeCheck_ = kFirstSizeCheck;
+    // A result this small fits without asking.
+    static constexpr std::size_t kFirstSizeCheck = std::size_t{64} << 20;
 };
+
+template <class RowRule>
+void TNewTextPass::CheckTheRestFits(std::uint32_t done, RowRule&& rowRule) {
+    nextSizeCheck_ = slot_.Size() * 2;
+    const std::uint32_t left = list_.count_ - done;
+    const std::size_t undoBytes = undo_ != nullptr ? std::size_t{left} * sizeof(std::uint64_t) : 0;
+    const std::size_t room = VirtualBuffer::CommitRoom() + (slot_.Committed() - slot_.Size());
+    if (undoBytes > room) throw std::bad_alloc();
+    const double foretold = static_cast<double>(slot_.Size()) / done * left;
+    if (foretold <= static_cast<double>(room - undoBytes)) return;
+    VirtualBuffer scratch(std::size_t{1} << 39);
+    SlotSink sink(scratch);
+    std::size_t needed = undoBytes;
+    for (std::uint32_t row = done; row < list_.count_; ++row) {
+        sink.Start(0);
+        rowRule(row, static_cast<TextSink&>(sink));
+        if (!SameText(sink.Text(), list_.OldText(list_.OldRefs()[row]))) needed += sink.Size();
+        if (needed > room) throw std::bad_alloc();
+    }
+    nextSizeCheck_ = ~std::size_t{0};  // counted: it fits
+}
 
 template <class Rule>
 void TLineList::RewriteNewLines(Rule&& rule) {
@@ -334,6 +369,10 @@ void TLineList::RewriteNewLines(Rule&& rule) {
         TextSink& out = pass.BeginRow();
         rule(NewLineAt(i), i, out);
         pass.EndRow(i);
+        if (pass.SizeCheckDue()) [[unlikely]] {
+            pass.CheckTheRestFits(
+                i + 1, [&](std::uint32_t row, TextSink& sink) { rule(NewLineAt(row), row, sink); });
+        }
     }
     pass.Commit();
 }

@@ -2,15 +2,19 @@
 
 #include <sys/mman.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <utility>
 
+#include "available_memory.h"
 #include "prefault_thread.h"
 
 namespace stravo {
@@ -18,7 +22,6 @@ namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMinStep = std::size_t{256} << 10;
-constexpr std::size_t kMinReserve = std::size_t{64} << 20;
 // Growth step bounds: large enough to keep system calls rare, small enough that the
 // committed (and pre-faulted) memory never runs far ahead of what is used.
 constexpr std::size_t kMaxStep = std::size_t{8} << 20;
@@ -29,26 +32,78 @@ constexpr std::size_t kPrefaultAheadFrom = std::size_t{4} << 20;
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 // Memory committed by all blocks together. Committed memory is touched at once, so a command
-// that would need more than the machine has fails here, cleanly, instead of having the
+// that would need more than the system can give fails here, cleanly, instead of having the
 // system end the program and lose the user's unsaved rows.
 std::atomic<std::size_t> committedTotal{0};
+std::atomic<std::size_t> imposedCap{std::numeric_limits<std::size_t>::max()};
 
-std::size_t CommitLimit() {
-    static const std::size_t limit = [] {
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::size_t>::max();
-        return static_cast<std::size_t>(pages) / 4 * 3 * static_cast<std::size_t>(pageSize);
+// What the system can give is read again after this much has been committed since the last
+// reading, or once the reading is this old, and whenever a commit would not fit.
+constexpr std::size_t kRereadAfterBytes = std::size_t{64} << 20;
+constexpr auto kRereadAfterTime = std::chrono::seconds(1);
+// Part of what is available is left to the rest of the program and the system.
+constexpr std::size_t kMinHeadroom = std::size_t{32} << 20;
+
+/// Room for more commits by what the system can give, read now and then: reading costs far
+/// more than a commit step.
+class TSystemRoom {
+  public:
+    /// Bytes that may still be committed while `total` are committed; `fresh` reads again.
+    std::size_t Room(std::size_t total, bool fresh) {
+        const std::lock_guard lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        const std::size_t since = total - std::min(total, totalAtReading_);
+        if (fresh || !read_ || since >= kRereadAfterBytes || now - readAt_ >= kRereadAfterTime) {
+            const std::size_t available = AvailableMemory();
+            room_ = available - std::min(available, std::max(available / 16, kMinHeadroom));
+            totalAtReading_ = total;
+            readAt_ = now;
+            read_ = true;
+            return room_;
+        }
+        return room_ - std::min(room_, since);
+    }
+
+  private:
+    std::mutex mutex_;
+    bool read_ = false;
+    std::size_t room_ = 0;
+    std::size_t totalAtReading_ = 0;
+    std::chrono::steady_clock::time_point readAt_;
+};
+
+TSystemRoom& SystemRoom() {
+    static TSystemRoom room;
+    return room;
+}
+
+std::size_t RoomBelowCap(std::size_t total) {
+    const std::size_t cap = imposedCap.load();
+    return cap - std::min(cap, total);
+}
+
+/// How much one block reserves at most: with a limit on the address space, a sixteenth of
+/// it, so that the list's blocks together leave most of it to the rest of the program.
+std::size_t ReserveCap() {
+    static const std::size_t cap = [] {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+            return std::numeric_limits<std::size_t>::max();
+        }
+        return std::max(static_cast<std::size_t>(limit.rlim_cur) / 16 / kHugePage * kHugePage,
+                        kHugePage);
     }();
-    return limit;
+    return cap;
 }
 
 }  // namespace
 
 VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
-    std::size_t want = RoundUp(std::max(reserveBytes, kHugePage), kHugePage);
+    std::size_t want =
+        std::min(RoundUp(std::max(reserveBytes, kHugePage), kHugePage), ReserveCap());
     // A strict overcommit policy or a small address space may refuse a large reservation:
-    // settle for less rather than fail.
+    // settle for less, down to nothing at all, rather than fail here; growing beyond what
+    // was reserved fails in the command that asks for it.
     for (;;) {
         // One huge page more than wanted, so that the block can start on a huge-page
         // boundary: only aligned ranges can be backed by huge pages.
@@ -66,8 +121,8 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
 #endif
             return;
         }
-        if (want <= kMinReserve) throw std::bad_alloc();
-        want = RoundUp(want / 2, kHugePage);
+        if (want <= kHugePage) return;
+        want = std::max(want / 2 / kHugePage * kHugePage, kHugePage);
     }
 }
 
@@ -120,7 +175,10 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     // Blocks may grow on two threads at once (a file is read while its lines are added).
     std::size_t total = committedTotal.load();
     do {
-        if (length > CommitLimit() - std::min(CommitLimit(), total)) throw std::bad_alloc();
+        if (length > RoomBelowCap(total)) throw std::bad_alloc();
+        if (length > SystemRoom().Room(total, false) && length > SystemRoom().Room(total, true)) {
+            throw std::bad_alloc();
+        }
     } while (!committedTotal.compare_exchange_weak(total, total + length));
     if (mprotect(from, length, PROT_READ | PROT_WRITE) != 0) {
         committedTotal -= length;
@@ -133,5 +191,12 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     }
     committed_ = target;
 }
+
+std::size_t VirtualBuffer::CommitRoom() {
+    const std::size_t total = committedTotal.load();
+    return std::min(RoomBelowCap(total), SystemRoom().Room(total, true));
+}
+
+void VirtualBuffer::SetCommitCap(std::size_t bytes) { imposedCap = bytes; }
 
 }  // namespace stravo

@@ -6,11 +6,13 @@ namespace stravo {
 
 /// A growable byte block whose address never changes: address space is reserved once and
 /// committed (and pre-faulted in large steps) as the block grows, so pointers into it stay
-/// valid and memory once touched is kept for reuse after `Clear`. All blocks together commit
-/// at most three quarters of the machine's memory; past that, growing throws std::bad_alloc.
+/// valid and memory once touched is kept for reuse after `Clear`. A commit that the system
+/// cannot give (by its available memory and the process's memory cgroups), or that would
+/// pass the cap set by SetCommitCap, throws std::bad_alloc instead.
 class VirtualBuffer {
   public:
-    /// Reserves `reserveBytes` of address space (less if the system refuses that much).
+    /// Reserves `reserveBytes` of address space; less where the address space is limited or
+    /// the system refuses that much, down to none (then every growth throws). Never throws.
     explicit VirtualBuffer(std::size_t reserveBytes);
     ~VirtualBuffer();
     VirtualBuffer(const VirtualBuffer&) = delete;
@@ -54,6 +56,12 @@ class VirtualBuffer {
     void SetSize(std::size_t n) { size_ = n; }
     /// Forgets the content but keeps the committed memory for reuse.
     void Clear() { size_ = 0; }
+
+    /// Bytes that all blocks together may still commit now.
+    static std::size_t CommitRoom();
+    /// Caps the bytes all blocks together may commit (lower than the system would give,
+    /// for tests); the largest size lifts the cap.
+    static void SetCommitCap(std::size_t bytes);
 
   private:
     void Commit(std::size_t extra, bool ahead, bool touch = true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -218,6 +219,40 @@ TEST(LineList, FailedRewriteChangesNoRow) {
     EXPECT_EQ(Snapshot(list), before);
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(list.UpdateDepth(), 0);
+}
+
+// A result that cannot fit fails after its first rows, not once memory has run out, and a
+// result that fits is not refused because its first rows are long.
+TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
+    constexpr std::size_t kCap = std::size_t{512} << 20;
+    constexpr std::size_t kRowBytes = std::size_t{64} << 10;
+    constexpr std::uint32_t kRows = 40000;  // 2.5 GiB of new text
+    struct CapGuard {
+        CapGuard() { VirtualBuffer::SetCommitCap(kCap); }
+        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+    } cap;
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "rows edited before" : "no row edited before");
+        TLineList list;
+        for (std::uint32_t i = 0; i < kRows; ++i) list.AppendLine("row", "row");
+        if (edited) list.SetNewLineAt(1, "edited");
+        const Rows before = Snapshot(list);
+        std::uint32_t calls = 0;
+        EXPECT_THROW(list.RewriteNewLines([&](std::string_view, std::uint32_t, TextSink& out) {
+            ++calls;
+            std::memset(out.Extend(kRowBytes), 'x', kRowBytes);
+        }),
+                     std::bad_alloc);
+        EXPECT_EQ(Snapshot(list), before);
+        EXPECT_LT(calls, kRows / 4) << "it went on long after the result could not fit";
+
+        list.RewriteNewLines([&](std::string_view, std::uint32_t index, TextSink& out) {
+            const std::size_t size = index < 1500 ? kRowBytes : 1;
+            std::memset(out.Extend(size), 'y', size);
+        });
+        EXPECT_EQ(list.NewLineAt(0), std::string(kRowBytes, 'y'));
+        EXPECT_EQ(list.NewLineAt(kRows - 1), "y");
+    }
 }
 
 // A line of 16 MiB or more needs the long form of the row's length.

@@ -1,0 +1,117 @@
+#include "available_memory.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string_view>
+
+namespace stravo {
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// cgroup v1 writes "no limit" as the largest page-aligned signed number; anything this
+// large is none.
+constexpr std::uint64_t kNoLimitFrom = std::uint64_t{1} << 62;
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<std::uint64_t> ParseNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint64_t> ReadNumber(const std::string& path) {
+    return ParseNumber(ReadWhole(path));
+}
+
+/// The value after `key` on its line of a "key value" file ("MemAvailable:" in meminfo,
+/// "inactive_file" in memory.stat).
+std::optional<std::uint64_t> FindValue(const std::string& text, std::string_view key) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line(text.data() + at, end - at);
+        if (line.substr(0, key.size()) == key && line.size() > key.size() &&
+            (line[key.size()] == ' ' || line[key.size()] == '\t')) {
+            return ParseNumber(line.substr(key.size()));
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+struct CgroupFiles {
+    const char* limit;
+    const char* usage;
+    const char* dropCache;  // key in memory.stat: file cache the kernel can drop
+};
+constexpr CgroupFiles kCgroupV2{"memory.max", "memory.current", "inactive_file"};
+constexpr CgroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                                "total_inactive_file"};
+
+/// The least room left under the limits of the cgroup at `folder` and of those above it, up
+/// to `top`.
+std::size_t CgroupRoom(std::string folder, const std::string& top, const CgroupFiles& files) {
+    std::size_t room = kNone;
+    for (;;) {
+        const std::optional<std::uint64_t> limit = ReadNumber(folder + '/' + files.limit);
+        const std::optional<std::uint64_t> usage = ReadNumber(folder + '/' + files.usage);
+        if (limit && usage && *limit < kNoLimitFrom) {
+            const std::uint64_t cache =
+                FindValue(ReadWhole(folder + "/memory.stat"), files.dropCache).value_or(0);
+            const std::uint64_t used = *usage - std::min(*usage, cache);
+            room = std::min<std::size_t>(room, *limit - std::min(*limit, used));
+        }
+        if (folder.size() <= top.size()) return room;
+        folder.resize(folder.rfind('/'));
+    }
+}
+
+/// The room left by every memory cgroup named in /proc/self/cgroup.
+std::size_t CgroupsRoom(const std::string& root) {
+    std::size_t room = kNone;
+    std::istringstream lines(ReadWhole(root + "/proc/self/cgroup"));
+    for (std::string line; std::getline(lines, line);) {
+        // "hierarchy:controllers:path"; cgroup v2 has hierarchy 0 and no controllers.
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        std::string path = line.substr(second + 1);
+        if (path == "/") path.clear();
+        if (controllers == ",,") {
+            const std::string top = root + "/sys/fs/cgroup";
+            room = std::min(room, CgroupRoom(top + path, top, kCgroupV2));
+        } else if (controllers.find(",memory,") != std::string::npos) {
+            const std::string top = root + "/sys/fs/cgroup/memory";
+            room = std::min(room, CgroupRoom(top + path, top, kCgroupV1));
+        }
+    }
+    return room;
+}
+
+}  // namespace
+
+std::size_t AvailableMemoryUnder(const std::string& root) {
+    std::size_t available = kNone;
+    if (const auto kib = FindValue(ReadWhole(root + "/proc/meminfo"), "MemAvailable:")) {
+        available = static_cast<std::size_t>(std::min<std::uint64_t>(*kib, kNone >> 10) << 10);
+    }
+    return std::min(available, CgroupsRoom(root));
+}
+
+std::size_t AvailableMemory() { return AvailableMemoryUnder(""); }
+
+}  // namespace stravo

@@ -1,0 +1,439 @@
+#include "safe_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string_view>
+#include <vector>
+
+#include "posix_file.h"
+
+namespace stravo {
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr int kNameTries = 100;
+
+[[noreturn]] void FailNotRegular(const std::string& path) {
+    throw TFileError("cannot replace '" + path + "': not a regular file");
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The text of a symbolic link, however long: the buffer grows until the text fits.
+std::string ReadLink(const std::string& link) {
+    std::string text(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
+        if (n < 0) FailOnFile("cannot follow link", link, errno);
+        if (static_cast<std::size_t>(n) < text.size()) {
+            text.resize(static_cast<std::size_t>(n));
+            return text;
+        }
+        text.resize(text.size() * 2);  // perhaps cut short: read it again
+    }
+}
+
+/// The file that writing to `path` means: symbolic links are followed to the name they
+/// point at, which need not exist yet. The result must be the very file `path` leads to
+/// (or, for a new file, name nothing yet either): a link whose text is no usable path
+/// (a pipe behind /proc/self/fd, a deleted file) or that changed meanwhile fails.
+std::string ResolveSaveTarget(const std::string& path) {
+    std::string target = path;
+    for (int hop = 0;; ++hop) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        if (hop == kMaxLinkHops) FailOnFile("cannot follow link", path, ELOOP);
+        std::string link = ReadLink(target);
+        if (link.empty()) FailOnFile("cannot follow link", target, ENOENT);
+        if (link[0] != '/') link.insert(0, DirectoryOf(target) + '/');
+        target = std::move(link);
+    }
+    struct stat named {};
+    struct stat resolved {};
+    const bool namedExists = ::stat(path.c_str(), &named) == 0;
+    if (!namedExists && errno != ENOENT) FailOnFile("cannot replace", path, errno);
+    const bool resolvedExists = ::lstat(target.c_str(), &resolved) == 0;
+    if (namedExists != resolvedExists ||
+        (namedExists && (named.st_dev != resolved.st_dev || named.st_ino != resolved.st_ino))) {
+        throw TFileError("cannot follow link '" + path + "': it leads to no file name");
+    }
+    return target;
+}
+
+std::string RandomHex() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%04x", random(), (counter++ ^ random()) & 0xFFFFu);
+    return text;
+}
+
+/// Opens the target's folder; where it may not be read, only as a place to work in.
+UniqueFd OpenFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) FailOnFile("cannot create", folder, errno);
+    return UniqueFd(fd);
+}
+
+/// True when a file made now would get `existing`'s owner and group.
+bool CanKeepOwner(const struct stat& existing) {
+    if (::geteuid() == 0) return true;
+    if (existing.st_uid != ::geteuid()) return false;
+    if (existing.st_gid == ::getegid()) return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(count, 0), existing.st_gid) !=
+           groups.begin() + std::max(count, 0);
+}
+
+/// Names in an extended attribute list ("a\0b\0").
+std::vector<std::string> SplitNames(const std::vector<char>& list) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < list.size();) {
+        const std::string name(list.data() + at);
+        at += name.size() + 1;
+        if (!name.empty()) names.push_back(name);
+    }
+    return names;
+}
+
+/// Reads a value or list of varying size through `get(buffer, size)` into `into`; false,
+/// with `error` set, when the call fails.
+template <class Get>
+bool ReadSized(Get&& get, std::vector<char>& into, int& error) {
+    for (;;) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) {
+            error = errno;
+            return false;
+        }
+        into.resize(static_cast<std::size_t>(size));
+        const ssize_t n = get(into.data(), into.size());
+        if (n >= 0) {
+            into.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) {
+            error = errno;
+            return false;
+        }
+    }
+}
+
+/// Attributes the system keeps for itself: a failure to copy them costs the user nothing
+/// they set.
+bool IsSystemKept(const std::string& name) {
+    return name.starts_with("security.") || name.starts_with("trusted.");
+}
+
+/// Gives the file at `to` the extended attributes of `from` (its ACL among them), and takes
+/// away those `from` lacks (such as an ACL taken from the folder's default).
+void CopyExtendedAttributes(const std::string& from, int to, const std::string& target) {
+    std::vector<char> list;
+    int error = 0;
+    if (!ReadSized([&](char* b, std::size_t n) { return ::llistxattr(from.c_str(), b, n); }, list,
+                   error)) {
+        if (error == ENOTSUP) return;
+        FailOnFile("cannot read the attributes of", target, error);
+    }
+    const std::vector<std::string> names = SplitNames(list);
+    std::vector<char> value;
+    for (const std::string& name : names) {
+        const bool read = ReadSized(
+            [&](char* b, std::size_t n) { return ::lgetxattr(from.c_str(), name.c_str(), b, n); },
+            value, error);
+        if (read && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+        if (read) error = errno;
+        if (IsSystemKept(name) && (error == EPERM || error == EACCES || error == ENOTSUP)) continue;
+        FailOnFile("cannot keep the attribute " + name + " of", target, error);
+    }
+    if (!ReadSized([&](char* b, std::size_t n) { return ::flistxattr(to, b, n); }, list, error)) {
+        return;
+    }
+    for (const std::string& name : SplitNames(list)) {
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        if (::fremovexattr(to, name.c_str()) != 0 && !IsSystemKept(name)) {
+            FailOnFile("cannot drop the attribute " + name + " from", target, errno);
+        }
+    }
+}
+
+/// Gives the new file `fd` what the old one had: owner and group first (a change of owner
+/// clears setuid and setgid), then extended attributes and ACL, then the mode, which also
+/// sets the ACL's mask to the old group bits.
+void KeepAttributes(int fd, const struct stat& existing, const std::string& target) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        FailOnFile("cannot keep the owner of", target, errno);
+    }
+    CopyExtendedAttributes(target, fd, target);
+    if (::fchmod(fd, existing.st_mode & 07777) != 0) {
+        FailOnFile("cannot keep the mode of", target, errno);
+    }
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+/// A file being written for the save: unnamed where the file system allows, so that a
+/// crash leaves nothing behind; otherwise under a hidden temporary name, removed on failure.
+class TNewFile {
+  public:
+    TNewFile(int folder, const std::string& target) : folder_(folder), target_(target) {
+        fd_ = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            FailOnFile("cannot create", target, errno);
+        }
+        for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
+            name_ = ".stravo-save-" + RandomHex();
+            fd_ = ::openat(folder, name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+            if (fd_ < 0 && errno != EEXIST) FailOnFile("cannot create", target, errno);
+        }
+        if (fd_ < 0) FailOnFile("cannot create", target, EEXIST);
+        ::fchmod(fd_, NewFileMode());
+    }
+    ~TNewFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    }
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+
+    int Get() const { return fd_; }
+
+    /// Puts the complete, flushed file in place of the target.
+    void Replace(const std::string& name, bool exists) {
+        if (name_.empty()) {
+            // An unnamed file gets a name only now. A new target takes it at once; an
+            // existing one is replaced by rename from a temporary name, as a name cannot
+            // be linked over.
+            if (!exists && Link(name)) return;
+            for (int i = 0; i < kNameTries && name_.empty(); ++i) {
+                const std::string temporary = ".stravo-save-" + RandomHex();
+                if (Link(temporary)) name_ = temporary;
+            }
+            if (name_.empty()) FailOnFile("cannot create", target_, EEXIST);
+        }
+        if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+            FailOnFile("cannot replace", target_, errno);
+        }
+        name_.clear();
+    }
+
+  private:
+    /// Links the unnamed file in as `name`; false when that name is taken.
+    bool Link(const std::string& name) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        if (errno == ENOENT && ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return true;  // no /proc, but the right to link by descriptor
+        }
+        if (errno == EEXIST) return false;
+        FailOnFile("cannot create", target_, errno);
+    }
+
+    int folder_;
+    const std::string& target_;
+    int fd_ = -1;
+    std::string name_;  // the temporary name, while there is one
+};
+
+void Flush(int fd, const std::string& target) {
+    if (::fsync(fd) != 0) FailOnFile("cannot write", target, errno);
+}
+
+/// The folder for copies of files written in place: the user's cache folder, else the
+/// runtime folder; made (for the user alone) where missing.
+std::string AsideFolder() {
+    std::vector<std::string> candidates;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
+        candidates.emplace_back(cache);
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+        candidates.push_back(std::string(home) + "/.cache");
+        ::mkdir(candidates.back().c_str(), 0700);
+    }
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && *run == '/') {
+        candidates.emplace_back(run);
+    }
+    for (std::string& folder : candidates) {
+        folder += "/stravo";
+        ::mkdir(folder.c_str(), 0700);
+        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return folder;
+    }
+    throw TFileError("no folder to keep a copy of the old file in (HOME or XDG_RUNTIME_DIR)");
+}
+
+/// Copies every byte of `from` to `to`, both from their start; `to` is cut to the copy.
+void CopyAll(int from, int to) {
+    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) {
+        throw TFileError(std::strerror(errno));
+    }
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+        if (n == 0) break;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            throw TFileError(std::strerror(errno));
+        }
+        // No copy in the kernel between these files: copy through a buffer.
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (;;) {
+            const ssize_t got = ::read(from, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw TFileError(std::strerror(errno));
+            if (got == 0) break;
+            for (ssize_t put = 0; put < got;) {
+                const ssize_t w =
+                    ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
+                if (w < 0 && errno == EINTR) continue;
+                if (w < 0) throw TFileError(std::strerror(errno));
+                put += w;
+            }
+        }
+        break;
+    }
+    const off_t end = ::lseek(to, 0, SEEK_CUR);
+    if (end < 0 || ::ftruncate(to, end) != 0) throw TFileError(std::strerror(errno));
+}
+
+/// The old bytes of a file written in place, kept aside until the write is done.
+class TAsideCopy {
+  public:
+    explicit TAsideCopy(int file, const std::string& target) {
+        path_ = AsideFolder() + "/aside-" + RandomHex();
+        fd_ = ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) FailOnFile("cannot keep a copy of", target, errno);
+        try {
+            CopyAll(file, fd_);
+            Flush(fd_, path_);
+        } catch (const std::exception& e) {
+            Remove();
+            throw TFileError("cannot keep a copy of '" + target + "': " + e.what());
+        }
+    }
+    ~TAsideCopy() { Remove(); }
+    TAsideCopy(const TAsideCopy&) = delete;
+    TAsideCopy& operator=(const TAsideCopy&) = delete;
+
+    /// Writes the old bytes back over `file`; false when that fails too, and the copy then
+    /// stays where Path() says.
+    bool PutBack(int file) noexcept {
+        try {
+            CopyAll(fd_, file);
+            if (::fsync(file) == 0) return true;
+        } catch (...) {
+        }
+        kept_ = true;
+        return false;
+    }
+    const std::string& Path() const { return path_; }
+
+  private:
+    void Remove() noexcept {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!kept_) ::unlink(path_.c_str());
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+/// Writes the new content over the old file itself, which keeps its links, owner and
+/// attributes; a failure puts the old bytes back.
+void WriteInPlace(int folder, const std::string& name, const struct stat& existing,
+                  const std::string& target, const TContentWriter& write) {
+    const int fd =
+        ::openat(folder, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) FailOnFile("cannot write", target, errno);
+    UniqueFd file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) FailOnFile("cannot write", target, errno);
+    if (!S_ISREG(opened.st_mode)) FailNotRegular(target);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    TAsideCopy aside(fd, target);
+    try {
+        if (::lseek(fd, 0, SEEK_SET) != 0) FailOnFile("cannot write", target, errno);
+        write(fd, target);
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end < 0 || ::ftruncate(fd, end) != 0) FailOnFile("cannot write", target, errno);
+        Flush(fd, target);
+    } catch (const std::exception& e) {
+        if (!aside.PutBack(fd)) {
+            throw TFileError(std::string(e.what()) + "; the old text is kept in '" + aside.Path() +
+                             "'");
+        }
+        ::fchmod(fd, existing.st_mode & 07777);
+        throw;
+    }
+    // Writing clears setuid and setgid for a user without the right to keep them.
+    if (::fstat(fd, &opened) == 0 && (opened.st_mode & 07777) != (existing.st_mode & 07777)) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, const TContentWriter& write) {
+    const std::string target = ResolveSaveTarget(path);
+    const std::string name = NameOf(target);
+    if (name.empty() || name == "." || name == "..") FailOnFile("cannot replace", target, EISDIR);
+    UniqueFd folder = OpenFolder(DirectoryOf(target));
+    const long nameMax = ::fpathconf(folder.Get(), _PC_NAME_MAX);
+    if (nameMax > 0 && name.size() > static_cast<std::size_t>(nameMax)) {
+        FailOnFile("cannot create", target, ENAMETOOLONG);
+    }
+    struct stat existing {};
+    const bool exists = ::fstatat(folder.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) FailOnFile("cannot replace", target, errno);
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) FailOnFile("cannot replace", target, EISDIR);
+        if (!S_ISREG(existing.st_mode)) FailNotRegular(target);
+        // Leave alone a file the user may not write, even where the folder would allow
+        // replacing it; asked without opening it, which file watchers would report.
+        if (::faccessat(folder.Get(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+            FailOnFile("cannot write", target, errno);
+        }
+        const bool folderWritable = ::faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
+        if (existing.st_nlink > 1 || !folderWritable || !CanKeepOwner(existing)) {
+            WriteInPlace(folder.Get(), name, existing, target, write);
+            return;
+        }
+    }
+    TNewFile file(folder.Get(), target);
+    write(file.Get(), target);
+    if (exists) KeepAttributes(file.Get(), existing, target);
+    Flush(file.Get(), target);
+    file.Replace(name, exists);
+    ::fsync(folder.Get());  // the new name itself made durable; the file is complete either way
+}
+
+}  // namespace stravo

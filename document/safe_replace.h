@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace stravo {
+
+/// Writes a whole file's new content to `fd` from its start, sequentially; `target` names
+/// the file for error texts. Throws on failure.
+using TContentWriter = std::function<void(int fd, const std::string& target)>;
+
+/// Replaces the file `path` names (following symbolic links to the name they point at) with
+/// what `write` writes, so that a failure at any point leaves the old file as it was and
+/// nothing else behind; throws TFileError (or std::bad_alloc).
+///
+/// The new content goes to an unnamed file in the target's folder (a named temporary file
+/// where the file system has none), which takes the old file's owner, group, extended
+/// attributes, ACL and mode and then replaces it by rename. A file with more than one hard
+/// link, in a folder the user may not write, or whose owner or group a new file could not
+/// take, is instead written in place, after its bytes have been copied aside (in the
+/// user's cache or runtime folder) so that a failure can put them back.
+void ReplaceFile(const std::string& path, const TContentWriter& write);
+
+}  // namespace stravo
