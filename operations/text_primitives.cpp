@@ -49,6 +49,13 @@ namespace {
 std::size_t Utf8Skip(std::string_view s, std::size_t from, std::uint64_t chars) {
     std::size_t i = from;
     const std::size_t n = s.size();
+    if (std::endian::native == std::endian::little && chars < 8 && i + 8 <= n) {
+        // A few characters, most often ASCII bytes: one look at the next eight.
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        const std::uint64_t first = (std::uint64_t{1} << (8 * chars)) - 1;
+        if ((word & first & 0x8080808080808080ull) == 0) return i + chars;
+    }
     while (chars > 0 && i < n) {
         if (chars >= 8 && i + 8 <= n) {
             std::uint64_t word;
@@ -70,7 +77,10 @@ std::string_view SubTextUtf8(std::string_view s, std::int64_t from, std::int64_t
     if (from < 1) from = 1;
     const std::size_t begin = Utf8Skip(s, 0, static_cast<std::uint64_t>(from - 1));
     if (begin >= s.size()) return {};
-    const std::size_t end = Utf8Skip(s, begin, static_cast<std::uint64_t>(count));
+    // No more characters than bytes are left: a count of them reaches the end unwalked.
+    const std::size_t end = static_cast<std::uint64_t>(count) >= s.size() - begin
+                                ? s.size()
+                                : Utf8Skip(s, begin, static_cast<std::uint64_t>(count));
     return s.substr(begin, end - begin);
 }
 
