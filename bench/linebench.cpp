@@ -1,7 +1,7 @@
-// linebench INPUT OUTPUT [COMMAND ARG...]...
-// Loads INPUT, runs the commands on the rows as the window would, writes every NewLine to
-// OUTPUT (not at all when OUTPUT is "-"), and reports on standard error how long each step
-// took and the peak memory.
+// linebench [--encoding auto|utf-8|windows-1252] INPUT OUTPUT [COMMAND ARG...]...
+// Loads INPUT (auto: in the encoding the window would choose), runs the commands on the rows as the
+// window would, writes every NewLine to OUTPUT (not at all when OUTPUT is "-"), and reports on
+// standard error how long each step took and the peak memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_commands.h"
@@ -51,7 +53,9 @@ const char* Reason(const std::exception& e) {
 }
 
 int Usage(const BenchCommands& commands) {
-    std::fprintf(stderr, "usage: linebench INPUT OUTPUT [COMMAND ARG...]...\ncommands:");
+    std::fprintf(stderr,
+                 "usage: linebench [--encoding auto|utf-8|windows-1252] INPUT OUTPUT "
+                 "[COMMAND ARG...]...\ncommands:");
     for (const BenchCommand& c : commands) {
         std::fprintf(stderr, " %.*s/%zu", static_cast<int>(c.name.size()), c.name.data(),
                      c.argumentCount);
@@ -65,6 +69,20 @@ int Usage(const BenchCommands& commands) {
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes the write fail, not the program
     const BenchCommands commands = AllCommands();
+    // The text arguments are bytes of the document's encoding.
+    std::optional<stravo::TTextEncoding> encoding;
+    if (argc > 2 && std::string_view(argv[1]) == "--encoding") {
+        const std::string_view name = argv[2];
+        if (name == "utf-8") {
+            encoding = stravo::TTextEncoding::Utf8;
+        } else if (name == "windows-1252") {
+            encoding = stravo::TTextEncoding::Windows1252;
+        } else if (name != "auto") {
+            return Usage(commands);
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) return Usage(commands);
     const std::string input = argv[1];
     const std::string output = argv[2];
@@ -89,6 +107,10 @@ int main(int argc, char** argv) {
     }
 
     stravo::TLineList list;
+    if (encoding) {
+        list.SetDetectsEncoding(false);
+        list.SetEncoding(*encoding);
+    }
     stravo::TLoadResult loaded = stravo::TLoadResult::Loaded;
     try {
         Timed("load", [&] { loaded = stravo::LoadFile(list, input); });
@@ -103,6 +125,9 @@ int main(int argc, char** argv) {
             loaded == stravo::TLoadResult::NoSuchFile ? "no such file" : "not a regular file");
         return 1;
     }
+    const std::string_view encodingName = stravo::EncodingName(list.Encoding());
+    std::fprintf(stderr, "encoding %.*s\n", static_cast<int>(encodingName.size()),
+                 encodingName.data());
     for (const Step& step : steps) {
         const std::string name(step.command->name);
         Timed(name.c_str(), [&] {

@@ -1,7 +1,9 @@
-// make_bench_data LINES SEED OUTPUT
+// make_bench_data LINES SEED OUTPUT [utf-8]
 // Writes a deterministic benchmark text file: words of letters and digits joined by spaces,
 // hyphens, low lines, full stops and parentheses, 0-120 bytes a line, about 3 % empty lines,
-// 2 % lines of spaces and 10 % lines repeating an earlier line, each ended by CR LF.
+// 2 % lines of spaces and 10 % lines repeating an earlier line, each ended by CR LF. With
+// "utf-8", a fifth of the words are of accented Latin, Greek, Cyrillic, Chinese and Japanese
+// letters or emoji, in UTF-8, the lines a little longer, each ended by LF.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,14 +34,36 @@ std::string Word(Random& random) {
     return word;
 }
 
-std::string Line(Random& random) {
+/// A word of one script beyond ASCII, 1 to 6 letters (accented Latin mixed with ASCII).
+std::string ForeignWord(Random& random) {
+    static const std::vector<std::vector<std::string>> kScripts = {
+        {"\u00E9", "\u00E0", "\u00FC", "\u00F6", "\u00E7", "\u00F1", "\u00DF", "\u00C9", "e", "a",
+         "r", "t"},
+        {"\u03B1", "\u03B2", "\u03B3", "\u03B4", "\u03B5", "\u03BB", "\u03BC", "\u03C3", "\u03C2",
+         "\u03A9"},
+        {"\u0430", "\u0431", "\u0432", "\u0434", "\u0435", "\u043A", "\u043E", "\u0440", "\u0441",
+         "\u042F"},
+        {"\u65E5", "\u672C", "\u8A9E", "\u4E2D", "\u6587", "\u5B57", "\u3042", "\u30AB", "\u5C71",
+         "\u6C34"},
+        {"\U0001F600", "\U0001F389", "\U0001F680", "\u2764", "\U0001F44D"},
+    };
+    const auto& letters = kScripts[random.Below(kScripts.size())];
+    std::string word;
+    for (std::size_t n = 1 + random.Below(6); n > 0; --n)
+        word += letters[random.Below(letters.size())];
+    return word;
+}
+
+std::string Line(Random& random, bool utf8) {
     static const char kJoiners[] = " -_.()";
-    const std::size_t target = 1 + random.Below(60);
-    std::string line = Word(random);
+    const std::size_t target = 1 + random.Below(utf8 ? 72 : 60);
+    auto word = [&] { return utf8 && random.Below(5) == 0 ? ForeignWord(random) : Word(random); };
+    std::string line = word();
     while (line.size() < target) {
         line += kJoiners[random.Below(sizeof kJoiners - 1)];
-        line += Word(random);
+        line += word();
     }
+    if (utf8) return line;  // never cut inside a character
     if (line.size() > 120) line.resize(120);
     return line;
 }
@@ -47,10 +71,11 @@ std::string Line(Random& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_bench_data LINES SEED OUTPUT\n");
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "utf-8")) {
+        std::fprintf(stderr, "usage: make_bench_data LINES SEED OUTPUT [utf-8]\n");
         return 2;
     }
+    const bool utf8 = argc == 5;
     const std::size_t lines = std::strtoull(argv[1], nullptr, 10);
     Random random(std::strtoull(argv[2], nullptr, 10));
     std::FILE* out = std::fopen(argv[3], "wb");
@@ -69,14 +94,14 @@ int main(int argc, char** argv) {
         } else if (kind < 15 && !earlier.empty()) {
             line = earlier[random.Below(earlier.size())];
         } else {
-            line = Line(random);
+            line = Line(random, utf8);
             if (earlier.size() < 100000) {
                 earlier.push_back(line);
             } else {
                 earlier[random.Below(earlier.size())] = line;
             }
         }
-        line += "\r\n";
+        line += utf8 ? "\n" : "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
     }
     return std::fclose(out) == 0 ? 0 : 1;

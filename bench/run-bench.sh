@@ -16,7 +16,12 @@ mkdir -p "$data"
 [ -f "$data/in.txt" ] || "$build/bench/make_bench_data" 2500000 1 "$data/in.txt"
 [ -f "$data/other.txt" ] || "$build/bench/make_bench_data" 1000000 2 "$data/other.txt"
 [ -f "$data/big.txt" ] || "$build/bench/make_bench_data" 10000000 3 "$data/big.txt"
+[ -f "$data/utf8.txt" ] || "$build/bench/make_bench_data" 2500000 4 "$data/utf8.txt" utf-8
 in=$data/in.txt
+u8=$data/utf8.txt
+# The file and the encoding stravo_step loads with.
+input=$in
+encoding=auto
 
 # Each job starts on an idle disk: without this, a job's writes (a save waits for the disk)
 # queue behind the megabytes the jobs before it left for the disk to write.
@@ -34,7 +39,7 @@ stravo_step() {
     i=0
     : > "$work/times"
     while [ "$i" -le "$runs" ]; do
-        if ! "$linebench" "$in" - "$@" 2> "$work/err"; then
+        if ! "$linebench" --encoding "$encoding" "$input" - "$@" 2> "$work/err"; then
             echo nan
             return
         fi
@@ -79,6 +84,20 @@ row "remove empty lines" "$(stravo_step remove-empty remove-empty)" "$(whole "LC
 row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr -d 0-9 < $in > $work/ref")" 0.6
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
+
+# The UTF-8 file, in UTF-8 mode beside Windows-1252 mode or the tools in a UTF-8 locale.
+u8_step() {  # u8_step ENCODING STEP CMD...
+    input=$u8 encoding=$1
+    shift
+    stravo_step "$@"
+}
+row "utf-8: load, auto" "$(u8_step auto load)" "$(u8_step utf-8 load)" 1.2
+row "utf-8: remove first 2" "$(u8_step utf-8 remove-first remove-first 2)" "$(whole "LC_ALL=C.UTF-8 sed 's/^..//' $u8 > $work/ref")" 0.3
+row "utf-8: remove first 2, 1252" "$(u8_step utf-8 remove-first remove-first 2)" "$(u8_step windows-1252 remove-first remove-first 2)" 1.5
+row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(whole "LC_ALL=C.UTF-8 sed 's/é/e/gI' $u8 > $work/ref")" 0.2
+row "utf-8: replace ab, 1252" "$(u8_step utf-8 replace replace ab XY)" "$(u8_step windows-1252 replace replace ab XY)" 1.3
+row "utf-8: at position 3, 1252" "$(u8_step utf-8 add add - pos 3)" "$(u8_step windows-1252 add add - pos 3)" 1.5
+row "utf-8: move, 1252" "$(u8_step utf-8 move move 2 4 pos 6)" "$(u8_step windows-1252 move move 2 4 pos 6)" 1.5
 
 # Peak resident memory against the file's size.
 peak_ratio() {  # peak_ratio FILE CMD...

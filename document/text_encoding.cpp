@@ -9,6 +9,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace stravo {
 namespace {
@@ -150,7 +153,9 @@ void AppendUtf8(char32_t c, std::string& out) {
     }
 }
 
-bool IsWellFormedUtf8(std::string_view text) {
+namespace {
+
+bool IsWellFormedUtf8Scalar(std::string_view text) {
     const char* const p = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -176,6 +181,170 @@ bool IsWellFormedUtf8(std::string_view text) {
         i += length;
     }
     return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The well-formed check 32 bytes at a time (after Keiser and Lemire, "Validating UTF-8 in
+// less than one instruction per byte"): three table look-ups by the high and low halves of
+// each byte and of the byte before it flag every wrong pair of bytes, and a comparison flags
+// the third and fourth bytes a lead byte announces that are missing.
+namespace lookup {
+constexpr std::uint8_t kTooShort = 1 << 0;  // a lead byte not followed by a continuation
+constexpr std::uint8_t kTooLong = 1 << 1;   // a continuation after an ASCII byte
+constexpr std::uint8_t kOverlong3 = 1 << 2;
+constexpr std::uint8_t kTooLarge = 1 << 3;
+constexpr std::uint8_t kSurrogate = 1 << 4;
+constexpr std::uint8_t kOverlong2 = 1 << 5;
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6;
+constexpr std::uint8_t kTwoConts = 1 << 7;  // two continuations: right only as 3rd or 4th byte
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+}  // namespace lookup
+
+__attribute__((target("avx2"))) inline __m256i Table(const std::array<std::uint8_t, 16>& t) {
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data()));
+    return _mm256_broadcastsi128_si256(half);
+}
+
+/// The 32 bytes of `input` each shifted by `n` places, the first ones from `previous`.
+template <int n>
+__attribute__((target("avx2"))) inline __m256i Before(__m256i input, __m256i previous) {
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - n);
+}
+
+struct TLookupState {
+    __m256i error;
+    __m256i previous;
+    __m256i previousIncomplete;
+};
+
+/// Flags in `state.error` what is wrong in the 32 bytes of `input`, given the bytes before.
+__attribute__((target("avx2"), always_inline)) inline void CheckBlock(
+    __m256i input, __m256i byte1High, __m256i byte1Low, __m256i byte2High, __m256i incompleteBelow,
+    TLookupState& state) {
+    if (_mm256_movemask_epi8(input) == 0) {
+        state.error = _mm256_or_si256(state.error, state.previousIncomplete);
+        state.previousIncomplete = _mm256_setzero_si256();
+    } else {
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        const __m256i prev1 = Before<1>(input, state.previous);
+        const __m256i high1 = _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble);
+        const __m256i low1 = _mm256_and_si256(prev1, nibble);
+        const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble);
+        const __m256i special =
+            _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(byte1High, high1),
+                                              _mm256_shuffle_epi8(byte1Low, low1)),
+                             _mm256_shuffle_epi8(byte2High, high2));
+        const __m256i third = _mm256_subs_epu8(Before<2>(input, state.previous),
+                                               _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+        const __m256i fourth = _mm256_subs_epu8(Before<3>(input, state.previous),
+                                                _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+        const __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth),
+                                                _mm256_set1_epi8(static_cast<char>(0x80)));
+        state.error = _mm256_or_si256(state.error, _mm256_xor_si256(must23, special));
+        state.previousIncomplete = _mm256_subs_epu8(input, incompleteBelow);
+    }
+    state.previous = input;
+}
+
+__attribute__((target("avx2"))) bool IsWellFormedUtf8Avx2(std::string_view text) {
+    using namespace lookup;
+    static constexpr std::array<std::uint8_t, 16> kByte1High = {
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTooLong,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTwoConts,
+        kTooShort | kOverlong2,
+        kTooShort,
+        kTooShort | kOverlong3 | kSurrogate,
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+    static constexpr std::array<std::uint8_t, 16> kByte1Low = {
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+        kCarry | kOverlong2,
+        kCarry,
+        kCarry,
+        kCarry | kTooLarge,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
+        kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000};
+    static constexpr std::array<std::uint8_t, 16> kByte2High = {
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooShort,
+        kTooShort,
+        kTooShort,
+        kTooShort};
+    const __m256i byte1High = Table(kByte1High);
+    const __m256i byte1Low = Table(kByte1Low);
+    const __m256i byte2High = Table(kByte2High);
+    // Saturating subtraction leaves a byte above 0 only where a character begun in the last
+    // three places needs more bytes than the block has.
+    const __m256i incompleteBelow =
+        _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                         static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    TLookupState state{};
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 32; p += 32, n -= 32) {
+        CheckBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), byte1High, byte1Low,
+                   byte2High, incompleteBelow, state);
+        // Stop early, now and then, on a text that is already known to be wrong.
+        if ((n & 0xFFF) < 32 && !_mm256_testz_si256(state.error, state.error)) return false;
+    }
+    if (n > 0) {
+        // The rest, padded with ASCII bytes.
+        alignas(32) char last[32] = {};
+        std::memcpy(last, p, n);
+        CheckBlock(_mm256_load_si256(reinterpret_cast<const __m256i*>(last)), byte1High, byte1Low,
+                   byte2High, incompleteBelow, state);
+    }
+    const __m256i error = _mm256_or_si256(state.error, state.previousIncomplete);
+    return _mm256_testz_si256(error, error) != 0;
+}
+
+using CheckFunction = bool (*)(std::string_view);
+
+CheckFunction BestCheck() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? IsWellFormedUtf8Avx2 : IsWellFormedUtf8Scalar;
+}
+#else
+using CheckFunction = bool (*)(std::string_view);
+CheckFunction BestCheck() { return IsWellFormedUtf8Scalar; }
+#endif
+
+}  // namespace
+
+bool IsWellFormedUtf8(std::string_view text) {
+    static const CheckFunction best = BestCheck();
+    return best(text);
 }
 
 std::size_t Utf8CharCount(std::string_view text) {

@@ -87,7 +87,7 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
 }
 
 /// Tells whether the text's bytes are well-formed UTF-8, taking them as the splitter settles
-/// them, while they are still in the cache.
+/// them, a few blocks at a time while they are still in the cache.
 class TUtf8Detector {
   public:
     void Check(const char* bytes, std::size_t settled) {
@@ -113,6 +113,9 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter;
+    const auto onSettled = [detector, bytes](std::size_t settled) {
+        if (detector != nullptr) detector->Check(bytes, settled);
+    };
     try {
         const std::size_t expected = SizeOf(fd);
         // Committed before the reader starts, so that this thread may fault the pages in too.
@@ -141,16 +144,14 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
                     now = progress.WaitBeyond(seen);
                 }
                 seen = now.count;
-                splitter.Take(bytes, seen, onLine);
-                if (detector != nullptr) detector->Check(bytes, splitter.Settled());
+                splitter.Take(bytes, seen, onLine, onSettled);
                 if (now.final) break;
             }
             reader.Join();
         } else {
             ReadPieces(fd, path, expected, into, progress, std::stop_token());
         }
-        splitter.Finish(bytes, into.Size() - start, onLine);
-        if (detector != nullptr) detector->Check(bytes, splitter.Settled());
+        splitter.Finish(bytes, into.Size() - start, onLine, onSettled);
     } catch (...) {
         into.SetSize(start);  // the reader is stopped and joined by now
         throw;

@@ -19,14 +19,16 @@ constexpr std::size_t kMaxSerialDigits = 32;
 
 }  // namespace
 
-TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField) {
+TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField, TTextEncoding encoding) {
     TPlacement place;
     place.mode = mode;
+    place.encoding = encoding;
     if (mode == PlaceMode::AtPosition) place.position = ReadNumberField(positionField);
     return place;
 }
 
-std::size_t InsertionPoint(const TPlacement& place, std::size_t lineLength) {
+std::size_t InsertionPoint(const TPlacement& place, std::string_view line) {
+    const std::size_t lineLength = line.size();
     switch (place.mode) {
         case PlaceMode::Prefix:
             return 0;
@@ -37,6 +39,8 @@ std::size_t InsertionPoint(const TPlacement& place, std::size_t lineLength) {
     }
     // The text goes after the first p bytes: SubText(line, 1, p), then the rest from p + 1.
     if (place.position <= 0) return 0;
+    if (place.encoding == TTextEncoding::Utf8)
+        return CharOffset(line, place.position, place.encoding);
     return std::min(static_cast<std::size_t>(place.position), lineLength);
 }
 
@@ -162,7 +166,7 @@ std::string FormatDateStamp(const TDateTime& moment, std::string_view format) {
 void AddCharacters(TLineList& list, std::string_view text, PlaceMode mode,
                    std::string_view positionField) {
     ApplyToAllLines(list, [&] {
-        const TPlacement place = ReadPlacement(mode, positionField);
+        const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         return [text, place](std::string_view line, std::uint32_t /*index*/, TextSink& out) {
             InsertByMode(line, text, place, out);
         };
@@ -173,8 +177,9 @@ void AddSerialNumber(TLineList& list, std::string_view startField, std::string_v
                      PlaceMode mode, std::string_view positionField) {
     ApplyToAllLines(list, [&] {
         const std::int64_t start = ReadNumberField(startField);
-        const TPlacement place = ReadPlacement(mode, positionField);
-        const std::size_t digits = mask.size();  // the mask's characters never count
+        const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
+        // Only the mask's length counts, in characters, never what they are.
+        const auto digits = static_cast<std::size_t>(TextLength(mask, list.Encoding()));
         return [start, place, digits](std::string_view line, std::uint32_t index, TextSink& out) {
             WritePlaced(line, place, out, [&](TextSink& sink) {
                 AppendSerialNumber(start + std::int64_t{index}, digits, sink);
@@ -187,7 +192,7 @@ void AddDateTime(TLineList& list, std::string_view format, PlaceMode mode,
                  std::string_view positionField, const TClock& clock) {
     ApplyToAllLines(list, [&] {
         TDateStampFormat stamp(format);
-        const TPlacement place = ReadPlacement(mode, positionField);
+        const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         return [stamp = std::move(stamp), place, &clock](std::string_view line,
                                                          std::uint32_t /*index*/, TextSink& out) {
             // Each row reads the clock for itself, just before its stamp is written.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "line_list.h"
+#include "text_encoding.h"
 #include "text_sink.h"
 
 namespace stravo {
@@ -18,21 +19,23 @@ enum class PlaceMode { Prefix, Suffix, AtPosition };
 /// A PlaceMode with its position already read, so a command parses the field once.
 struct TPlacement {
     PlaceMode mode = PlaceMode::Prefix;
-    std::int32_t position = 0;  // only meaningful for AtPosition
+    std::int32_t position = 0;  // only meaningful for AtPosition, in characters
+    TTextEncoding encoding = TTextEncoding::Windows1252;
 };
 
 /// Reads the position field with ReadNumberField, but only for AtPosition; otherwise the
 /// field is not looked at. Throws TConvertError for an AtPosition field that does not parse.
-TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField);
+TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField,
+                         TTextEncoding encoding = TTextEncoding::Windows1252);
 
-/// How many leading bytes of a line of `lineLength` bytes stay in front of the inserted text.
-std::size_t InsertionPoint(const TPlacement& place, std::size_t lineLength);
+/// How many leading bytes of `line` (whole characters) stay in front of the inserted text.
+std::size_t InsertionPoint(const TPlacement& place, std::string_view line);
 
 /// Writes `line` with whatever `writeText(out)` appends placed into it, into `out`.
 template <class WriteText>
 void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
                  WriteText&& writeText) {
-    const std::size_t split = InsertionPoint(place, line.size());
+    const std::size_t split = InsertionPoint(place, line);
     out.Append(line.substr(0, split));
     writeText(out);
     out.Append(line.substr(split));
@@ -42,14 +45,14 @@ void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
 /// room for the whole result is made once.
 inline void InsertByMode(std::string_view line, std::string_view text, const TPlacement& place,
                          TextSink& out) {
-    const std::size_t split = InsertionPoint(place, line.size());
+    const std::size_t split = InsertionPoint(place, line);
     char* p = out.Extend(line.size() + text.size());
     CopyBytes(p, line.data(), split);
     CopyBytes(p + split, text.data(), text.size());
     CopyBytes(p + split + text.size(), line.data() + split, line.size() - split);
 }
 
-/// `line` with `text` put in front, at the end, or after its first p bytes (p read from
+/// `line` with `text` put in front, at the end, or after its first p characters (p read from
 /// `positionField` only for AtPosition; p of 0 or less means in front, p beyond the line
 /// means at the end). Throws TConvertError for an AtPosition field that does not parse.
 std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,

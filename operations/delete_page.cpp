@@ -12,65 +12,70 @@ namespace {
 std::int64_t Length(std::string_view s) { return static_cast<std::int64_t>(s.size()); }
 
 void RemoveCharSet(TLineList& list, std::string_view set) {
-    ApplyToAllLines(list, [set] {
-        return [replacer = TCharSetReplacer(set, {})](std::string_view s, std::uint32_t,
-                                                      TextSink& out) { replacer.Apply(s, out); };
+    ApplyToAllLines(list, [set, &list] {
+        return [replacer = TCharSetReplacer(set, {}, list.Encoding())](
+                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
     });
 }
 
 }  // namespace
 
 void RemoveFirst(TLineList& list, std::string_view nField) {
-    ApplyToAllLines(list, [nField] {
+    ApplyToAllLines(list, [nField, &list] {
         const std::int64_t n = ReadNumberField(nField);
-        return [n](std::string_view s, std::uint32_t, TextSink& out) {
-            out.Append(SubText(s, n + 1, Length(s)));
+        // A count of the text's bytes reaches its end in characters too.
+        return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+            out.Append(SubText(s, n + 1, Length(s), encoding));
         };
     });
 }
 
 void RemoveLast(TLineList& list, std::string_view nField) {
-    ApplyToAllLines(list, [nField] {
+    ApplyToAllLines(list, [nField, &list] {
         const std::int64_t n = ReadNumberField(nField);
-        return [n](std::string_view s, std::uint32_t, TextSink& out) {
-            out.Append(SubText(s, 1, Length(s) - n));
+        return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+            out.Append(SubText(s, 1, TextLength(s, encoding) - n, encoding));
         };
     });
 }
 
 void RemoveRange(TLineList& list, std::string_view fromField, std::string_view toField) {
-    ApplyToAllLines(list, [fromField, toField] {
+    ApplyToAllLines(list, [fromField, toField, &list] {
         const std::int64_t to = ReadNumberField(toField);
         const std::int64_t from = ReadNumberField(fromField);
         // With To below From the head and the tail overlap and nothing is removed.
-        return [from, to](std::string_view s, std::uint32_t, TextSink& out) {
-            out.Append(SubText(s, 1, from - 1));
-            out.Append(SubText(s, to + 1, Length(s)));
+        return [from, to, encoding = list.Encoding()](std::string_view s, std::uint32_t,
+                                                      TextSink& out) {
+            out.Append(SubText(s, 1, from - 1, encoding));
+            out.Append(SubText(s, to + 1, Length(s), encoding));
         };
     });
 }
 
 void RemoveChars(TLineList& list, std::string_view text) {
-    ApplyToAllLines(list, [text] {
-        return [replacer = TNoCaseReplacer(text, {})](std::string_view s, std::uint32_t,
-                                                      TextSink& out) { replacer.Apply(s, out); };
+    ApplyToAllLines(list, [text, &list] {
+        return [replacer = TNoCaseReplacer(text, {}, list.Encoding())](
+                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
     });
 }
 
 void RemoveFromMarker(TLineList& list, std::string_view marker) {
-    ApplyToAllLines(list, [marker] {
-        return [marker](std::string_view s, std::uint32_t, TextSink& out) {
-            const std::int64_t k = FindText(marker, s);
-            out.Append(k > 0 ? SubText(s, 1, k - 1) : s);
-        };
+    ApplyToAllLines(list, [marker, &list] {
+        return
+            [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+                const std::int64_t k = FindText(marker, s, encoding);
+                out.Append(k > 0 ? SubText(s, 1, k - 1, encoding) : s);
+            };
     });
 }
 
 void RemoveToMarker(TLineList& list, std::string_view marker) {
-    ApplyToAllLines(list, [marker] {
-        return [marker](std::string_view s, std::uint32_t, TextSink& out) {
-            const std::int64_t k = FindText(marker, s);
-            out.Append(k > 0 ? SubText(s, k + Length(marker), Length(s)) : s);
+    ApplyToAllLines(list, [marker, &list] {
+        const TTextEncoding encoding = list.Encoding();
+        return [marker, encoding, markerLength = TextLength(marker, encoding)](
+                   std::string_view s, std::uint32_t, TextSink& out) {
+            const std::int64_t k = FindText(marker, s, encoding);
+            out.Append(k > 0 ? SubText(s, k + markerLength, Length(s), encoding) : s);
         };
     });
 }

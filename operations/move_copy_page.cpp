@@ -22,7 +22,7 @@ void ApplyRangeRule(TLineList& list, std::string_view fromField, std::string_vie
                     PlaceMode mode, std::string_view positionField, LineRule lineRule) {
     ApplyToAllLines(list, [&] {
         const TSourceRange range = ReadSourceRange(fromField, toField);
-        const TPlacement place = ReadPlacement(mode, positionField);
+        const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         return [range, place, lineRule](std::string_view s, std::uint32_t /*index*/,
                                         TextSink& out) { lineRule(s, range, place, out); };
     });
@@ -37,19 +37,20 @@ TSourceRange ReadSourceRange(std::string_view fromField, std::string_view toFiel
     return range;
 }
 
-std::string_view SourcePiece(std::string_view s, const TSourceRange& range) {
+std::string_view SourcePiece(std::string_view s, const TSourceRange& range,
+                             TTextEncoding encoding) {
     const std::int64_t count = std::int64_t{range.to} - std::int64_t{range.from} + 1;
-    return SubText(s, range.from, count);
+    return SubText(s, range.from, count, encoding);
 }
 
 void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
                TextSink& out) {
-    InsertByMode(s, SourcePiece(s, range), place, out);
+    InsertByMode(s, SourcePiece(s, range, place.encoding), place, out);
 }
 
 void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
                TextSink& out) {
-    const std::string_view piece = SourcePiece(s, range);
+    const std::string_view piece = SourcePiece(s, range, place.encoding);
     if (piece.empty()) {
         out.Append(s);
         return;
@@ -57,9 +58,12 @@ void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& 
     // The source is positions From..To of s that exist. A From of 0 or less starts the piece
     // at position 1 but removes nothing before it, so only positions 1..To go then.
     const auto removeBegin = static_cast<std::size_t>(piece.data() - s.data());
-    const auto removeEnd = static_cast<std::size_t>(std::clamp<std::int64_t>(
-        range.to, static_cast<std::int64_t>(removeBegin), static_cast<std::int64_t>(s.size())));
-    const std::size_t split = InsertionPoint(place, s.size());
+    const auto removeEnd = place.encoding == TTextEncoding::Utf8
+                               ? std::max(removeBegin, CharOffset(s, range.to, place.encoding))
+                               : static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                     range.to, static_cast<std::int64_t>(removeBegin),
+                                     static_cast<std::int64_t>(s.size())));
+    const std::size_t split = InsertionPoint(place, s);
     AppendOutside(s, 0, split, removeBegin, removeEnd, out);
     out.Append(piece);
     AppendOutside(s, split, s.size(), removeBegin, removeEnd, out);

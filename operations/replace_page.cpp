@@ -8,15 +8,15 @@
 namespace stravo {
 
 void ReplaceText(TLineList& list, std::string_view match, std::string_view replacement) {
-    ApplyToAllLines(list, [match, replacement] {
-        return [replacer = TNoCaseReplacer(match, replacement)](
+    ApplyToAllLines(list, [match, replacement, &list] {
+        return [replacer = TNoCaseReplacer(match, replacement, list.Encoding())](
                    std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
     });
 }
 
 void ReplaceCharSet(TLineList& list, std::string_view set, std::string_view replacement) {
-    ApplyToAllLines(list, [set, replacement] {
-        return [replacer = TCharSetReplacer(set, replacement)](
+    ApplyToAllLines(list, [set, replacement, &list] {
+        return [replacer = TCharSetReplacer(set, replacement, list.Encoding())](
                    std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
     });
 }

@@ -10,6 +10,7 @@
 #endif
 
 #include "text_encoding.h"
+#include "utf8_replacers.h"
 
 namespace stravo {
 namespace {
@@ -41,7 +42,97 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count) {
+namespace {
+
+/// The byte offset `chars` characters after byte `from` of UTF-8 `s`, at most its size;
+/// eight ASCII bytes at a time where it can.
+std::size_t Utf8Skip(std::string_view s, std::size_t from, std::uint64_t chars) {
+    std::size_t i = from;
+    const std::size_t n = s.size();
+    if (std::endian::native == std::endian::little && chars < 8 && i + 8 <= n) {
+        // A few characters, most often ASCII bytes: one look at the next eight.
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        const std::uint64_t first = (std::uint64_t{1} << (8 * chars)) - 1;
+        if ((word & first & 0x8080808080808080ull) == 0) return i + chars;
+    }
+    while (chars > 0 && i < n) {
+        if (chars >= 8 && i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                chars -= 8;
+                continue;
+            }
+        }
+        i += Utf8CharLength(s.data() + i, n - i);
+        --chars;
+    }
+    return i;
+}
+
+std::string_view SubTextUtf8(std::string_view s, std::int64_t from, std::int64_t count) {
+    if (s.empty() || count < 0) return {};
+    if (from < 1) from = 1;
+    const std::size_t begin = Utf8Skip(s, 0, static_cast<std::uint64_t>(from - 1));
+    if (begin >= s.size()) return {};
+    // No more characters than bytes are left: a count of them reaches the end unwalked.
+    const std::size_t end = static_cast<std::uint64_t>(count) >= s.size() - begin
+                                ? s.size()
+                                : Utf8Skip(s, begin, static_cast<std::uint64_t>(count));
+    return s.substr(begin, end - begin);
+}
+
+std::int64_t FindTextUtf8(std::string_view pattern, std::string_view s) {
+    // The first byte match that starts and ends at the boundaries of the text's characters;
+    // one walk over the characters counts them on the way.
+    std::size_t walked = 0;
+    std::int64_t chars = 0;
+    for (std::size_t at = s.find(pattern); at != std::string_view::npos;
+         at = s.find(pattern, at + 1)) {
+        while (walked < at) {
+            walked = Utf8Skip(s, walked, 1);
+            ++chars;
+        }
+        if (walked != at) continue;
+        std::size_t end = at;
+        while (end < at + pattern.size()) end = Utf8Skip(s, end, 1);
+        if (end == at + pattern.size()) return chars + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int64_t TextLength(std::string_view s, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Windows1252) return static_cast<std::int64_t>(s.size());
+    std::int64_t chars = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    chars = static_cast<std::int64_t>(i);
+    while (i < s.size()) {
+        i += Utf8CharLength(s.data() + i, s.size() - i);
+        ++chars;
+    }
+    return chars;
+}
+
+std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding) {
+    if (chars <= 0) return 0;
+    if (encoding == TTextEncoding::Windows1252) {
+        return std::min(static_cast<std::size_t>(chars), s.size());
+    }
+    return Utf8Skip(s, 0, static_cast<std::uint64_t>(chars));
+}
+
+std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count,
+                         TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return SubTextUtf8(s, from, count);
     if (s.empty() || count < 0) return {};
     if (from < 1) from = 1;
     const auto length = static_cast<std::int64_t>(s.size());
@@ -51,14 +142,21 @@ std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t cou
                     static_cast<std::size_t>(std::min(count, available)));
 }
 
-std::int64_t FindText(std::string_view pattern, std::string_view s) {
+std::int64_t FindText(std::string_view pattern, std::string_view s, TTextEncoding encoding) {
     if (pattern.empty() || s.empty()) return 0;
+    if (encoding == TTextEncoding::Utf8) return FindTextUtf8(pattern, s);
     const std::size_t at = s.find(pattern);
     return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
 }
 
-TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view replacement)
+TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view replacement,
+                                 TTextEncoding encoding)
     : upperPattern_(pattern), replacement_(replacement), upper_(&Windows1252UpperTable()) {
+    // Where only ASCII characters can match, characters and bytes match alike.
+    if (encoding == TTextEncoding::Utf8 && !MatchesAsciiOnly(pattern)) {
+        utf8_ = std::make_shared<const TUtf8NoCaseReplacer>(pattern, replacement);
+        return;
+    }
     for (char& c : upperPattern_) c = static_cast<char>(Windows1252Upper(Byte(c)));
     if (upperPattern_.empty()) return;
     for (int b = 0; b < 256; ++b) {
@@ -90,7 +188,7 @@ inline std::uint32_t TNoCaseReplacer::StartsAt(std::string_view s, std::size_t b
 }
 #endif
 
-void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
+void TNoCaseReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
     const std::size_t m = upperPattern_.size();
     if (m == 0 || m > s.size()) {
         out.Append(s);
@@ -137,13 +235,20 @@ void TNoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
 }
 
 std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
-                             std::string_view replacement) {
-    const TNoCaseReplacer replacer(pattern, replacement);
+                             std::string_view replacement, TTextEncoding encoding) {
+    const TNoCaseReplacer replacer(pattern, replacement, encoding);
     return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
 }
 
-TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replacement)
+TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replacement,
+                                   TTextEncoding encoding)
     : set_(set), replacement_(replacement) {
+    // Where only ASCII characters can match, characters and bytes are replaced alike: no
+    // character beyond ASCII, of the line or of the replacement, matches the set.
+    if (encoding == TTextEncoding::Utf8 && !MatchesAsciiOnly(set)) {
+        utf8_ = std::make_shared<const TUtf8CharSetReplacer>(set, replacement);
+        return;
+    }
     expansionOf_.fill(kNone);
     // A byte of the line is replaced in the first pass whose set byte matches it; what the
     // later passes then do to the replacement text depends only on that pass's position i.
@@ -200,7 +305,7 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
     }
 }
 
-void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
+void TCharSetReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
     if (!byteMap_) {
         std::uint64_t resultSize = 0;
         for (char c : s) {
@@ -236,14 +341,33 @@ void TCharSetReplacer::Apply(std::string_view s, TextSink& out) const {
     out.Append(s.substr(copied));
 }
 
-std::string ReplaceEachChar(std::string_view s, std::string_view set,
-                            std::string_view replacement) {
-    const TCharSetReplacer replacer(set, replacement);
+std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement,
+                            TTextEncoding encoding) {
+    const TCharSetReplacer replacer(set, replacement, encoding);
     return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
 }
 
 std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
-                                      std::string_view replacement) {
+                                      std::string_view replacement, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) {
+        // Each pass over the characters the text had as the call started.
+        std::vector<char32_t> text = Utf8Chars(s);
+        const std::vector<char32_t> inserted = Utf8Chars(replacement);
+        for (const char32_t setChar : Utf8Chars(set)) {
+            std::vector<char32_t> next;
+            for (const char32_t c : text) {
+                if (SimpleUpper(c) == SimpleUpper(setChar)) {
+                    next.insert(next.end(), inserted.begin(), inserted.end());
+                } else {
+                    next.push_back(c);
+                }
+            }
+            text = std::move(next);
+        }
+        std::string result;
+        for (const char32_t c : text) AppendUtf8(c, result);
+        return result;
+    }
     std::string result(s);
     for (char c : set) result = ReplaceAllNoCase(result, std::string_view(&c, 1), replacement);
     return result;

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text_encoding.h"
 #include "text_sink.h"
+#include "utf8_replacers.h"
 
 namespace stravo {
 
@@ -30,29 +33,42 @@ inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 30;
 /// Passed as a count: up to the end of the text.
 inline constexpr std::int64_t kToEnd = 2147483647;
 
-/// The part of `s` that starts at position `from` (counting from 1) and is `count` bytes long,
-/// clipped to `s`. A `from` below 1 counts as 1 without reducing `count`; a `from` past the
-/// end or a negative `count` gives the empty text. Arguments are 64-bit so that callers can
-/// form sums and differences of 32-bit field values exactly.
-std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count);
+/// The part of `s` that starts at position `from` (counting from 1) and is `count`
+/// characters long, clipped to `s`. A `from` below 1 counts as 1 without reducing `count`; a
+/// `from` past the end or a negative `count` gives the empty text. Arguments are 64-bit so
+/// that callers can form sums and differences of 32-bit field values exactly.
+std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count,
+                         TTextEncoding encoding = TTextEncoding::Windows1252);
 
-/// Position (from 1) of the first exact occurrence of `pattern` in `s`; 0 for none or for an
-/// empty pattern or text.
-std::int64_t FindText(std::string_view pattern, std::string_view s);
+/// Position (from 1, in characters) of the first exact occurrence of `pattern` in `s`, byte
+/// for byte and made of whole characters; 0 for none or for an empty pattern or text.
+std::int64_t FindText(std::string_view pattern, std::string_view s,
+                      TTextEncoding encoding = TTextEncoding::Windows1252);
 
-/// Every occurrence of `pattern` in `s`, letter case ignored by the code page's upper case,
-/// replaced by `replacement`: left to right, never overlapping, the inserted text never
-/// searched again.
+/// The length of `s` in characters.
+std::int64_t TextLength(std::string_view s, TTextEncoding encoding);
+
+/// The byte offset after the first `chars` characters of `s` (none for 0 or less), at most
+/// its size.
+std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding);
+
+/// Every occurrence of `pattern` in `s`, letter case ignored (by the code page's upper case in
+/// Windows-1252, by characters' simple upper case in UTF-8), replaced by `replacement`: left
+/// to right, never overlapping, the inserted text never searched again.
 std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
-                             std::string_view replacement);
+                             std::string_view replacement,
+                             TTextEncoding encoding = TTextEncoding::Windows1252);
 
-/// ReplaceAllNoCase for each byte of `set` in turn, each pass acting on the result of the
-/// one before, inserted texts included.
-std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement);
+/// ReplaceAllNoCase for each character of `set` in turn, each pass acting on the result of
+/// the one before, inserted texts included (in UTF-8 the characters are those of the text as
+/// the call starts and of the replacement).
+std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement,
+                            TTextEncoding encoding = TTextEncoding::Windows1252);
 
-/// ReplaceEachChar done literally, one pass per byte of the set. The reference form.
+/// ReplaceEachChar done literally, one pass per character of the set. The reference form.
 std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
-                                      std::string_view replacement);
+                                      std::string_view replacement,
+                                      TTextEncoding encoding = TTextEncoding::Windows1252);
 
 /// 'a'..'z' to 'A'..'Z'; every other byte unchanged.
 std::string UpperAscii(std::string_view s);
@@ -74,10 +90,18 @@ std::int32_t ReadNumberField(std::string_view text);
 /// kMaxTextBytes.
 class TNoCaseReplacer {
   public:
-    TNoCaseReplacer(std::string_view pattern, std::string_view replacement);
-    void Apply(std::string_view s, TextSink& out) const;
+    TNoCaseReplacer(std::string_view pattern, std::string_view replacement,
+                    TTextEncoding encoding = TTextEncoding::Windows1252);
+    void Apply(std::string_view s, TextSink& out) const {
+        if (utf8_) {
+            utf8_->Apply(s, out);
+            return;
+        }
+        ApplyToBytes(s, out);
+    }
 
   private:
+    void ApplyToBytes(std::string_view s, TextSink& out) const;
     /// Where the pattern matches in the 16 bytes at `base` of `s`: bit j for `base + j`.
     /// Only the bytes that may start a match are compared, all 16 at once.
     std::uint32_t StartsAt(std::string_view s, std::size_t base) const;
@@ -91,6 +115,8 @@ class TNoCaseReplacer {
     static constexpr std::size_t kMaxFirstBytes = 4;
     std::array<char, kMaxFirstBytes> firstBytes_{};
     std::size_t firstByteCount_ = 0;
+    // UTF-8 text whose pattern may match characters beyond ASCII; otherwise the bytes do.
+    std::shared_ptr<const TUtf8NoCaseReplacer> utf8_;
 };
 
 /// ReplaceEachChar prepared once for many lines, done in one pass over each line: every byte
@@ -99,10 +125,20 @@ class TNoCaseReplacer {
 /// the text, the result's size is worked out first: over kMaxTextBytes throws TTextTooLarge.
 class TCharSetReplacer {
   public:
-    TCharSetReplacer(std::string_view set, std::string_view replacement);
-    void Apply(std::string_view s, TextSink& out) const;
+    TCharSetReplacer(std::string_view set, std::string_view replacement,
+                     TTextEncoding encoding = TTextEncoding::Windows1252);
+    void Apply(std::string_view s, TextSink& out) const {
+        if (utf8_) {
+            utf8_->Apply(s, out);
+            return;
+        }
+        ApplyToBytes(s, out);
+    }
 
   private:
+    void ApplyToBytes(std::string_view s, TextSink& out) const;
+    // UTF-8 text whose set may match characters beyond ASCII; otherwise the bytes do.
+    std::shared_ptr<const TUtf8CharSetReplacer> utf8_;
     std::string set_;
     std::string replacement_;
     bool sequential_ = false;

@@ -114,7 +114,7 @@ TEST(MoveTest, PlacingBackWhereThePieceCameFromChangesNothing) {
 // From..To of s go, the inserted ones stay. Each byte of t is tagged with its origin.
 std::string MoveByDefinition(std::string_view s, int from, int to, const TPlacement& place) {
     const std::string_view piece = SourcePiece(s, {from, to});
-    const std::size_t split = InsertionPoint(place, s.size());
+    const std::size_t split = InsertionPoint(place, s);
     std::vector<std::pair<char, std::int64_t>> t;  // byte, position in s (0: inserted)
     for (std::size_t i = 0; i < split; ++i) t.emplace_back(s[i], i + 1);
     for (char c : piece) t.emplace_back(c, 0);

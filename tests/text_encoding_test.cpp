@@ -102,14 +102,15 @@ TEST(Utf8, TypedTextIsStoredAsUtf8) {
 }
 
 TEST(Utf8, WellFormedCheckAgreesWithTheCharacterWalk) {
-    // Long texts, so that the sixteen-byte steps meet every kind of character at every place.
+    // Long texts, so that the 16- and 32-byte steps meet every kind of character at every
+    // place, block ends included.
     const std::string pieces[] = {
         "a",    "\xC3\xA9", "\xE2\x80\x93",     "\xF0\x9F\x98\x80", "\xE9",
         "\xBF", "\xE6\x97", "\xF4\x90\x80\x80", "0123456789abcdef"};
     std::mt19937 random(7);
     for (int round = 0; round < 2000; ++round) {
         std::string text;
-        const int count = static_cast<int>(random() % 40);
+        const int count = static_cast<int>(random() % 120);
         for (int i = 0; i < count; ++i) {
             // Mostly well-formed pieces, so that many texts are well-formed as a whole.
             constexpr std::size_t kWellFormed[] = {0, 1, 2, 3, 8};

@@ -1,0 +1,190 @@
+// Every command that takes positions or matches text, in UTF-8 mode, against the plain
+// reference on random texts of ASCII, 2-, 3- and 4-byte characters and stray bytes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "add_page.h"
+#include "delete_page.h"
+#include "move_copy_page.h"
+#include "replace_page.h"
+#include "utf8_reference.h"
+
+namespace stravo {
+namespace {
+
+namespace ref = utf8_reference;
+
+// Letters whose upper cases meet (s ſ S, i ı I, µ μ Μ, σ ς Σ), ones that meet no other
+// (ß, the Kelvin sign), wider characters and stray bytes, some of which join into
+// characters when they stand side by side.
+const std::vector<std::string> kPieces = {
+    // First the ones patterns are mostly made of, so that they often match.
+    "s", "\xC5\xBF", "i", "\xC4\xB1", "\xC3\xA9", "\xC3\x89", "\xCF\x83", "\xCF\x82", "\xC2\xB5",
+    "\xA9", "\xC3", "\xE6\x97", "a",
+    // Then the rest.
+    "b", "S", "I", "k", "K", " ", "-", "1", "\xCE\xBC", "\xCE\xA3", "\xC3\x9F", "\xE2\x84\xAA",
+    "\xE6\x97\xA5", "\xE2\x80\x93", "\xF0\x9F\x98\x80", "\xE9", "\xF0\x9F", "\xC0", "\xFF",
+    "\xED\xA0\x80"};
+constexpr std::size_t kPatternPieces = 13;
+
+class Utf8CommandsTest : public ::testing::Test {
+  protected:
+    std::string Text(std::size_t most, std::size_t pieces = kPieces.size()) {
+        std::string text;
+        for (std::size_t n = random_() % (most + 1); n > 0; --n) {
+            text += kPieces[random_() % pieces];
+        }
+        return text;
+    }
+    std::int64_t Number(int low, int high) {
+        return low + static_cast<std::int64_t>(random_() % static_cast<unsigned>(high - low + 1));
+    }
+    /// Random rows in UTF-8 mode.
+    void NewRows() {
+        list_ = std::make_unique<TLineList>();
+        list_->SetEncoding(TTextEncoding::Utf8);
+        for (int i = 0; i < 12; ++i) {
+            const std::string line = Text(10);
+            list_->AppendLine(line, line);
+        }
+    }
+    /// Runs `command` on the rows as loaded and compares every row with `expected`.
+    void Compare(const char* name, const std::function<void(TLineList&)>& command,
+                 const std::function<ref::Chars(const ref::Chars&, std::uint32_t)>& expected) {
+        TLineList& list = *list_;
+        list.Reset();
+        command(list);
+        for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+            const std::string old(list.OldLineAt(i));
+            EXPECT_EQ(list.NewLineAt(i), ref::Encode(expected(ref::Decode(old), i)))
+                << name << " on row " << i << ": «" << old << "»";
+        }
+    }
+
+    std::mt19937 random_{20261214};
+    std::unique_ptr<TLineList> list_;
+};
+
+TEST_F(Utf8CommandsTest, PositionsAndMatchesCountCharacters) {
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        NewRows();
+        const std::int64_t n = Number(-2, 8);
+        const std::int64_t m = Number(-2, 8);
+        const std::string ns = std::to_string(n);
+        const std::string ms = std::to_string(m);
+        const std::string pattern = Text(3, round % 2 == 0 ? kPatternPieces : kPieces.size());
+        const std::string replacement = Text(3);
+        const ref::Chars p = ref::Decode(pattern);
+        const ref::Chars r = ref::Decode(replacement);
+
+        Compare(
+            "RemoveFirst", [&](TLineList& l) { RemoveFirst(l, ns); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::Sub(s, n + 1, ref::Length(s)); });
+        Compare(
+            "RemoveLast", [&](TLineList& l) { RemoveLast(l, ns); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::Sub(s, 1, ref::Length(s) - n); });
+        Compare(
+            "RemoveRange", [&](TLineList& l) { RemoveRange(l, ns, ms); },
+            [&](const ref::Chars& s, std::uint32_t) {
+                return ref::Join(ref::Sub(s, 1, n - 1), ref::Sub(s, m + 1, ref::Length(s)));
+            });
+        Compare(
+            "RemoveChars", [&](TLineList& l) { RemoveChars(l, pattern); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::ReplaceNoCase(s, p, {}); });
+        Compare(
+            "RemoveFromMarker", [&](TLineList& l) { RemoveFromMarker(l, pattern); },
+            [&](const ref::Chars& s, std::uint32_t) {
+                const std::int64_t k = ref::Find(p, s);
+                return k > 0 ? ref::Sub(s, 1, k - 1) : s;
+            });
+        Compare(
+            "RemoveToMarker", [&](TLineList& l) { RemoveToMarker(l, pattern); },
+            [&](const ref::Chars& s, std::uint32_t) {
+                const std::int64_t k = ref::Find(p, s);
+                return k > 0 ? ref::Sub(s, k + ref::Length(p), ref::Length(s)) : s;
+            });
+        Compare(
+            "ReplaceText", [&](TLineList& l) { ReplaceText(l, pattern, replacement); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::ReplaceNoCase(s, p, r); });
+        Compare(
+            "ReplaceCharSet", [&](TLineList& l) { ReplaceCharSet(l, pattern, replacement); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::ReplaceEachChar(s, p, r); });
+        Compare(
+            "AddCharacters",
+            [&](TLineList& l) { AddCharacters(l, replacement, PlaceMode::AtPosition, ns); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::InsertAt(s, r, n); });
+        Compare(
+            "AddSerialNumber",
+            [&](TLineList& l) { AddSerialNumber(l, "7", pattern, PlaceMode::Suffix, ""); },
+            [&](const ref::Chars& s, std::uint32_t index) {
+                return ref::Join(s, ref::Decode(FormatSerialNumber(7 + index, p.size())));
+            });
+        const std::int64_t at = Number(-1, 9);
+        const std::string ats = std::to_string(at);
+        Compare(
+            "CopyText", [&](TLineList& l) { CopyText(l, ns, ms, PlaceMode::AtPosition, ats); },
+            [&](const ref::Chars& s, std::uint32_t) {
+                return ref::InsertAt(s, ref::Sub(s, n, m - n + 1), at);
+            });
+        Compare(
+            "MoveText", [&](TLineList& l) { MoveText(l, ns, ms, PlaceMode::AtPosition, ats); },
+            [&](const ref::Chars& s, std::uint32_t) { return ref::Move(s, n, m, at); });
+    }
+}
+
+// The cases the rules name, one by one.
+TEST(Utf8Commands, LetterCaseIsTheSimpleUpperCase) {
+    const struct {
+        const char* line;
+        const char* pattern;
+        const char* expected;  // every match replaced by '_'
+    } cases[] = {
+        {"caf\xC3\xA9 CAF\xC3\x89", "\xC3\xA9", "caf_ CAF_"},
+        {"\xCF\x83\xCF\x82\xCE\xA3", "\xCF\x83", "___"},
+        {"s S \xC5\xBF", "\xC5\xBF", "_ _ _"},
+        {"i I \xC4\xB1", "i", "_ _ _"},
+        {"\xC2\xB5\xCE\xBC", "\xCE\xBC", "__"},
+        {"\xC3\x9F ss SS", "\xC3\x9F", "_ ss SS"},
+        {"k K \xE2\x84\xAA", "\xE2\x84\xAA", "k K _"},
+        {"\xC3\xA9\xE9\xA9", "\xA9", "\xC3\xA9\xE9_"},  // a stray byte matches only itself
+    };
+    for (const auto& c : cases) {
+        TLineList list;
+        list.SetEncoding(TTextEncoding::Utf8);
+        list.AppendLine(c.line, c.line);
+        ReplaceText(list, c.pattern, "_");
+        EXPECT_EQ(list.NewLineAt(0), c.expected) << c.line << " / " << c.pattern;
+    }
+}
+
+TEST(Utf8Commands, NoCommandSplitsACharacter) {
+    TLineList list;
+    list.SetEncoding(TTextEncoding::Utf8);
+    list.AppendLine(
+        "\xC3\x89"
+        "cole",
+        "\xC3\x89"
+        "cole");
+    RemoveFirst(list, "1");
+    EXPECT_EQ(list.NewLineAt(0), "cole");
+    list.Reset();
+    CopyText(list, "1", "3", PlaceMode::Suffix, "");
+    EXPECT_EQ(list.NewLineAt(0),
+              "\xC3\x89"
+              "cole"
+              "\xC3\x89"
+              "co");
+    list.Reset();
+    // An exact search never matches half a character.
+    RemoveFromMarker(list, "\x89");
+    EXPECT_FALSE(list.IsChangedAt(0));
+}
+
+}  // namespace
+}  // namespace stravo
