@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <vector>
 
 class QAbstractItemModel;
 class QHeaderView;
@@ -15,7 +16,9 @@ namespace stravo {
 /// columns. It keeps nothing per row: rows have one fixed height, the vertical scroll bar
 /// counts rows, and each paint asks the model for the texts and fills of the visible cells
 /// only, so a model of millions of rows costs no more than one of ten. One row at a time is
-/// the current row, highlighted across the row; it has no other meaning.
+/// the current row, highlighted across the row; it has no other meaning. The columns share
+/// the viewport's width, in equal parts at first; a column the user resizes keeps its new
+/// share as the grid is resized.
 class TLineGridView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -75,6 +78,10 @@ class TLineGridView : public QAbstractScrollArea {
     int FullyVisibleRows() const;
     /// Places the header above the viewport and sets both scroll ranges.
     void UpdateGeometries();
+    /// Gives every column its share of the viewport's width.
+    void ShareWidth();
+    /// Equal shares for the header's columns.
+    void ResetShares();
     void UpdateScrollRanges();
     void SetCurrentRowQuietly(int row);
     void UpdateRow(int row);
@@ -98,6 +105,9 @@ class TLineGridView : public QAbstractScrollArea {
     int rowHeight_ = 0;
     int currentRow_ = -1;
     bool placingHeader_ = false;
+    // Each column's width as a part of the viewport's, by logical index.
+    std::vector<double> shares_;
+    bool sharingWidth_ = false;  // the view itself is setting the widths
 };
 
 }  // namespace stravo
