@@ -11,9 +11,13 @@ namespace stravo {
 
 namespace {
 
+// Room on either side of a field's text, so that neighbouring fields do not run together.
+constexpr int kFieldMargin = 6;
+
 QLabel* MakeLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setContentsMargins(kFieldMargin, 0, kFieldMargin, 0);
     return label;
 }
 
