@@ -79,7 +79,7 @@ TLineGridView::TLineGridView(QWidget* parent)
     connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         // A width the user gives a column becomes its share.
         const int total = viewport()->width();
-        if (!sharingWidth_ && total > 0 && column >= 0 &&
+        if (fillWidth_ && !sharingWidth_ && isVisible() && total > 0 && column >= 0 &&
             static_cast<std::size_t>(column) < shares_.size()) {
             shares_[static_cast<std::size_t>(column)] = static_cast<double>(width) / total;
         }
@@ -358,9 +358,16 @@ void TLineGridView::ResetShares() {
     shares_.assign(static_cast<std::size_t>(count), count > 0 ? 1.0 / count : 0.0);
 }
 
+void TLineGridView::setColumnsFillWidth(bool fill) {
+    fillWidth_ = fill;
+    ResetShares();
+    ShareWidth();
+}
+
 void TLineGridView::ShareWidth() {
     const int total = viewport()->width();
-    if (total <= 0 || shares_.size() != static_cast<std::size_t>(header_->count())) return;
+    if (!fillWidth_ || total <= 0 || shares_.size() != static_cast<std::size_t>(header_->count()))
+        return;
     const QScopedValueRollback sharing(sharingWidth_, true);
     // Column edges are rounded, not widths, so that equal halves fill the width exactly.
     double edge = 0;

@@ -16,9 +16,7 @@ namespace stravo {
 /// columns. It keeps nothing per row: rows have one fixed height, the vertical scroll bar
 /// counts rows, and each paint asks the model for the texts and fills of the visible cells
 /// only, so a model of millions of rows costs no more than one of ten. One row at a time is
-/// the current row, highlighted across the row; it has no other meaning. The columns share
-/// the viewport's width, in equal parts at first; a column the user resizes keeps its new
-/// share as the grid is resized.
+/// the current row, highlighted across the row; it has no other meaning.
 class TLineGridView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -42,6 +40,9 @@ class TLineGridView : public QAbstractScrollArea {
     int rowViewportPosition(int row) const;
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    /// With `fill`, the columns share the viewport's width, in equal parts at first; a column
+    /// the user resizes keeps its new share of the width as the grid is resized.
+    void setColumnsFillWidth(bool fill);
     /// Fits a column to the widest of its header and its cells in the visible rows.
     void resizeColumnToContents(int column);
 
@@ -107,6 +108,7 @@ class TLineGridView : public QAbstractScrollArea {
     bool placingHeader_ = false;
     // Each column's width as a part of the viewport's, by logical index.
     std::vector<double> shares_;
+    bool fillWidth_ = false;
     bool sharingWidth_ = false;  // the view itself is setting the widths
 };
 

@@ -212,6 +212,7 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     VT = new TLineGridView(Panel3);
     VT->setObjectName(QStringLiteral("VT"));
     VT->setModel(&gridModel_);
+    VT->setColumnsFillWidth(true);
 
     auto* fill = new QVBoxLayout(Panel3);
     fill->setContentsMargins(2, 2, 2, 2);
