@@ -1,12 +1,16 @@
 # Thin wrapper over CMake. Each target installs what is missing first.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The tests of every unit that runs work on a second thread, run under ThreadSanitizer.
+THREADED_TESTS := background_task_test background_writer_test prefault_thread_test \
+                  text_file_test repeated_rows_test
 
-.PHONY: deps build build-asan run test bench fuzz clean
+.PHONY: deps build build-asan build-tsan run test check format-check tidy tsan bench fuzz clean
 
 deps:
 	./scripts/install-deps.sh
@@ -19,12 +23,30 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DSTRAVO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+build-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DSTRAVO_SANITIZE_THREAD=ON -DSTRAVO_BUILD_APP=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(THREADED_TESTS)
+
 run: build
 	./scripts/run-app.sh $(BUILD)
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) check
+
+# What keeps the code as clean as it is: format, static analysis, data races.
+check: format-check tidy tsan
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+tidy: build
+	./scripts/run-tidy.sh $(BUILD) $(JOBS)
+
+tsan: build-tsan
+	./scripts/run-tsan.sh $(TSAN_BUILD) $(THREADED_TESTS)
 
 bench: build
 	./bench/run-bench.sh $(BUILD)
@@ -37,4 +59,4 @@ fuzz: deps
 	./tests/fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -6,8 +6,8 @@
 
 namespace stravo {
 
-/// The application's handler for an error that ended a user action: it drops the error,
-/// with no message and no log.
+/// The application's handler for an error that ended a user action: it drops the error
+/// without a message; the logging category "stravo.handler" (off by default) records it.
 void DiscardException(const QObject* source, const std::exception_ptr& error) noexcept;
 
 /// Runs the body of one handler so that no exception ever reaches Qt's event loop: an error

@@ -83,11 +83,18 @@ int main(int argc, char** argv) {
     }
 
     stravo::TLineList list;
+    stravo::TLoadResult loaded = stravo::TLoadResult::Loaded;
     try {
-        if (!stravo::IsRegularFile(input)) throw stravo::TFileError("no such file '" + input + "'");
-        Timed("load", [&] { stravo::LoadFile(list, input); });
+        Timed("load", [&] { loaded = stravo::LoadFile(list, input); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "linebench: cannot load: %s\n", e.what());
+        return 1;
+    }
+    if (loaded != stravo::TLoadResult::Loaded) {
+        // The window skips such a path silently; here nothing may be written in its place.
+        std::fprintf(
+            stderr, "linebench: cannot load '%s': %s\n", input.c_str(),
+            loaded == stravo::TLoadResult::NoSuchFile ? "no such file" : "not a regular file");
         return 1;
     }
     for (const Step& step : steps) {

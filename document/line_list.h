@@ -87,6 +87,8 @@ class TLineList {
     int UpdateDepth() const { return updateDepth_; }
     /// Called once each time the outermost update bracket closes. Must not throw.
     void SetUpdateListener(std::function<void()> listener) { listener_ = std::move(listener); }
+    /// Whether an update listener is set.
+    bool HasUpdateListener() const noexcept { return static_cast<bool>(listener_); }
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 

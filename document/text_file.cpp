@@ -27,18 +27,27 @@ constexpr std::size_t kFaultPiece = std::size_t{2} << 20;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
 
-/// Opens a regular file for reading; -1 when the path names anything else. The open does
-/// not block on a FIFO, and the type is checked on the opened file itself, so a path that
-/// is swapped for something else after a check is still caught.
-int OpenRegularForReading(const std::string& path) {
+/// Opens a regular file for reading; -1, with the reason in `skipped`, when the path names
+/// nothing or anything else. The open does not block on a FIFO, and the type is checked on
+/// the opened file itself, so a path that is swapped for something else after a check is
+/// still caught.
+int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR || errno == ENXIO) return -1;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            skipped = TLoadResult::NoSuchFile;
+            return -1;
+        }
+        if (errno == ENXIO) {  // a socket, or a device without its driver
+            skipped = TLoadResult::NotRegularFile;
+            return -1;
+        }
         FailOnFile("cannot open", path, errno);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        skipped = TLoadResult::NotRegularFile;
         return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -176,8 +185,12 @@ bool IsRegularFile(const std::string& path) { return StatIs(path, S_IFREG); }
 bool IsDirectory(const std::string& path) { return StatIs(path, S_IFDIR); }
 
 TTextLines ReadTextFile(const std::string& path) {
-    const int fd = OpenRegularForReading(path);
-    if (fd < 0) FailOnFile("cannot open", path, IsDirectory(path) ? EISDIR : ENOENT);
+    TLoadResult skipped = TLoadResult::Loaded;
+    const int fd = OpenRegularForReading(path, skipped);
+    if (fd < 0) {
+        if (skipped == TLoadResult::NoSuchFile) FailOnFile("cannot open", path, ENOENT);
+        throw TFileError("cannot open '" + path + "': not a regular file");
+    }
     UniqueFd file(fd);
     TTextLines result;
     // The block's address never changes, so a line's view is good before its bytes are read.
@@ -188,10 +201,10 @@ TTextLines ReadTextFile(const std::string& path) {
     return result;
 }
 
-void LoadFile(TLineList& list, const std::string& path) {
-    if (!IsRegularFile(path)) return;
-    const int fd = OpenRegularForReading(path);
-    if (fd < 0) return;
+TLoadResult LoadFile(TLineList& list, const std::string& path) {
+    TLoadResult skipped = TLoadResult::Loaded;
+    const int fd = OpenRegularForReading(path, skipped);
+    if (fd < 0) return skipped;
     UniqueFd file(fd);
     TUpdateGuard guard(list);
     VirtualBuffer& store = list.OldTextStore();
@@ -207,6 +220,7 @@ void LoadFile(TLineList& list, const std::string& path) {
         list.RemoveLinesIf([rowsBefore](std::uint32_t index) { return index >= rowsBefore; });
         throw;
     }
+    return TLoadResult::Loaded;
 }
 
 }  // namespace stravo

@@ -162,9 +162,13 @@ bool IsDirectory(const std::string& path);
 /// no regular file or cannot be opened or read.
 TTextLines ReadTextFile(const std::string& path);
 
+/// Whether LoadFile loaded the file, or skipped it and why.
+enum class TLoadResult { Loaded, NoSuchFile, NotRegularFile };
+
 /// Appends one row per line of the file, inside one update bracket. A path that names no
-/// regular file is skipped silently; a file that cannot be read adds no row and throws.
-void LoadFile(TLineList& list, const std::string& path);
+/// regular file is skipped (the type is checked on the opened file itself); a file that
+/// cannot be read adds no row and throws.
+TLoadResult LoadFile(TLineList& list, const std::string& path);
 
 /// Writes `count` lines, each followed by CR LF, to `path`. The file is replaced only once
 /// it is complete: a failing write leaves an existing file as it was and no temporary file

@@ -64,9 +64,6 @@ void AppendLowerAscii(std::string_view s, TextSink& out);
 /// True when `s` is empty or holds only bytes 0..32.
 bool IsBlankText(std::string_view s);
 
-/// Same length, same bytes; letter case counts.
-inline bool TextEquals(std::string_view a, std::string_view b) { return a == b; }
-
 /// The whole number that a number field's text spells: leading spaces, one optional sign,
 /// then decimal digits, or hexadecimal digits after '$', 'x', 'X', "0x" or "0X" (at most 8
 /// significant ones, read as a 32-bit two's complement pattern), and nothing after them.

@@ -145,9 +145,11 @@ TEST_F(LineGridModelTest, CutsAVeryLongLineForTheView) {
 
 TEST(LineGridModelLifetimeTest, StopsListeningWhenDestroyed) {
     TLineList lines;
-    { TLineGridModel model(lines); }
-    TUpdateGuard guard(lines);
-    lines.AppendLine("a", "a");
+    {
+        TLineGridModel model(lines);
+        EXPECT_TRUE(lines.HasUpdateListener());
+    }
+    EXPECT_FALSE(lines.HasUpdateListener());
 }
 
 }  // namespace

@@ -171,12 +171,24 @@ TEST_F(TextFileTest, LoadFileAppendsUnchangedRowsInOneBracket) {
 TEST_F(TextFileTest, LoadFileSkipsWhatIsNoRegularFile) {
     const std::string fifo = PathOf("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        TLoadResult result;
+    } cases[] = {
+        {PathOf("missing.txt"), TLoadResult::NoSuchFile},
+        {PathOf("missing/in.txt"), TLoadResult::NoSuchFile},
+        {dir_.string(), TLoadResult::NotRegularFile},
+        {fifo, TLoadResult::NotRegularFile},
+        {"/dev/zero", TLoadResult::NotRegularFile},
+    };
     TLineList list;
-    for (const std::string& path :
-         {PathOf("missing.txt"), dir_.string(), fifo, std::string("/dev/zero")}) {
-        EXPECT_NO_THROW(LoadFile(list, path)) << path;
+    for (const auto& c : cases) {
+        TLoadResult result = TLoadResult::Loaded;
+        EXPECT_NO_THROW(result = LoadFile(list, c.path)) << c.path;
+        EXPECT_EQ(result, c.result) << c.path;
     }
     EXPECT_EQ(list.LineCount(), 0u);
+    EXPECT_EQ(LoadFile(list, Write("a.txt", "")), TLoadResult::Loaded);
 }
 
 TEST_F(TextFileTest, LoadFileThatCannotBeReadAddsNoRow) {

@@ -193,13 +193,6 @@ TEST(IsBlankText, BlankMeansOnlyBytesUpTo32) {
     EXPECT_FALSE(IsBlankText("  !"));
 }
 
-TEST(TextEquals, ComparesBytes) {
-    EXPECT_FALSE(TextEquals("abc", "ABC"));
-    EXPECT_FALSE(TextEquals("abc", "abc "));
-    EXPECT_TRUE(TextEquals("", ""));
-    EXPECT_TRUE(TextEquals("a\xE9", "a\xE9"));
-}
-
 TEST(ReadNumberField, FollowsTheFieldRules) {
     struct Case {
         std::string text;

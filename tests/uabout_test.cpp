@@ -42,13 +42,12 @@ TEST_F(AboutDialogTest, LabelsStandInTheirPlacesWithTheirLooks) {
     };
     const Case cases[] = {
         {dialog.Label1, QRect(85, 22, 129, 16), "Stravo"},
-        {dialog.Label2, QRect(39, 53, 214, 16), dialog.Label2->text()},
+        {dialog.Label2, QRect(39, 53, 214, 16), "Made by the Stravo team"},
         {dialog.Label5, QRect(77, 93, 138, 13), ProductUrl()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label->objectName().toStdString());
         EXPECT_EQ(c.label->text(), c.text);
-        EXPECT_FALSE(c.label->text().isEmpty());
         // A label keeps its place; it only widens, about its centre, where the font needs it.
         const QRect shown = c.label->geometry();
         EXPECT_EQ(shown.top(), c.place.top());
