@@ -378,10 +378,7 @@ void TForm1::LoadFiles(const QStringList& paths) {
 void TForm1::LoadFile(const QString& path) {
     // One bracket around the load and the note of its name: the status bar shows both.
     TUpdateGuard guard(lines_);
-    const std::string local = LocalPath(path);
-    const bool isFile = IsRegularFile(local);
-    stravo::LoadFile(lines_, local);
-    if (isFile) NoteFile(path, true);
+    if (stravo::LoadFile(lines_, LocalPath(path)) == TLoadResult::Loaded) NoteFile(path, true);
 }
 
 void TForm1::BitBtn1Click() {
