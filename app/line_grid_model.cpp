@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "code_page.h"
+#include "text_encoding.h"
 
 namespace stravo {
 
@@ -16,13 +16,28 @@ int ShowableRows(std::uint32_t lineCount) {
     return static_cast<int>(std::min<std::uint32_t>(lineCount, INT_MAX));
 }
 
-QString Decode(std::string_view text) {
+QString Decode(std::string_view text, TTextEncoding encoding) {
     const bool cut = text.size() > TLineGridModel::kMaxShownBytes;
+    if (encoding == TTextEncoding::Utf8) {
+        // Cut before the first character that does not fit whole.
+        std::size_t end = text.size();
+        if (cut) {
+            end = 0;
+            for (;;) {
+                const std::size_t next = end + Utf8CharLength(text.data() + end, text.size() - end);
+                if (next > TLineGridModel::kMaxShownBytes) break;
+                end = next;
+            }
+        }
+        QString result = QString::fromStdU16String(DecodeText(text.substr(0, end), encoding));
+        if (cut) result += QChar(u'\u2026');
+        return result;
+    }
     if (cut) text = text.substr(0, TLineGridModel::kMaxShownBytes);
     QString result(static_cast<qsizetype>(text.size() + (cut ? 1 : 0)), Qt::Uninitialized);
     QChar* out = result.data();
     for (const char byte : text) {
-        *out++ = QChar(DecodeCodePageByte(static_cast<unsigned char>(byte)));
+        *out++ = QChar(DecodeWindows1252Byte(static_cast<unsigned char>(byte)));
     }
     if (cut) *out = QChar(u'\u2026');
     return result;
@@ -86,7 +101,7 @@ Qt::ItemFlags TLineGridModel::flags(const QModelIndex& index) const {
 
 QString TLineGridModel::VTGetText(int row, int column) const {
     const auto at = static_cast<std::uint32_t>(row);
-    return Decode(column == 0 ? lines_.OldLineAt(at) : lines_.NewLineAt(at));
+    return Decode(column == 0 ? lines_.OldLineAt(at) : lines_.NewLineAt(at), lines_.Encoding());
 }
 
 QVariant TLineGridModel::VTBeforeCellPaint(int row) const {

@@ -298,6 +298,10 @@ void TForm1::ConnectShortcuts() {
 
 void TForm1::ConnectStatusBar() {
     Connect(&gridModel_, &TLineGridModel::Refreshed, &TForm1::ShowStatus);
+    Connect(StatusBar1->actUtf8, &QAction::triggered,
+            [this] { lines_.SetEncoding(TTextEncoding::Utf8); });
+    Connect(StatusBar1->actWindows1252, &QAction::triggered,
+            [this] { lines_.SetEncoding(TTextEncoding::Windows1252); });
     Connect(StatusBar1->actCrLf, &QAction::triggered, [this] { SetLineEnd(TLineEnd::CrLf); });
     Connect(StatusBar1->actLf, &QAction::triggered, [this] { SetLineEnd(TLineEnd::Lf); });
 }
@@ -309,6 +313,7 @@ void TForm1::ShowStatus() {
     if (loadedFiles_ == 1) status.files = loadedName_;
     if (loadedFiles_ > 1) status.files = QStringLiteral("%1 files").arg(loadedFiles_);
     status.lineEnd = lineEnd_;
+    status.encoding = lines_.Encoding();
     StatusBar1->Show(status);
 }
 

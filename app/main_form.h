@@ -10,7 +10,6 @@
 
 #include "add_page_ui.h"
 #include "case_page_ui.h"
-#include "code_page.h"
 #include "delete_page_ui.h"
 #include "handler_guard.h"
 #include "line_end.h"
@@ -22,6 +21,7 @@
 #include "replace_page_ui.h"
 #include "shell.h"
 #include "status_panel.h"
+#include "text_encoding.h"
 
 class QAction;
 class QFrame;
@@ -36,8 +36,11 @@ class TLazyPage;
 /// A file name as the bytes the file system takes.
 inline std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-/// A field's text as the code page's bytes, which is how every command takes its fields.
-inline std::string FieldBytes(const QString& text) { return EncodeCodePage(text.toStdU16String()); }
+/// A field's text as bytes of the document's encoding, which is how every command takes its
+/// fields.
+inline std::string FieldBytes(const QString& text, TTextEncoding encoding) {
+    return EncodeText(text.toStdU16String(), encoding);
+}
 
 /// The main window: the tool panel, the grid of rows, the operation pages and the menu. It
 /// owns the one line list. Every user action is one of its handlers, run through RunHandler.
@@ -154,6 +157,10 @@ class TForm1 : public QMainWindow {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    /// A field's text as bytes of the list's encoding.
+    std::string FieldBytes(const QString& text) const {
+        return stravo::FieldBytes(text, lines_.Encoding());
+    }
     QWidget* BuildOperationPanel(QWidget* parent);
     /// A tab whose page, once built, is named `name` and connected by `connectPage`.
     template <class Page>

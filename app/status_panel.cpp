@@ -45,6 +45,18 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
     addWidget(lblChanged);
     addWidget(lblFiles, 1);
 
+    auto* encodings = new QMenu(this);
+    auto* encodingGroup = new QActionGroup(encodings);
+    const auto name = [](TTextEncoding encoding) {
+        const std::string_view text = EncodingName(encoding);
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    actUtf8 = AddChoice(*encodings, *encodingGroup, name(TTextEncoding::Utf8));
+    actWindows1252 = AddChoice(*encodings, *encodingGroup, name(TTextEncoding::Windows1252));
+    btnEncoding =
+        AddMenuButton(QStringLiteral("btnEncoding"),
+                      QStringLiteral("How the bytes of the rows stand for characters"), encodings);
+
     auto* lineEnds = new QMenu(this);
     auto* lineEndGroup = new QActionGroup(lineEnds);
     actCrLf = AddChoice(*lineEnds, *lineEndGroup, QStringLiteral("CR LF (Windows)"));
@@ -75,6 +87,9 @@ void TStatusPanel::Show(const TDocumentStatus& status) {
     lblRows->setText(Count(status.rows, "row", "rows"));
     lblChanged->setText(Count(status.changedRows, "changed", "changed"));
     lblFiles->setText(status.files);
+    QAction* encoding = status.encoding == TTextEncoding::Utf8 ? actUtf8 : actWindows1252;
+    encoding->setChecked(true);
+    btnEncoding->setText(encoding->text());
     btnLineEnd->setText(LineEndCaption(status.lineEnd));
     (status.lineEnd == TLineEnd::Lf ? actLf : actCrLf)->setChecked(true);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "line_end.h"
+#include "text_encoding.h"
 
 class QAction;
 class QLabel;
@@ -19,12 +20,13 @@ struct TDocumentStatus {
     /// The loaded file's name, "N files", or empty before the first load.
     QString files;
     TLineEnd lineEnd = TLineEnd::CrLf;
+    TTextEncoding encoding = TTextEncoding::Windows1252;
 };
 
 /// The status bar at the bottom of the window: the row count, the changed-row count and the
-/// loaded files on the left; the line end of saved files on the right, whose button offers
-/// the other line end. It shows what it is given and changes nothing itself: the window
-/// connects the choices to its handlers.
+/// loaded files on the left; the document's encoding and the line end of saved files on the
+/// right, each a button that offers the choices. It shows what it is given and changes
+/// nothing itself: the window connects the choices to its handlers.
 class TStatusPanel : public QStatusBar {
     Q_OBJECT
 
@@ -39,8 +41,11 @@ class TStatusPanel : public QStatusBar {
     QLabel* lblRows = nullptr;
     QLabel* lblChanged = nullptr;
     QLabel* lblFiles = nullptr;
+    QToolButton* btnEncoding = nullptr;
     QToolButton* btnLineEnd = nullptr;
-    // The choices of btnLineEnd's menu.
+    // The choices of btnEncoding's and btnLineEnd's menus.
+    QAction* actUtf8 = nullptr;
+    QAction* actWindows1252 = nullptr;
     QAction* actCrLf = nullptr;
     QAction* actLf = nullptr;
 

@@ -192,13 +192,35 @@ void TLineList::RemoveLine(TLineData& row) {
 
 void TLineList::CloseUpdate() noexcept {
     if (updateDepth_ == 0) return;
-    if (--updateDepth_ == 0 && listener_) {
+    if (--updateDepth_ == 0) detecting_ = false;
+    if (updateDepth_ == 0 && listener_) {
         try {
             listener_();
         } catch (...) {
             // A view that fails to refresh must not take the document down with it.
         }
     }
+}
+
+void TLineList::SetEncoding(TTextEncoding encoding) {
+    TUpdateGuard guard(*this);
+    encoding_ = encoding;
+}
+
+bool TLineList::BeginEncodingDetection() {
+    if (!detectsEncoding_) return false;
+    if (!detecting_ && count_ == 0) {
+        detecting_ = updateDepth_ > 0;  // ends when the outermost bracket closes
+        allUtf8_ = true;
+        return detecting_;
+    }
+    return detecting_;
+}
+
+void TLineList::NoteLoadedBytes(bool wellFormedUtf8) {
+    if (!detecting_) return;
+    allUtf8_ = allUtf8_ && wellFormedUtf8;
+    encoding_ = allUtf8_ ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
 }
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text_encoding.h"
 #include "text_sink.h"
 #include "virtual_buffer.h"
 
@@ -89,6 +90,19 @@ class TLineList {
     void SetUpdateListener(std::function<void()> listener) { listener_ = std::move(listener); }
     /// Whether an update listener is set.
     bool HasUpdateListener() const noexcept { return static_cast<bool>(listener_); }
+    /// How the rows' bytes stand for characters; Windows-1252 until a load chooses.
+    TTextEncoding Encoding() const { return encoding_; }
+    /// Changes how the bytes are read, not a byte of them; notifies the listener once.
+    void SetEncoding(TTextEncoding encoding);
+    /// Whether a load into the empty list chooses the encoding (on unless a caller fixes it).
+    void SetDetectsEncoding(bool detects) { detectsEncoding_ = detects; }
+    /// Called by a loader before it adds rows: true when what it reads decides the encoding,
+    /// that is when the list was empty as the outermost update bracket's action began (a
+    /// drop of several files is one action).
+    bool BeginEncodingDetection();
+    /// Called by a loader that detects, once its bytes are read: UTF-8 while every byte the
+    /// action read into rows is well-formed UTF-8, else Windows-1252.
+    void NoteLoadedBytes(bool wellFormedUtf8);
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
@@ -211,6 +225,10 @@ class TLineList {
     std::uint32_t count_ = 0;
     std::uint32_t changedCount_ = 0;
     int updateDepth_ = 0;
+    TTextEncoding encoding_ = TTextEncoding::Windows1252;
+    bool detectsEncoding_ = true;
+    bool detecting_ = false;  // this outermost bracket's loads decide the encoding
+    bool allUtf8_ = true;
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
     TLineData* handles_ = nullptr;

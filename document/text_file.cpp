@@ -9,6 +9,7 @@
 
 #include "background_task.h"
 #include "posix_file.h"
+#include "text_encoding.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -85,11 +86,30 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
     }
 }
 
+/// Tells whether the text's bytes are well-formed UTF-8, taking them as the splitter settles
+/// them, while they are still in the cache.
+class TUtf8Detector {
+  public:
+    void Check(const char* bytes, std::size_t settled) {
+        if (wellFormed_ && settled > checked_) {
+            wellFormed_ = IsWellFormedUtf8({bytes + checked_, settled - checked_});
+        }
+        checked_ = settled;
+    }
+    bool WellFormed() const { return wellFormed_; }
+
+  private:
+    std::size_t checked_ = 0;
+    bool wellFormed_ = true;
+};
+
 /// Appends every byte of the file to `into` and calls `onLine(offset, length)` for each of
 /// its lines, offsets counting from the file's first byte. A large file is split while a
-/// second thread reads on. On failure `into` is as it was.
+/// second thread reads on. With a `detector`, the bytes of the lines are checked for UTF-8
+/// as they come. On failure `into` is as it was.
 template <class OnLine>
-void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine) {
+void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine,
+               TUtf8Detector* detector = nullptr) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter;
@@ -122,6 +142,7 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
                 }
                 seen = now.count;
                 splitter.Take(bytes, seen, onLine);
+                if (detector != nullptr) detector->Check(bytes, splitter.Settled());
                 if (now.final) break;
             }
             reader.Join();
@@ -129,6 +150,7 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
             ReadPieces(fd, path, expected, into, progress, std::stop_token());
         }
         splitter.Finish(bytes, into.Size() - start, onLine);
+        if (detector != nullptr) detector->Check(bytes, splitter.Settled());
     } catch (...) {
         into.SetSize(start);  // the reader is stopped and joined by now
         throw;
@@ -210,10 +232,16 @@ TLoadResult LoadFile(TLineList& list, const std::string& path) {
     VirtualBuffer& store = list.OldTextStore();
     const std::size_t start = store.Size();
     const std::uint32_t rowsBefore = list.LineCount();
+    TUtf8Detector detector;
+    const bool detects = list.BeginEncodingDetection();
     try {
-        ReadLines(file.Get(), path, store, [&](std::size_t offset, std::size_t length) {
-            list.AppendStoredLine(start + offset, length);
-        });
+        ReadLines(
+            file.Get(), path, store,
+            [&](std::size_t offset, std::size_t length) {
+                list.AppendStoredLine(start + offset, length);
+            },
+            detects ? &detector : nullptr);
+        list.NoteLoadedBytes(detector.WellFormed());
     } catch (...) {
         // Out of room for rows, or the read failed: take back the part of this file already
         // added.

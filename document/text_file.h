@@ -83,8 +83,12 @@ class TLineSplitter {
     void Finish(const char* data, std::size_t size, OnLine&& onLine) {
         Scan(data, size, size, onLine);
         if (!ended_ && start_ < size) onLine(start_, size - start_);
+        if (!ended_) start_ = size;
         ended_ = true;
     }
+    /// The bytes before this offset are settled: the lines in them are handed on, and no
+    /// byte 0 is among them. Once the text has ended, the offset is where it ended.
+    std::size_t Settled() const { return start_; }
 
   private:
     static constexpr std::size_t kBlocksAtOnce = 32;
@@ -114,6 +118,7 @@ class TLineSplitter {
                     const char c = data[at];
                     if (c == '\0') {
                         if (at > start) onLine(start, at - start);
+                        start = at;
                         ended_ = true;
                         break;
                     }
@@ -167,7 +172,8 @@ enum class TLoadResult { Loaded, NoSuchFile, NotRegularFile };
 
 /// Appends one row per line of the file, inside one update bracket. A path that names no
 /// regular file is skipped (the type is checked on the opened file itself); a file that
-/// cannot be read adds no row and throws.
+/// cannot be read adds no row and throws. Loaded into an empty list, the file's bytes choose
+/// the list's encoding (see TLineList::BeginEncodingDetection).
 TLoadResult LoadFile(TLineList& list, const std::string& path);
 
 /// Writes `count` lines, each followed by CR LF, to `path`. The file is replaced only once

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "code_page.h"
 #include "page_layout.h"
 #include "replace_page.h"
+#include "text_encoding.h"
 
 namespace stravo {
 
@@ -22,8 +22,8 @@ constexpr int kGap = 6;
 const QString kReplaceCaption = QStringLiteral("Replace");
 const QString kSetCaption = QStringLiteral("Match  all symbol as below ");
 
-QString FromCodePage(std::string_view bytes) {
-    return QString::fromStdU16String(DecodeCodePage(bytes));
+QString FromWindows1252(std::string_view bytes) {
+    return QString::fromStdU16String(DecodeText(bytes, TTextEncoding::Windows1252));
 }
 
 QGroupBox* MakeGroup(const char* name, QWidget* parent) {
@@ -81,9 +81,9 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
     GroupBox4 = MakeGroup("GroupBox4", this);
     buildSetGroup(GroupBox4, Label3, edmatchAll2, Label4, edReplaceAll2, SpeedButton14);
 
-    edmatchAll1->setText(FromCodePage(DefaultSet1));
-    edmatchAll2->setText(FromCodePage(DefaultSet2));
-    edReplaceAll2->setText(FromCodePage(DefaultSet2Replacement));
+    edmatchAll1->setText(FromWindows1252(DefaultSet1));
+    edmatchAll2->setText(FromWindows1252(DefaultSet2));
+    edReplaceAll2->setText(FromWindows1252(DefaultSet2Replacement));
 
     // Each button after its group's fields; Enter in a field runs its group's command.
     setTabOrder(edmatch, edReplace);

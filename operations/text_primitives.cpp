@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "code_page.h"
+#include "text_encoding.h"
 
 namespace stravo {
 namespace {
@@ -58,11 +58,11 @@ std::int64_t FindText(std::string_view pattern, std::string_view s) {
 }
 
 TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view replacement)
-    : upperPattern_(pattern), replacement_(replacement), upper_(&CodePageUpperTable()) {
-    for (char& c : upperPattern_) c = static_cast<char>(CodePageUpper(Byte(c)));
+    : upperPattern_(pattern), replacement_(replacement), upper_(&Windows1252UpperTable()) {
+    for (char& c : upperPattern_) c = static_cast<char>(Windows1252Upper(Byte(c)));
     if (upperPattern_.empty()) return;
     for (int b = 0; b < 256; ++b) {
-        if (CodePageUpper(static_cast<unsigned char>(b)) != Byte(upperPattern_[0])) continue;
+        if (Windows1252Upper(static_cast<unsigned char>(b)) != Byte(upperPattern_[0])) continue;
         startsMatch_[b] = true;
         if (firstByteCount_ == 0) firstBytes_.fill(static_cast<char>(b));
         if (firstByteCount_ < kMaxFirstBytes) firstBytes_[firstByteCount_] = static_cast<char>(b);
@@ -157,16 +157,16 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
     for (std::size_t i = m; i-- > 0;) {
         std::uint64_t n = 0;
         for (char r : replacement_) {
-            const std::int32_t k = nextPassOf[CodePageUpper(Byte(r))];
+            const std::int32_t k = nextPassOf[Windows1252Upper(Byte(r))];
             n += k == kNone ? 1 : size[static_cast<std::size_t>(k)];
             n = std::min(n, kSizeCeiling);
         }
         size[i] = n;
         total = std::min(total + n, kSizeCeiling);
-        nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
+        nextPassOf[Windows1252Upper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
     }
     for (int b = 0; b < 256; ++b) {
-        expansionOf_[b] = nextPassOf[CodePageUpper(static_cast<unsigned char>(b))];
+        expansionOf_[b] = nextPassOf[Windows1252Upper(static_cast<unsigned char>(b))];
     }
     if (total > kExpansionBudget) {
         sequential_ = true;
@@ -178,14 +178,14 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
         std::string& e = expansions_[i];
         e.reserve(size[i]);
         for (char r : replacement_) {
-            const std::int32_t k = nextPassOf[CodePageUpper(Byte(r))];
+            const std::int32_t k = nextPassOf[Windows1252Upper(Byte(r))];
             if (k == kNone) {
                 e.push_back(r);
             } else {
                 e += expansions_[static_cast<std::size_t>(k)];
             }
         }
-        nextPassOf[CodePageUpper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
+        nextPassOf[Windows1252Upper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
     }
     byteMap_ = std::all_of(expansions_.begin(), expansions_.end(),
                            [](const std::string& e) { return e.size() <= 1; });

@@ -150,6 +150,22 @@ TEST(LineList, ResetRestoresTextsButNotRemovedRows) {
     EXPECT_FALSE(list.IsChangedAt(1));
 }
 
+TEST(LineList, SwitchingTheEncodingChangesNoByteAndNotifiesOnce) {
+    TLineList list;
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
+    list.AppendLine("caf\xC3\xA9", "\xE9t\xE9");
+    const auto before = Snapshot(list);
+    int notified = 0;
+    list.SetUpdateListener([&] { ++notified; });
+    list.SetEncoding(TTextEncoding::Utf8);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    EXPECT_EQ(notified, 1);
+    list.SetEncoding(TTextEncoding::Windows1252);
+    EXPECT_EQ(notified, 2);
+    EXPECT_EQ(Snapshot(list), before);
+    EXPECT_TRUE(list.IsChangedAt(0));
+}
+
 TEST(LineList, OnlyTheOutermostBracketNotifies) {
     TLineList list;
     int notified = 0;

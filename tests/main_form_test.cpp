@@ -481,6 +481,24 @@ TEST_F(MainFormTest, StatusBarFollowsLoadsCommandsRemovalsAndReset) {
     EXPECT_EQ(form_->windowTitle(), "Stravo");
 }
 
+// The encoding shows on the status bar, and its button offers both encodings: a switch
+// changes how the rows show, not a byte of them.
+TEST_F(MainFormTest, StatusBarShowsAndSwitchesTheEncoding) {
+    const TStatusPanel& bar = *form_->StatusBar1;
+    Load(Write("in.txt", "caf\xC3\xA9"));
+    EXPECT_EQ(bar.btnEncoding->text(), "UTF-8");
+    EXPECT_TRUE(bar.actUtf8->isChecked());
+    EXPECT_EQ(Cell(0, 0), QString::fromUtf8("caf\xC3\xA9"));
+    bar.actWindows1252->trigger();
+    EXPECT_EQ(form_->Lines().Encoding(), TTextEncoding::Windows1252);
+    EXPECT_EQ(bar.btnEncoding->text(), "Western (Windows-1252)");
+    EXPECT_EQ(Cell(0, 0), QString::fromUtf8("caf\xC3\x83\xC2\xA9"));
+    bar.actUtf8->trigger();
+    EXPECT_EQ(bar.btnEncoding->text(), "UTF-8");
+    EXPECT_EQ(form_->Lines().OldLineAt(0), "caf\xC3\xA9");
+    EXPECT_EQ(form_->Lines().ChangedCount(), 0u);
+}
+
 TEST_F(MainFormTest, ShortcutsRunTheirCommandsAndTooltipsNameThem) {
     ShowForm();
     form_->activateWindow();

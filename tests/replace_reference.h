@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "code_page.h"
+#include "text_encoding.h"
 
 namespace stravo::testing_reference {
 
 inline std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(CodePageUpper(static_cast<unsigned char>(c)));
+    for (char& c : s) c = static_cast<char>(Windows1252Upper(static_cast<unsigned char>(c)));
     return s;
 }
 

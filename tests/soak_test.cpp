@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "apply_button.h"
-#include "code_page.h"
 #include "number_field.h"
 #include "page_window_fixture.h"
+#include "text_encoding.h"
 
 namespace stravo {
 namespace {
@@ -51,8 +51,8 @@ bool IsBlank(std::string_view text) {
     return true;
 }
 
-QString FromCodePage(std::string_view bytes) {
-    return QString::fromStdU16String(DecodeCodePage(bytes));
+QString FromWindows1252(std::string_view bytes) {
+    return QString::fromStdU16String(DecodeText(bytes, TTextEncoding::Windows1252));
 }
 
 /// What a command does to the rows' OldLines, which the run mirrors in its own list.
@@ -85,7 +85,7 @@ class SoakTest : public testing::PageWindowTest {
             case 6:
                 return QString::fromLatin1(kTexts[Pick(std::size(kTexts))]);
             case 7:
-                return Pick(2) == 0 ? FromCodePage("\xE4\xF6") : QString(300, QChar('9'));
+                return Pick(2) == 0 ? FromWindows1252("\xE4\xF6") : QString(300, QChar('9'));
             default:
                 return QString::number(1 + Pick(40));  // the common case: a small position
         }
@@ -102,9 +102,9 @@ class SoakTest : public testing::PageWindowTest {
                 return QString(length, QChar(static_cast<char16_t>('a' + Pick(26))));
             }
             case 1:
-                return FromCodePage(RandomBytes(1 + Pick(4)));
+                return FromWindows1252(RandomBytes(1 + Pick(4)));
             default:
-                return FromCodePage(kTexts[Pick(std::size(kTexts))]);
+                return FromWindows1252(kTexts[Pick(std::size(kTexts))]);
         }
     }
 
@@ -114,8 +114,8 @@ class SoakTest : public testing::PageWindowTest {
         static const char* const kTexts[] = {
             "", "-", "_", " ", "a", "A", "xy", "()", "\xE4", "\xC9\xE9", "\x80", "ab12",
         };
-        if (Pick(3) == 0) return FromCodePage(RandomBytes(1 + Pick(4)));
-        return FromCodePage(kTexts[Pick(std::size(kTexts))]);
+        if (Pick(3) == 0) return FromWindows1252(RandomBytes(1 + Pick(4)));
+        return FromWindows1252(kTexts[Pick(std::size(kTexts))]);
     }
     /// A replacement for a set of characters. Each character of the set also acts on what
     /// the earlier ones put in, so a replacement holding characters of a longer set would
@@ -124,16 +124,16 @@ class SoakTest : public testing::PageWindowTest {
     QString SetReplacementFor(const QString& set) {
         QString replacement = ShortText();
         if (set.size() <= 2) return replacement;
-        const std::string setBytes = FieldBytes(set);
+        const std::string setBytes = FieldBytes(set, TTextEncoding::Windows1252);
         std::string kept;
-        for (const char c : FieldBytes(replacement)) {
+        for (const char c : FieldBytes(replacement, TTextEncoding::Windows1252)) {
             const auto sameLetter = [c](char s) {
-                return CodePageUpper(static_cast<unsigned char>(s)) ==
-                       CodePageUpper(static_cast<unsigned char>(c));
+                return Windows1252Upper(static_cast<unsigned char>(s)) ==
+                       Windows1252Upper(static_cast<unsigned char>(c));
             };
             if (std::none_of(setBytes.begin(), setBytes.end(), sameLetter)) kept += c;
         }
-        return FromCodePage(kept);
+        return FromWindows1252(kept);
     }
 
     /// Short random bytes from an alphabet of letters, digits, signs, blanks and accented
@@ -363,8 +363,8 @@ class SoakTest : public testing::PageWindowTest {
                                           form_->Lines().NewLineAt(at)};
         for (int column = 0; column < 2; ++column) {
             const std::string_view text = texts[column];
-            const QString shown = QString::fromStdU16String(
-                DecodeCodePage(text.substr(0, TLineGridModel::kMaxShownBytes)));
+            const QString shown = QString::fromStdU16String(DecodeText(
+                text.substr(0, TLineGridModel::kMaxShownBytes), TTextEncoding::Windows1252));
             if (text.size() <= TLineGridModel::kMaxShownBytes) {
                 EXPECT_EQ(Cell(row, column), shown) << "row " << row << ", column " << column;
             } else {

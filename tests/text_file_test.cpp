@@ -271,6 +271,93 @@ TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithTheChosenLineEnd) {
     }
 }
 
+TEST_F(TextFileTest, LoadIntoAnEmptyListChoosesTheEncoding) {
+    constexpr auto kUtf8 = TTextEncoding::Utf8;
+    constexpr auto kWestern = TTextEncoding::Windows1252;
+    const struct {
+        const char* name;
+        std::string bytes;
+        TTextEncoding expected;
+    } cases[] = {
+        {"empty", "", kUtf8},
+        {"ASCII", "plain\r\ntext\n", kUtf8},
+        {"valid UTF-8", "caf\xC3\xA9\n\xE6\x97\xA5\xE6\x9C\xAC\n\xF0\x9F\x98\x80", kUtf8},
+        {"a byte order mark", "\xEF\xBB\xBFtext", kUtf8},
+        {"one invalid byte", "caf\xC3\xA9\ncaf\xE9\n", kWestern},
+        {"truncated final character", "ok\n\xE6\x97", kWestern},
+        {"character cut by a line break", "\xC3\n\xA9", kWestern},
+        {"overlong form", "\xC0\xAF", kWestern},
+        {"overlong three-byte form", "\xE0\x80\xAF", kWestern},
+        {"encoded surrogate", "\xED\xA0\x80", kWestern},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", kWestern},
+        {"invalid bytes after a 0 byte", std::string("ok\xC3\xA9", 5) + '\0' + "\xFF\xFE", kUtf8},
+        {"invalid bytes before a 0 byte", std::string("ok\xFF", 3) + '\0' + "more", kWestern},
+    };
+    for (const auto& c : cases) {
+        for (const TTextEncoding before : {kUtf8, kWestern}) {
+            TLineList list;
+            list.SetEncoding(before);
+            LoadFile(list, Write("a.txt", c.bytes));
+            EXPECT_EQ(list.Encoding(), c.expected) << c.name;
+        }
+    }
+}
+
+TEST_F(TextFileTest, OnlyTheLoadIntoAnEmptyListChooses) {
+    const std::string utf8 = Write("utf8.txt", "caf\xC3\xA9\n");
+    const std::string western = Write("western.txt", "caf\xE9\n");
+    TLineList list;
+    LoadFile(list, western);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
+    LoadFile(list, utf8);  // into rows: kept
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
+    list.RemoveLinesIf([](std::uint32_t) { return true; });
+    LoadFile(list, utf8);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    LoadFile(list, western);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+
+    // Several files in one bracket, as a drop loads them, are one load: every byte counts.
+    TLineList dropped;
+    {
+        TUpdateGuard drop(dropped);
+        LoadFile(dropped, PathOf("missing.txt"));
+        LoadFile(dropped, utf8);
+        LoadFile(dropped, western);
+    }
+    EXPECT_EQ(dropped.Encoding(), TTextEncoding::Windows1252);
+
+    // A caller that fixes the encoding keeps it.
+    TLineList fixed;
+    fixed.SetDetectsEncoding(false);
+    fixed.SetEncoding(TTextEncoding::Utf8);
+    LoadFile(fixed, western);
+    EXPECT_EQ(fixed.Encoding(), TTextEncoding::Utf8);
+}
+
+// Large files are checked piece by piece as the second thread reads them.
+TEST_F(TextFileTest, LargeFilesChooseTheirEncodingFromEveryByte) {
+    std::string bytes;
+    while (bytes.size() < (std::size_t{20} << 20))
+        bytes += "ab\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80 line\n";
+    const struct {
+        std::size_t at;
+        TTextEncoding expected;
+    } cases[] = {
+        {std::string::npos, TTextEncoding::Utf8},
+        {5, TTextEncoding::Windows1252},
+        {(std::size_t{4} << 20) + 1, TTextEncoding::Windows1252},
+        {bytes.size() - 2, TTextEncoding::Windows1252},
+    };
+    for (const auto& c : cases) {
+        std::string file = bytes;
+        if (c.at != std::string::npos) file[c.at] = '\xFF';
+        TLineList list;
+        LoadFile(list, Write("big.txt", file));
+        EXPECT_EQ(list.Encoding(), c.expected) << c.at;
+    }
+}
+
 // Past a few MiB a file is read by a second thread while its lines are split, and a save
 // of unchanged rows goes out straight from the loaded bytes: every byte must survive both.
 TEST_F(TextFileTest, LargeFilesLoadAndSaveByteForByte) {

@@ -1,0 +1,246 @@
+#include "text_encoding.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace stravo {
+namespace {
+
+// 0x80..0x9F; everything else maps to the code point of the same number.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr std::array<unsigned char, 256> MakeUpperTable() {
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+    for (int b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 32);
+    for (int b = 0xE0; b <= 0xFE; ++b) {
+        if (b != 0xF7) table[b] = static_cast<unsigned char>(b - 32);  // 0xF7 is the division sign
+    }
+    table[0x9A] = 0x8A;  // š Š
+    table[0x9C] = 0x8C;  // œ Œ
+    table[0x9E] = 0x8E;  // ž Ž
+    table[0xFF] = 0x9F;  // ÿ Ÿ
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+std::u16string DecodeWindows1252(std::string_view text) {
+    std::u16string out(text.size(), u'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out[i] = DecodeWindows1252Byte(static_cast<unsigned char>(text[i]));
+    }
+    return out;
+}
+
+std::string EncodeWindows1252(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            ++i;  // one character outside the code page
+            out.push_back('?');
+            continue;
+        }
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char byte = '?';
+        for (std::size_t k = 0; k < kHighControls.size(); ++k) {
+            if (kHighControls[k] == c) {
+                byte = static_cast<char>(0x80 + k);
+                break;
+            }
+        }
+        out.push_back(byte);
+    }
+    return out;
+}
+
+std::u16string DecodeUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        const char32_t c = Utf8CharAt(text.data() + i, length);
+        i += length;
+        if (c >= kInvalidByteBase) {
+            out.push_back(kReplacementCharacter);
+        } else if (c >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            AppendUtf8(0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[++i] - 0xDC00), out);
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            AppendUtf8(kReplacementCharacter, out);  // a lone half of a pair is no character
+        } else {
+            AppendUtf8(c, out);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string_view EncodingName(TTextEncoding encoding) {
+    return encoding == TTextEncoding::Utf8 ? "UTF-8" : "Western (Windows-1252)";
+}
+
+std::u16string DecodeText(std::string_view text, TTextEncoding encoding) {
+    return encoding == TTextEncoding::Utf8 ? DecodeUtf8(text) : DecodeWindows1252(text);
+}
+
+std::string EncodeText(std::u16string_view text, TTextEncoding encoding) {
+    return encoding == TTextEncoding::Utf8 ? EncodeUtf8(text) : EncodeWindows1252(text);
+}
+
+char16_t DecodeWindows1252Byte(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
+    return byte;
+}
+
+const std::array<unsigned char, 256>& Windows1252UpperTable() { return kUpper; }
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c >= kInvalidByteBase) {
+        out.push_back(static_cast<char>(c - kInvalidByteBase));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | c >> 6));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | c >> 12));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | c >> 18));
+        out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        if (i + 16 <= n) {
+            // Sixteen bytes at a time up to the next non-ASCII byte.
+            const auto mask = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+            if (mask == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(mask));
+        }
+#endif
+        if (static_cast<unsigned char>(p[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8CharLength(p + i, n - i);
+        if (length == 1) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::size_t Utf8CharCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        i += Utf8CharLength(text.data() + i, text.size() - i);
+    }
+    return count;
+}
+
+std::size_t Utf8Advance(std::string_view text, std::size_t from, std::size_t chars) {
+    std::size_t i = from;
+    for (; chars > 0 && i < text.size(); --chars) {
+        i += Utf8CharLength(text.data() + i, text.size() - i);
+    }
+    return std::min(i, text.size());
+}
+
+char32_t SimpleUpperBeyondAscii(char32_t c) {
+    if (c >= kInvalidByteBase) return c;
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+}
+
+namespace {
+
+/// Every character that its simple upper case changes, by that upper case: built once.
+const std::vector<std::pair<char32_t, char32_t>>& LowerByUpper() {
+    static const std::vector<std::pair<char32_t, char32_t>> table = [] {
+        std::vector<std::pair<char32_t, char32_t>> pairs;
+        for (char32_t c = 0; c < 0x110000; ++c) {
+            if (c == 0xD800) c = 0xE000;
+            const char32_t upper = SimpleUpper(c);
+            if (upper != c) pairs.emplace_back(upper, c);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        return pairs;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::vector<char32_t> CharsWithUpper(char32_t upper) {
+    std::vector<char32_t> chars;
+    if (SimpleUpper(upper) == upper) chars.push_back(upper);
+    const auto& table = LowerByUpper();
+    auto it = std::lower_bound(table.begin(), table.end(), std::pair<char32_t, char32_t>(upper, 0));
+    for (; it != table.end() && it->first == upper; ++it) chars.push_back(it->second);
+    return chars;
+}
+
+bool MatchesAsciiOnly(std::string_view text) {
+    static const std::array<bool, 128> hasForeignTwin = [] {
+        std::array<bool, 128> twins{};
+        for (char32_t b = 0; b < 128; ++b) {
+            for (const char32_t c : CharsWithUpper(SimpleUpper(b)))
+                twins[b] = twins[b] || c >= 0x80;
+        }
+        return twins;
+    }();
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || hasForeignTwin[b]) return false;
+    }
+    return true;
+}
+
+}  // namespace stravo
