@@ -117,19 +117,20 @@ void TLineGridModel::ListUpdated() noexcept {
             shownRows_ = rows;
             shownRemovals_ = lines_.RemovalGeneration();
             endResetModel();
-            return;
+        } else {
+            // Texts of the rows already shown may have changed: one signal covers them all,
+            // and the view repaints only what it shows.
+            if (shownRows_ > 0) {
+                emit dataChanged(index(0, 0), index(shownRows_ - 1, kColumnCount - 1),
+                                 {Qt::DisplayRole, Qt::BackgroundRole});
+            }
+            if (rows > shownRows_) {
+                beginInsertRows(QModelIndex(), shownRows_, rows - 1);
+                shownRows_ = rows;
+                endInsertRows();
+            }
         }
-        // Texts of the rows already shown may have changed: one signal covers them all, and
-        // the view repaints only what it shows.
-        if (shownRows_ > 0) {
-            emit dataChanged(index(0, 0), index(shownRows_ - 1, kColumnCount - 1),
-                             {Qt::DisplayRole, Qt::BackgroundRole});
-        }
-        if (rows > shownRows_) {
-            beginInsertRows(QModelIndex(), shownRows_, rows - 1);
-            shownRows_ = rows;
-            endInsertRows();
-        }
+        emit Refreshed();
     } catch (...) {
         // Out of memory while the view updates: it goes on showing what it last knew.
     }

@@ -41,6 +41,10 @@ class TLineGridModel : public QAbstractTableModel {
     /// The fill of a cell: ChangedRowColour when its row is changed, none otherwise.
     QVariant VTBeforeCellPaint(int row) const;
 
+  signals:
+    /// The view has been brought up to the list, once per outermost update bracket.
+    void Refreshed();
+
   private:
     /// Brings the view up to the list as it now stands, in one step.
     void ListUpdated() noexcept;

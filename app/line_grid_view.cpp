@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace stravo {
 
@@ -75,13 +76,21 @@ TLineGridView::TLineGridView(QWidget* parent)
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header_->setFocusPolicy(Qt::NoFocus);
     header_->setAcceptDrops(false);
-    connect(header_, &QHeaderView::sectionResized, this, [this] {
+    connect(header_, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        // A width the user gives a column becomes its share.
+        const int total = viewport()->width();
+        if (fillWidth_ && !sharingWidth_ && isVisible() && total > 0 && column >= 0 &&
+            static_cast<std::size_t>(column) < shares_.size()) {
+            shares_[static_cast<std::size_t>(column)] = static_cast<double>(width) / total;
+        }
         UpdateScrollRanges();
         viewport()->update();
     });
     connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
     connect(header_, &QHeaderView::sectionCountChanged, this, [this] {
+        ResetShares();
         UpdateGeometries();
+        ShareWidth();
         viewport()->update();
     });
     connect(header_, &QHeaderView::geometriesChanged, this, &TLineGridView::UpdateGeometries);
@@ -341,6 +350,35 @@ void TLineGridView::PaintFocusFrame(QPainter& painter, int y) const {
 void TLineGridView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateGeometries();
+    ShareWidth();
+}
+
+void TLineGridView::ResetShares() {
+    const int count = header_->count();
+    shares_.assign(static_cast<std::size_t>(count), count > 0 ? 1.0 / count : 0.0);
+}
+
+void TLineGridView::setColumnsFillWidth(bool fill) {
+    fillWidth_ = fill;
+    ResetShares();
+    ShareWidth();
+}
+
+void TLineGridView::ShareWidth() {
+    const int total = viewport()->width();
+    if (!fillWidth_ || total <= 0 || shares_.size() != static_cast<std::size_t>(header_->count()))
+        return;
+    const QScopedValueRollback sharing(sharingWidth_, true);
+    // Column edges are rounded, not widths, so that equal halves fill the width exactly.
+    double edge = 0;
+    int left = 0;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        edge += shares_[static_cast<std::size_t>(logical)];
+        const int right = static_cast<int>(std::lround(edge * total));
+        header_->resizeSection(logical, std::max(header_->minimumSectionSize(), right - left));
+        left = right;
+    }
 }
 
 void TLineGridView::changeEvent(QEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <vector>
 
 class QAbstractItemModel;
 class QHeaderView;
@@ -39,6 +40,9 @@ class TLineGridView : public QAbstractScrollArea {
     int rowViewportPosition(int row) const;
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
+    /// With `fill`, the columns share the viewport's width, in equal parts at first; a column
+    /// the user resizes keeps its new share of the width as the grid is resized.
+    void setColumnsFillWidth(bool fill);
     /// Fits a column to the widest of its header and its cells in the visible rows.
     void resizeColumnToContents(int column);
 
@@ -75,6 +79,10 @@ class TLineGridView : public QAbstractScrollArea {
     int FullyVisibleRows() const;
     /// Places the header above the viewport and sets both scroll ranges.
     void UpdateGeometries();
+    /// Gives every column its share of the viewport's width.
+    void ShareWidth();
+    /// Equal shares for the header's columns.
+    void ResetShares();
     void UpdateScrollRanges();
     void SetCurrentRowQuietly(int row);
     void UpdateRow(int row);
@@ -98,6 +106,10 @@ class TLineGridView : public QAbstractScrollArea {
     int rowHeight_ = 0;
     int currentRow_ = -1;
     bool placingHeader_ = false;
+    // Each column's width as a part of the viewport's, by logical index.
+    std::vector<double> shares_;
+    bool fillWidth_ = false;
+    bool sharingWidth_ = false;  // the view itself is setting the widths
 };
 
 }  // namespace stravo

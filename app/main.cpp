@@ -1,15 +1,23 @@
 #include <QApplication>
+#include <QStringList>
 #include <csignal>
 
 #include "application_setup.h"
+#include "handler_guard.h"
 #include "main_form.h"
 
+// stravo [FILE]...: the files are loaded at start, in order, as a drop of them would be.
 int main(int argc, char* argv[]) {
     // Past a file-size limit a save must fail like any other write, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     stravo::SetUpApplication();
     stravo::TForm1 Form1;
+    // Qt has taken its own options out of the arguments; the rest name files.
+    const QStringList files = QApplication::arguments().mid(1);
+    if (!files.isEmpty()) {
+        stravo::RunHandler(&Form1, [&] { Form1.LoadFiles(files); });
+    }
     Form1.show();
     return QApplication::exec();
 }

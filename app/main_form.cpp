@@ -5,9 +5,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -37,7 +39,10 @@ constexpr int kToolButtonTop = 7;
 constexpr int kToolButtonWidth = 119;
 constexpr int kToolButtonHeight = 41;
 constexpr int kOperationPanelWidth = 307;
-constexpr int kColumnWidth = 200;
+// Every page fits the operation panel at this height, its buttons at their full size; the
+// pages not yet built cannot say what they need, and the window's minimum size must not grow
+// when they are.
+constexpr int kOperationPanelMinimumHeight = 400;
 
 bool HasLocalFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return false;
@@ -73,8 +78,19 @@ QPushButton* MakeToolButton(const QString& name, const QString& caption, TPictur
     return button;
 }
 
+/// The file a save writes for the chosen name: ".txt" is appended unless the name already
+/// ends in it, in any letter case.
+QString SaveTarget(const QString& chosen) {
+    if (chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) return chosen;
+    return chosen + QStringLiteral(".txt");
+}
+
+/// `key` as the tooltip names it, in the platform's own words.
+QString KeyName(const QKeySequence& key) { return key.toString(QKeySequence::NativeText); }
+
 }  // namespace
 
+const QString TForm1::kOpenFileFilters = QStringLiteral("TXT File (*.txt);;All files (*)");
 const QString TForm1::kTextFileFilter = QStringLiteral("TXT File (*.txt)");
 
 TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
@@ -105,6 +121,9 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     column->addWidget(tools, 0);
     column->addLayout(body, 1);
     setCentralWidget(client);
+    StatusBar1 = new TStatusPanel(this);
+    StatusBar1->setFont(font);
+    setStatusBar(StatusBar1);
     PlaceToolButtons();
 
     PlaceInTabOrderAfter(PageControl1);
@@ -113,6 +132,7 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     ConnectHandlers();
     // The page shown first is built with the window.
     TabSheet2();
+    ShowStatus();
     resize(kWindowWidth, kWindowHeight);
     CentreOnScreen();
 }
@@ -122,6 +142,7 @@ TForm1::~TForm1() = default;
 QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     Panel1 = MakePanel(QStringLiteral("Panel1"), parent);
     Panel1->setFixedWidth(kOperationPanelWidth);
+    Panel1->setMinimumHeight(kOperationPanelMinimumHeight);
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     addTab_ = AddTab<TAddPage>("TabSheet2", "Add", &TForm1::ConnectAddPage);
@@ -191,8 +212,7 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     VT = new TLineGridView(Panel3);
     VT->setObjectName(QStringLiteral("VT"));
     VT->setModel(&gridModel_);
-    VT->setColumnWidth(0, kColumnWidth);
-    VT->setColumnWidth(1, kColumnWidth);
+    VT->setColumnsFillWidth(true);
 
     auto* fill = new QVBoxLayout(Panel3);
     fill->setContentsMargins(2, 2, 2, 2);
@@ -235,6 +255,8 @@ void TForm1::PlaceToolButtons() {
         previousWidth = kToolButtonWidth;
     }
     Panel2->setFixedHeight(kToolPanelHeight + (height - kToolButtonHeight));
+    // The window is never so narrow that it cuts off "Exit": the same margin on its right.
+    Panel2->setMinimumWidth(right + places.front().second);
 }
 
 void TForm1::ConnectHandlers() {
@@ -244,11 +266,68 @@ void TForm1::ConnectHandlers() {
     Connect(BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
     Connect(help1, &QAction::triggered, &TForm1::help1Click);
     Connect(About1, &QAction::triggered, &TForm1::About1Click);
+    ConnectShortcuts();
+    ConnectStatusBar();
+}
 
-    auto* closeKey = new QAction(this);
-    closeKey->setShortcuts(QKeySequence::Close);
-    addAction(closeKey);
-    Connect(closeKey, &QAction::triggered, &TForm1::BitBtn5Click);
+void TForm1::ConnectShortcuts() {
+    auto addKey = [this](const QList<QKeySequence>& keys, void (TForm1::*handler)()) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        addAction(action);
+        Connect(action, &QAction::triggered, handler);
+    };
+    const QKeySequence openKey(Qt::CTRL | Qt::Key_O);
+    const QKeySequence saveKey(Qt::CTRL | Qt::Key_S);
+    const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    addKey({openKey}, &TForm1::BitBtn1Click);
+    addKey({saveKey}, &TForm1::BitBtn2Click);
+    addKey(closeKeys, &TForm1::BitBtn5Click);
+    help1->setShortcut(QKeySequence(Qt::Key_F1));
+
+    const auto hint = [](const char* text, const QKeySequence& key) {
+        return QStringLiteral("%1 (%2)").arg(QLatin1String(text), KeyName(key));
+    };
+    BitBtn1->setToolTip(hint("Load one or more text files", openKey));
+    BitBtn2->setToolTip(hint("Save the New Line texts to a file", saveKey));
+    BitBtn3->setToolTip(
+        hint("Bring every New Line back to its Old Line", QKeySequence(Qt::ALT | Qt::Key_R)));
+    if (!closeKeys.isEmpty()) BitBtn5->setToolTip(hint("Close the program", closeKeys.first()));
+    help1->setToolTip(hint("Open the product's web page", help1->shortcut()));
+}
+
+void TForm1::ConnectStatusBar() {
+    Connect(&gridModel_, &TLineGridModel::Refreshed, &TForm1::ShowStatus);
+    Connect(StatusBar1->actUtf8, &QAction::triggered,
+            [this] { lines_.SetEncoding(TTextEncoding::Utf8); });
+    Connect(StatusBar1->actWindows1252, &QAction::triggered,
+            [this] { lines_.SetEncoding(TTextEncoding::Windows1252); });
+    Connect(StatusBar1->actCrLf, &QAction::triggered, [this] { SetLineEnd(TLineEnd::CrLf); });
+    Connect(StatusBar1->actLf, &QAction::triggered, [this] { SetLineEnd(TLineEnd::Lf); });
+}
+
+void TForm1::ShowStatus() {
+    TDocumentStatus status;
+    status.rows = lines_.LineCount();
+    status.changedRows = lines_.ChangedCount();
+    if (loadedFiles_ == 1) status.files = loadedName_;
+    if (loadedFiles_ > 1) status.files = QStringLiteral("%1 files").arg(loadedFiles_);
+    status.lineEnd = lineEnd_;
+    status.encoding = lines_.Encoding();
+    StatusBar1->Show(status);
+}
+
+void TForm1::SetLineEnd(TLineEnd lineEnd) {
+    lineEnd_ = lineEnd;
+    ShowStatus();
+}
+
+void TForm1::NoteFile(const QString& path, bool loaded) {
+    const QFileInfo file(path);
+    lastFolder_ = file.absolutePath();
+    if (!loaded) return;
+    ++loadedFiles_;
+    loadedName_ = file.fileName();
 }
 
 void TForm1::CentreOnScreen() {
@@ -286,26 +365,40 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::HandleWindowMessage(const QList<QUrl>& urls) {
-    TUpdateGuard guard(lines_);
+    QStringList paths;
     for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
+        if (url.isLocalFile()) paths.append(url.toLocalFile());
+    }
+    LoadFiles(paths);
+}
+
+void TForm1::LoadFiles(const QStringList& paths) {
+    TUpdateGuard guard(lines_);
+    for (const QString& path : paths) {
         if (IsDirectory(LocalPath(path))) continue;
         LoadFile(path);
     }
 }
 
-void TForm1::LoadFile(const QString& path) { stravo::LoadFile(lines_, LocalPath(path)); }
+void TForm1::LoadFile(const QString& path) {
+    // One bracket around the load and the note of its name: the status bar shows both.
+    TUpdateGuard guard(lines_);
+    if (stravo::LoadFile(lines_, LocalPath(path)) == TLoadResult::Loaded) NoteFile(path, true);
+}
 
 void TForm1::BitBtn1Click() {
-    if (const auto path = shell_->OpenFile(kTextFileFilter)) LoadFile(*path);
+    const QStringList paths = shell_->OpenFiles(kOpenFileFilters, lastFolder_);
+    if (!paths.isEmpty()) LoadFiles(paths);
 }
 
 void TForm1::BitBtn2Click() {
-    const auto path = shell_->SaveFile(kTextFileFilter);
-    if (!path) return;
-    // The chosen name always gets ".txt", even when it already ends in it.
-    WriteNewLines(LocalPath(*path + QStringLiteral(".txt")), lines_);
+    const auto chosen = shell_->SaveFile(kTextFileFilter, lastFolder_);
+    if (!chosen) return;
+    const QString target = SaveTarget(*chosen);
+    // The dialog asked about the name it gave; where ".txt" is appended here, this asks.
+    if (target != *chosen && QFileInfo::exists(target) && !shell_->AskReplace(target)) return;
+    WriteNewLines(LocalPath(target), lines_, lineEnd_);
+    NoteFile(target, false);
     shell_->ShowMessage(QStringLiteral("Rename Completed!"));
 }
 

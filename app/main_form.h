@@ -12,6 +12,7 @@
 #include "case_page_ui.h"
 #include "delete_page_ui.h"
 #include "handler_guard.h"
+#include "line_end.h"
 #include "line_grid_model.h"
 #include "line_grid_view.h"
 #include "line_list.h"
@@ -19,6 +20,7 @@
 #include "other_page_ui.h"
 #include "replace_page_ui.h"
 #include "shell.h"
+#include "status_panel.h"
 #include "text_encoding.h"
 
 class QAction;
@@ -46,7 +48,9 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
-    /// The filter of the open and save dialogs.
+    /// The filters of the open dialog.
+    static const QString kOpenFileFilters;
+    /// The filter of the save dialog.
     static const QString kTextFileFilter;
 
     /// With no shell, the desktop's dialogs, message box and browser are used.
@@ -81,11 +85,17 @@ class TForm1 : public QMainWindow {
     void BitBtn5Click();  // "Exit"
     void help1Click();
     void About1Click();
-    /// Loads the files of a drop in their order inside one update bracket; folders and paths
-    /// that name no file are skipped, and a file that fails to load ends the drop.
+    /// Loads the local files of a drop, as LoadFiles does.
     void HandleWindowMessage(const QList<QUrl>& urls);
+    /// Loads files in their order inside one update bracket, as a drop does: folders and
+    /// paths that name no file are skipped, and a file that fails to load ends the loading.
+    /// The files named on the command line and those picked in the open dialog come here.
+    void LoadFiles(const QStringList& paths);
     /// Appends the lines of one file; a failure to read it passes on.
     void LoadFile(const QString& path);
+    /// The line end of the files saved from now on.
+    void SetLineEnd(TLineEnd lineEnd);
+    TLineEnd LineEnd() const { return lineEnd_; }
 
     // Handlers of the page "Add".
     void SpeedButton4Click();  // "Add Characters:"
@@ -138,6 +148,7 @@ class TForm1 : public QMainWindow {
     QPushButton* BitBtn5 = nullptr;
     QFrame* Panel3 = nullptr;
     TLineGridView* VT = nullptr;
+    TStatusPanel* StatusBar1 = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -161,6 +172,13 @@ class TForm1 : public QMainWindow {
     void BuildMenu();
     void PlaceToolButtons();
     void ConnectHandlers();
+    /// The keys Ctrl+O, Ctrl+S, F1 and the close keystroke, and the tooltips that name them.
+    void ConnectShortcuts();
+    void ConnectStatusBar();
+    /// The status bar as the list and the choices now stand.
+    void ShowStatus();
+    /// Keeps the name and folder of a file just loaded or saved.
+    void NoteFile(const QString& path, bool loaded);
     // Each page's buttons to their handlers, one function per page.
     void ConnectAddPage();
     void ConnectDeletePage();
@@ -181,6 +199,11 @@ class TForm1 : public QMainWindow {
     TLineGridModel gridModel_;
     std::unique_ptr<TShell> shell_;
     bool shown_ = false;
+    TLineEnd lineEnd_ = TLineEnd::CrLf;
+    // The folder in which the dialogs start: that of the last file loaded or saved.
+    QString lastFolder_;
+    QString loadedName_;
+    int loadedFiles_ = 0;
 };
 
 }  // namespace stravo

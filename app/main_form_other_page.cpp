@@ -14,7 +14,9 @@ void TForm1::ConnectOtherPage() {
 
 // The same open dialog as "&Load File"; cancelling it changes nothing.
 void TForm1::btnMergeClick() {
-    if (const auto path = Shell().OpenFile(kTextFileFilter)) MergeLines(lines_, LocalPath(*path));
+    if (const auto path = Shell().OpenFile(kOpenFileFilters, lastFolder_)) {
+        MergeLines(lines_, LocalPath(*path));
+    }
 }
 
 void TForm1::btnDupClick() { RemoveDuplicateLines(lines_); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -13,11 +14,18 @@ namespace stravo {
 class TShell {
   public:
     virtual ~TShell() = default;
-    /// The open dialog: one existing or typed file name, or none when cancelled.
-    virtual std::optional<QString> OpenFile(const QString& filter) = 0;
-    /// The save dialog: one file name, or none when cancelled. No default suffix and no
-    /// question about replacing a file.
-    virtual std::optional<QString> SaveFile(const QString& filter) = 0;
+    /// The open dialog for several files, starting in `folder` (the working folder when
+    /// empty): the chosen names in the dialog's order, none when cancelled. `filters` are
+    /// separated by ";;".
+    virtual QStringList OpenFiles(const QString& filters, const QString& folder) = 0;
+    /// The open dialog for one file: an existing or typed file name, or none when cancelled.
+    virtual std::optional<QString> OpenFile(const QString& filters, const QString& folder) = 0;
+    /// The save dialog, starting in `folder`: one file name, or none when cancelled. A name
+    /// typed without any suffix gets ".txt", and the dialog asks before it gives the name of
+    /// an existing file.
+    virtual std::optional<QString> SaveFile(const QString& filters, const QString& folder) = 0;
+    /// The platform's question before an existing file is replaced; true to replace it.
+    virtual bool AskReplace(const QString& path) = 0;
     /// A message box titled "Stravo" with one OK button; returns once it is closed.
     virtual void ShowMessage(const QString& text) = 0;
     /// Asks the desktop to open a web address; does not wait and reports nothing.
@@ -29,8 +37,10 @@ class TDesktopShell final : public TShell {
   public:
     /// `window` is the parent of the dialogs.
     explicit TDesktopShell(QWidget* window) : window_(window) {}
-    std::optional<QString> OpenFile(const QString& filter) override;
-    std::optional<QString> SaveFile(const QString& filter) override;
+    QStringList OpenFiles(const QString& filters, const QString& folder) override;
+    std::optional<QString> OpenFile(const QString& filters, const QString& folder) override;
+    std::optional<QString> SaveFile(const QString& filters, const QString& folder) override;
+    bool AskReplace(const QString& path) override;
     void ShowMessage(const QString& text) override;
     void OpenUrl(const QUrl& url) override;
 

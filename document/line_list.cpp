@@ -1,5 +1,6 @@
 #include "line_list.h"
 
+#include <cassert>
 #include <stdexcept>
 
 namespace stravo {
@@ -176,6 +177,7 @@ void TLineList::RemoveLine(TLineData& row) {
     if (row.list_ != this) throw std::invalid_argument("not a row of this list");
     const std::uint32_t gone = row.index_;
     TUpdateGuard guard(*this);
+    if (IsChangedAt(gone)) --changedCount_;
     const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(std::uint64_t);
     std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
     if (hasNewRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
@@ -222,8 +224,12 @@ void TLineList::NoteLoadedBytes(bool wellFormedUtf8) {
 }
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
+    const bool wasChanged = IsChangedAt(index);
     if (text == OldText(OldRefs()[index])) {
-        if (hasNewRefs_) NewRefs()[index] = kSameAsOld;
+        if (wasChanged) {
+            NewRefs()[index] = kSameAsOld;
+            --changedCount_;
+        }
         return;
     }
     std::uint64_t* news = EditableNewRefs();  // may throw; the row is still untouched
@@ -234,6 +240,7 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     if (!text.empty()) std::memcpy(slot.Extend(text.size()), text.data(), text.size());
     news[index] = ref;
     currentSlotInUse_ = true;
+    if (!wasChanged) ++changedCount_;
 }
 
 void TLineList::Reset() {
@@ -241,6 +248,7 @@ void TLineList::Reset() {
     // Without the second array every NewLine is "same as old"; its memory stays for reuse.
     newRefs_.Clear();
     hasNewRefs_ = false;
+    changedCount_ = 0;
     currentSlotInUse_ = false;
     longNew_[0].clear();
     longNew_[1].clear();
@@ -294,9 +302,11 @@ void TNewTextPass::NoteLongText(std::size_t start, std::size_t length) {
 }
 
 void TNewTextPass::Commit() {
+    assert(rowsDone_ == list_.count_ && "the changed-row count needs every row's text");
     if (slotIndex_ != list_.currentSlot_) list_.longNew_[list_.currentSlot_].clear();
     list_.currentSlot_ = slotIndex_;
-    list_.currentSlotInUse_ = anyChanged_;
+    list_.currentSlotInUse_ = changedRows_ != 0;
+    list_.changedCount_ = changedRows_;
     list_.passUndo_.Clear();
     if (madeNewRefs_) list_.hasNewRefs_ = true;
     committed_ = true;

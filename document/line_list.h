@@ -114,6 +114,8 @@ class TLineList {
     }
     /// A NewLine equal to its OldLine is always stored as "same as old", so this is O(1).
     bool IsChangedAt(std::uint32_t index) const { return NewRefAt(index) != kSameAsOld; }
+    /// The rows whose NewLine differs from their OldLine, kept as rows change: O(1).
+    std::uint32_t ChangedCount() const { return changedCount_; }
     void SetNewLineAt(std::uint32_t index, std::string_view text);
 
     /// "&Reset": every NewLine back to its OldLine, in one update bracket.
@@ -222,6 +224,7 @@ class TLineList {
     std::unordered_map<std::uint64_t, std::uint64_t> longOld_;
     std::array<std::unordered_map<std::uint64_t, std::uint64_t>, 2> longNew_;
     std::uint32_t count_ = 0;
+    std::uint32_t changedCount_ = 0;
     int updateDepth_ = 0;
     TTextEncoding encoding_ = TTextEncoding::Windows1252;
     bool detectsEncoding_ = true;
@@ -274,10 +277,11 @@ class TNewTextPass {
             newRef = (slotBase_ | start) << TLineList::kLengthBits |
                      std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
             slot_.SetSize(start + text.size());
-            anyChanged_ = true;
+            ++changedRows_;
         }
         rowsDone_ = index + 1;
     }
+    /// Makes every row's new text current; every row must have been written.
     void Commit();
 
     /// True once the new texts have grown enough since the last check to look again
@@ -333,7 +337,7 @@ class TNewTextPass {
     VirtualBuffer* undo_;
     std::uint32_t rowsDone_ = 0;
     bool committed_ = false;
-    bool anyChanged_ = false;
+    std::uint32_t changedRows_ = 0;  // among the rows written so far
     std::size_t nextSizeCheck_ = kFirstSizeCheck;
     // A result this small fits without asking.
     static constexpr std::size_t kFirstSizeCheck = std::size_t{64} << 20;
@@ -403,6 +407,7 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     std::sort(marks.begin(), marks.end());
     std::vector<std::pair<TLineData*, std::uint32_t>> moves;
     std::size_t nextMark = 0;
+    std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
         const bool gone = remove(i);
         for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
@@ -412,10 +417,13 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             olds[kept] = olds[i];
             if (news != nullptr) news[kept] = news[i];
             ++kept;
+        } else if (news != nullptr && news[i] != kSameAsOld) {
+            ++changedGone;
         }
     }
     if (kept == count_) return;
     count_ = kept;
+    changedCount_ -= changedGone;
     oldRefs_.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
     if (hasNewRefs_) newRefs_.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
     ++removalGeneration_;

@@ -39,15 +39,14 @@ void TLineWriter::EndRun() {
 
 void TLineWriter::AddCopied(std::string_view line) {
     EndRun();
-    if (line.size() + 2 <= kBufferBytes - used_) {
+    if (line.size() + lineEnd_.size() <= kBufferBytes - used_) {
         std::memcpy(buffer_ + used_, line.data(), line.size());
         used_ += line.size();
-        buffer_[used_++] = '\r';
-        buffer_[used_++] = '\n';
+        for (const char c : lineEnd_) buffer_[used_++] = c;
         return;
     }
     Copy(line.data(), line.size());
-    Copy("\r\n", 2);
+    Copy(lineEnd_.data(), lineEnd_.size());
 }
 
 void TLineWriter::Copy(const char* data, std::size_t size) {

@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "background_writer.h"
+#include "line_end.h"
 
 namespace stravo {
 
-/// Writes lines, each followed by CR LF, to an open file: through one reused buffer, except
-/// that lines standing one after another in `backing`, each followed there by CR LF, go out
+/// Writes lines, each followed by CR LF (or LF, see SetLineEnd), to an open file: through one
+/// reused buffer, except that lines standing one after another in `backing`, each followed
+/// there by the same line end, go out
 /// straight from it (a loaded file's unchanged lines are not copied). The file is written
 /// on a second thread while the lines are gathered. Throws TFileError when a write fails.
 class TLineWriter {
@@ -21,13 +23,20 @@ class TLineWriter {
     TLineWriter& operator=(const TLineWriter&) = delete;
     ~TLineWriter();
 
-    /// Writes `line` and CR LF after the lines before.
+    /// Ends every line added from now on with `lineEnd`; CR LF until set.
+    void SetLineEnd(TLineEnd lineEnd) {
+        EndRun();
+        lineEnd_ = LineEndBytes(lineEnd);
+    }
+    /// Writes `line` and the line end after the lines before.
     void Add(std::string_view line) {
         const char* begin = line.data();
         const char* end = begin + line.size();
-        if (InBacking(begin, line.size() + 2) && end[0] == '\r' && end[1] == '\n') {
+        const std::size_t endSize = lineEnd_.size();
+        if (InBacking(begin, line.size() + endSize) && end[0] == lineEnd_[0] &&
+            (endSize == 1 || end[1] == '\n')) {
             if (begin != runEnd_) StartRun(begin);
-            runEnd_ = end + 2;
+            runEnd_ = end + endSize;
             if (runEnd_ - runBegin_ >= kMaxRun) EndRun();
             return;
         }
@@ -58,6 +67,7 @@ class TLineWriter {
     const char* backingEnd_;
     const char* runBegin_ = nullptr;  // the run of backing bytes not yet written
     const char* runEnd_ = nullptr;
+    std::string_view lineEnd_ = LineEndBytes(TLineEnd::CrLf);
     char* buffer_;
     std::size_t used_ = 0;
 };

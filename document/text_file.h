@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "line_end.h"
 #include "line_list.h"
 #include "virtual_buffer.h"
 
@@ -190,7 +191,9 @@ TLoadResult LoadFile(TLineList& list, const std::string& path);
 void WriteTextFile(const std::string& path, std::size_t count,
                    const std::function<std::string_view(std::size_t)>& line);
 
-/// Writes the NewLine of every row, in order, as WriteTextFile does.
-void WriteNewLines(const std::string& path, const TLineList& list);
+/// Writes the NewLine of every row, in order, as WriteTextFile does, each followed by
+/// `lineEnd`.
+void WriteNewLines(const std::string& path, const TLineList& list,
+                   TLineEnd lineEnd = TLineEnd::CrLf);
 
 }  // namespace stravo

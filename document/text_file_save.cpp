@@ -29,9 +29,10 @@ void WriteTextFile(const std::string& path, std::size_t count,
     });
 }
 
-void WriteNewLines(const std::string& path, const TLineList& list) {
+void WriteNewLines(const std::string& path, const TLineList& list, TLineEnd lineEnd) {
     const VirtualBuffer& loaded = list.OldTextStore();
     SaveSafely(path, {loaded.Data(), loaded.Size()}, [&](TLineWriter& writer) {
+        writer.SetLineEnd(lineEnd);
         for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));
     });
 }

@@ -74,6 +74,13 @@ TAddPage::TAddPage(QWidget* parent) : QWidget(parent) {
     lblType->setBuddy(cbDateType);
     lblFormat->setBuddy(cbDateFormat);
 
+    // Enter in a field runs its section's command; the fields of "Mode" serve all three.
+    SpeedButton4->RunOnEnter(edAddChar);
+    SpeedButton5->RunOnEnter(edNumStart->Edit());
+    SpeedButton5->RunOnEnter(edNumMask);
+    SpeedButton9->RunOnEnter(cbDateType);
+    SpeedButton9->RunOnEnter(cbDateFormat);
+
     // Three columns: a field's label, the field, the section's apply button at the right edge.
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(1, 1);

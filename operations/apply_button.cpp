@@ -1,11 +1,23 @@
 #include "apply_button.h"
 
+#include <QKeyEvent>
+
 #include "button_picture.h"
 
 namespace stravo {
 
 namespace {
+
 constexpr int kPictureSize = 16;
+
+/// Enter on the keypad or Return on the main keys, with no other modifier.
+bool IsEnter(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress) return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 }  // namespace
 
 TApplyButton::TApplyButton(const QString& caption, const QString& hint, QWidget* parent)
@@ -15,9 +27,27 @@ TApplyButton::TApplyButton(const QString& caption, const QString& hint, QWidget*
     setText(caption);
     setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     setToolTip(hint);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QIcon TApplyButton::Picture() { return ButtonPicture(TPicture::Apply); }
+
+void TApplyButton::RunOnEnter(QWidget* field) { field->installEventFilter(this); }
+
+bool TApplyButton::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnter(*event) && isEnabled()) {
+        click();
+        return true;
+    }
+    return QToolButton::eventFilter(watched, event);
+}
+
+void TApplyButton::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(*event)) {
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
 
 }  // namespace stravo

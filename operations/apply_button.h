@@ -5,7 +5,8 @@
 namespace stravo {
 
 /// The small button of a page command: the 16 by 16 picture that every operation button
-/// shares, an optional caption beside it and a hint. It never takes the keyboard focus.
+/// shares, an optional caption beside it and a hint. It takes the focus with the Tab key;
+/// Space, Enter and Return press it.
 class TApplyButton : public QToolButton {
     Q_OBJECT
 
@@ -15,6 +16,13 @@ class TApplyButton : public QToolButton {
 
     /// The picture of every operation button.
     static QIcon Picture();
+
+    /// Enter or Return in `field` (a field of this button's line) presses this button.
+    void RunOnEnter(QWidget* field);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace stravo

@@ -82,6 +82,14 @@ TDeletePage::TDeletePage(QWidget* parent) : QWidget(parent) {
     UpDown3 = edFrom->UpDown();
     UpDown4 = edTo->UpDown();
 
+    btnDeleteFirst->RunOnEnter(edFirst->Edit());
+    btnDeletelast->RunOnEnter(edLast->Edit());
+    btnDeleteFrom->RunOnEnter(edFrom->Edit());
+    btnDeleteFrom->RunOnEnter(edTo->Edit());
+    SpeedButton7->RunOnEnter(edRemChar);
+    SpeedButton16->RunOnEnter(edfromChar);
+    SpeedButton17->RunOnEnter(edtoChar);
+
     // Three columns: captions, fields, apply buttons at the right edge. Every line is one
     // grid row of at least kLinePitch pixels with its controls centred in it, so that the
     // lines stay 30 pixels apart and a taller font only spreads them.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <string_view>
+#include <utility>
 
 #include "page_layout.h"
 #include "replace_page.h"
@@ -84,11 +85,20 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
     edmatchAll2->setText(FromWindows1252(DefaultSet2));
     edReplaceAll2->setText(FromWindows1252(DefaultSet2Replacement));
 
+    // Each button after its group's fields; Enter in a field runs its group's command.
     setTabOrder(edmatch, edReplace);
-    setTabOrder(edReplace, edReplaceAll1);
+    setTabOrder(edReplace, btnReplace);
+    setTabOrder(btnReplace, edReplaceAll1);
     setTabOrder(edReplaceAll1, edmatchAll1);
-    setTabOrder(edmatchAll1, edReplaceAll2);
+    setTabOrder(edmatchAll1, SpeedButton13);
+    setTabOrder(SpeedButton13, edReplaceAll2);
     setTabOrder(edReplaceAll2, edmatchAll2);
+    setTabOrder(edmatchAll2, SpeedButton14);
+    const std::pair<TApplyButton*, QLineEdit*> fields[] = {
+        {btnReplace, edmatch},        {btnReplace, edReplace},
+        {SpeedButton13, edmatchAll1}, {SpeedButton13, edReplaceAll1},
+        {SpeedButton14, edmatchAll2}, {SpeedButton14, edReplaceAll2}};
+    for (const auto& [button, field] : fields) button->RunOnEnter(field);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

@@ -96,7 +96,7 @@ TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
                                                           {page.SpeedButton9, page.cbDateFormat}};
     for (const auto& [button, lastField] : buttons) {
         EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->size(), QSize(23, 22).expandedTo(button->sizeHint()));
         const QRect place = GeometryIn(button, &page);
@@ -105,21 +105,45 @@ TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
     }
 }
 
-TEST_F(AddPageTest, TabWalksTheFieldsTopToBottom) {
+TEST_F(AddPageTest, TabWalksTheFieldsTopToBottomEachButtonAfterItsFields) {
     TAddPage& page = Page();
     ShowPage(&page);
     form_->activateWindow();
     QTRY_VERIFY(form_->isActiveWindow());
     page.rbPre->setFocus();
-    const QList<QWidget*> expected = {
-        page.rbPre,     page.edAddPos->Edit(), page.edAddChar,   page.edNumStart->Edit(),
-        page.edNumMask, page.cbDateType,       page.cbDateFormat};
+    const QList<QWidget*> expected = {page.rbPre,        page.edAddPos->Edit(),   page.edAddChar,
+                                      page.SpeedButton4, page.edNumStart->Edit(), page.edNumMask,
+                                      page.SpeedButton5, page.cbDateType,         page.cbDateFormat,
+                                      page.SpeedButton9};
     QList<QWidget*> seen = {QApplication::focusWidget()};
     while (seen.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         seen.append(QApplication::focusWidget());
     }
     EXPECT_EQ(seen, expected);
+}
+
+// Enter in a field runs its section's command, exactly as its button; the position of
+// "Mode" serves all three commands and runs none.
+TEST_F(AddPageTest, EnterInAFieldRunsItsSectionsCommand) {
+    TAddPage& page = Page();
+    ShowPage(&page);
+    FillSame({"a", "b"});
+    QTest::keyClicks(page.edAddChar, "-");
+    QTest::keyClick(page.edAddChar, Qt::Key_Return);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"-a", "-b"}));
+    QTest::keyClick(page.edAddPos->Edit(), Qt::Key_Return);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"-a", "-b"}));
+    QTest::keyClick(page.edNumStart->Edit(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"0001-a", "0002-b"}));
+    page.cbDateFormat->setCurrentIndex(0);  // MMDDYY
+    QTest::keyClick(page.cbDateFormat, Qt::Key_Return);
+    EXPECT_EQ(NewLines()[0].size(), 6 + 6u);
+    // The focused button runs on Space and on Return.
+    page.SpeedButton4->setFocus();
+    QTest::keyClick(page.SpeedButton4, Qt::Key_Space);
+    QTest::keyClick(page.SpeedButton4, Qt::Key_Return);
+    EXPECT_EQ(NewLines()[1].substr(0, 2), "--");
 }
 
 TEST_F(AddPageTest, EachButtonPlacesItsTextIntoEveryRowByTheChosenMode) {

@@ -32,7 +32,7 @@ TEST_F(CasePageTest, ThreeCaptionedButtonsOneUnderTheOther) {
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->iconSize(), QSize(16, 16));
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
         const QRect place = GeometryIn(button, &page);
         EXPECT_GT(place.top(), previousBottom);
         EXPECT_GE(place.width(), button->sizeHint().width()) << "caption clipped";

@@ -62,7 +62,7 @@ TEST_F(DeletePageTest, CommandsStandOnePerLineWithTheirFieldsAndButtons) {
         EXPECT_GE(label.width(), line.label->sizeHint().width()) << "caption clipped";
         EXPECT_EQ(line.button->toolTip(), "Apply Change");
         EXPECT_TRUE(line.button->text().isEmpty());
-        EXPECT_EQ(line.button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(line.button->focusPolicy(), Qt::StrongFocus);
         EXPECT_GE(button.width(), 23);
         EXPECT_GE(button.height(), 22);
         // One line every 30 pixels, the buttons in one column at the right edge.

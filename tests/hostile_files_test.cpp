@@ -251,10 +251,10 @@ TEST_F(HostileFilesTest, AnOddlyNamedFileLoadsAndSaves) {
               (Rows{{"odd", "odd"}, {"name", "name"}, {"odd", "odd"}, {"name", "name"}}));
     ExpectNextCommandAndSaveWork();
 
-    // The odd name is also one to save under, ".txt" added as always.
-    shell_->saveAnswer = dir_.filePath(name);
+    // The odd name is also one to save under; it ends in ".txt" already.
+    shell_->saveAnswer = dir_.filePath(name + "2.txt");
     form_->BitBtn2->click();
-    EXPECT_TRUE(HoldsTheNewLines(dir_.filePath(name + ".txt"), form_->Lines()));
+    EXPECT_TRUE(HoldsTheNewLines(dir_.filePath(name + "2.txt"), form_->Lines()));
     EXPECT_EQ(shell_->messages.back(), "Rename Completed!");
 }
 

@@ -292,7 +292,7 @@ Rows WalkRemoving(const Rows& rows, const std::vector<bool>& gone) {
 }
 
 // The list against a plain model under random appends, edits, rewrites, removals and
-// resets; batch removal against the literal walk.
+// resets; batch removal against the literal walk; the count of changed rows throughout.
 TEST(LineList, BehavesLikeAPlainModel) {
     std::mt19937 random(12345);
     auto text = [&] {
@@ -389,11 +389,14 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 break;
         }
         ASSERT_EQ(list.LineCount(), model.size());
+        std::uint32_t changed = 0;
         for (std::uint32_t i = 0; i < model.size(); ++i) {
             ASSERT_EQ(list.OldLineAt(i), model[i].first) << "step " << step;
             ASSERT_EQ(list.NewLineAt(i), model[i].second) << "step " << step;
             ASSERT_EQ(list.IsChangedAt(i), model[i].first != model[i].second);
+            if (model[i].first != model[i].second) ++changed;
         }
+        ASSERT_EQ(list.ChangedCount(), changed) << "step " << step;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,12 +16,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "add_page_ui.h"
+#include "apply_button.h"
+#include "delete_page_ui.h"
 #include "drop_urls.h"
 #include "fake_shell.h"
+#include "other_page_ui.h"
 #include "product_page.h"
 #include "qt_test_application.h"
+#include "status_panel.h"
 #include "uabout.h"
 
 namespace stravo {
@@ -150,8 +159,6 @@ TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
     EXPECT_EQ(grid->model(), &Model());
     EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "Old Line");
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "New Line");
-    EXPECT_EQ(grid->columnWidth(0), 200);
-    EXPECT_EQ(grid->columnWidth(1), 200);
     const QHeaderView* header = grid->header();
     EXPECT_FALSE(header->isHidden());
     EXPECT_TRUE(header->sectionsMovable());
@@ -163,36 +170,68 @@ TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
     EXPECT_EQ(header->height(), 17);
 }
 
-TEST_F(MainFormTest, ToolPanelAndOperationPanelKeepTheirSizeWhenResized) {
+// The columns share the grid's width, half each; a column the user resizes keeps its share.
+TEST_F(MainFormTest, ColumnsShareTheGridsWidthAndStayResizable) {
     ShowForm();
-    const QPushButton* buttons[] = {form_->BitBtn1, form_->BitBtn3, form_->BitBtn2, form_->BitBtn5};
-    const QStringList captions = {"&Load File", "&Reset", "&Save as", "Exit"};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(buttons[i]->text(), captions[i]);
-        EXPECT_GE(buttons[i]->width(), 119);
-        EXPECT_GE(buttons[i]->height(), 41);
-        EXPECT_GE(buttons[i]->width(), buttons[i]->sizeHint().width()) << "caption clipped";
-        if (i > 0) {
-            EXPECT_GT(buttons[i]->x(), buttons[i - 1]->geometry().right());
+    TLineGridView* grid = form_->VT;
+    const auto width = [grid] { return grid->viewport()->width(); };
+    EXPECT_LE(std::abs(grid->columnWidth(0) - width() / 2), 1);
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), width());
+    form_->resize(1200, 700);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form_->width() == 1200; }));
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), width());
+    EXPECT_LE(std::abs(grid->columnWidth(0) - grid->columnWidth(1)), 1);
+
+    grid->header()->resizeSection(0, width() / 4);  // as a drag of the divider does
+    EXPECT_EQ(grid->header()->sectionResizeMode(0), QHeaderView::Interactive);
+    const int wide = width();
+    form_->resize(900, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return width() < wide; }));
+    EXPECT_LE(std::abs(grid->columnWidth(0) - width() / 4), 1);
+}
+
+// At its minimum size the window shows the four tool buttons and every page whole.
+TEST_F(MainFormTest, MinimumSizeShowsToolButtonsAndEveryPage) {
+    ShowForm();
+    const QSize before = form_->minimumSize();
+    for (QWidget* page : Pages()) page->ensurePolished();  // built, but not yet shown
+    QApplication::processEvents();
+    EXPECT_LE(form_->minimumHeight(), before.height()) << "a page built later needs more room";
+    EXPECT_LE(form_->minimumWidth(), before.width());
+    form_->resize(1, 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return form_->size() == form_->minimumSize(); }))
+        << form_->width() << "x" << form_->height() << " for " << form_->minimumWidth() << "x"
+        << form_->minimumHeight();
+    const QRect tools = form_->Panel2->contentsRect();
+    for (const QPushButton* button :
+         {form_->BitBtn1, form_->BitBtn3, form_->BitBtn2, form_->BitBtn5}) {
+        EXPECT_TRUE(tools.contains(button->geometry())) << button->text().toStdString();
+    }
+    QTabWidget* tabs = form_->PageControl1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QWidget* tab = tabs->widget(i);
+        EXPECT_TRUE(QTest::qWaitFor([tab] { return tab->isVisible(); }));
+        for (QWidget* control : tab->findChildren<QWidget*>()) {
+            // The halves of a spin button are smaller than a button would like.
+            const bool spinHalf = qobject_cast<QToolButton*>(control) != nullptr &&
+                                  qobject_cast<TApplyButton*>(control) == nullptr;
+            if (!control->isVisible() || spinHalf) continue;
+            const QString where = tabs->tabText(i) + ": " + control->metaObject()->className() +
+                                  " " + control->objectName();
+            const QRect inTab(control->mapTo(tab, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(tab->rect().contains(inTab)) << where.toStdString();
+            EXPECT_GE(control->height(), control->minimumSizeHint().height())
+                << where.toStdString();
         }
     }
-    EXPECT_EQ(form_->BitBtn1->pos(), QPoint(12, 7));
-    const int toolHeight = form_->Panel2->height();
-    EXPECT_GE(toolHeight, 57);
-    EXPECT_EQ(form_->Panel1->width(), 307);
-
-    const int gridWidth = form_->Panel3->width();
-    form_->resize(1100, 700);
-    QTRY_COMPARE(form_->Panel3->width(), gridWidth + 1100 - 819);
-    EXPECT_EQ(form_->Panel1->width(), 307);
-    EXPECT_EQ(form_->Panel2->height(), toolHeight);
 }
 
 TEST_F(MainFormTest, LoadAppendsUnshadedRowsInOrder) {
     const QString path = Write("in.txt", "alpha\r\nbeta\ngamma");
     Load(path);
     ASSERT_EQ(Rows(), 3);
-    EXPECT_EQ(shell_->filters.back(), "TXT File (*.txt)");
+    EXPECT_EQ(shell_->filters.back(), "TXT File (*.txt);;All files (*)");
     Load(path);
     ASSERT_EQ(Rows(), 6);
     for (int row = 0; row < Rows(); ++row) {
@@ -230,24 +269,72 @@ TEST_F(MainFormTest, ChangedRowsAreShadedInBothColumnsUntilReset) {
     }
 }
 
-TEST_F(MainFormTest, SaveAppendsTxtToTheChosenNameAndConfirms) {
+// ".txt" is appended only to a name that does not end in it, in any letter case; Ctrl+S
+// saves as the button does.
+TEST_F(MainFormTest, SaveAppendsTxtOnlyWhereTheNameLacksItAndConfirms) {
     struct Case {
         QString chosen;
         QString written;
     };
-    const Case cases[] = {{"list", "list.txt"}, {"out.txt", "out.txt.txt"}};
+    const Case cases[] = {{"list", "list.txt"},
+                          {"out.txt", "out.txt"},
+                          {"LOUD.TXT", "LOUD.TXT"},
+                          {"data.csv", "data.csv.txt"}};
     Load(Write("in", "one\ntwo"));
     form_->Lines().SetNewLineAt(1, "2");
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     for (const Case& c : cases) {
         shell_->messages.clear();
         shell_->saveAnswer = dir_.filePath(c.chosen);
-        form_->BitBtn2->click();
+        QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(Read(c.written), "one\r\n2\r\n") << c.chosen.toStdString();
         EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
         EXPECT_EQ(shell_->filters.back(), "TXT File (*.txt)");
     }
-    EXPECT_EQ(FilesInDir(), QStringList({"in", "list.txt", "out.txt.txt"}));
+    EXPECT_EQ(FilesInDir(), QStringList({"data.csv.txt", "in", "list.txt", "LOUD.TXT", "out.txt"}));
+    EXPECT_TRUE(shell_->questions.empty()) << "no file was replaced";
     EXPECT_TRUE(IsShaded(1, 1)) << "saving touched the shading";
+}
+
+// The dialog asks about the name it gives; where ".txt" is appended to it, the window asks
+// about the final file before replacing it, and "No" writes nothing and shows nothing.
+TEST_F(MainFormTest, SaveAsksBeforeReplacingTheFinalFile) {
+    Load(Write("in", "new"));
+    const QString existing = Write("list.txt", "old");
+    shell_->saveAnswer = dir_.filePath("list");
+    shell_->replaceAnswer = false;
+    form_->BitBtn2->click();
+    EXPECT_EQ(shell_->questions, std::vector<QString>{existing});
+    EXPECT_EQ(Read("list.txt"), "old");
+    EXPECT_TRUE(shell_->messages.empty());
+    EXPECT_EQ(FilesInDir(), QStringList({"in", "list.txt"}));
+
+    shell_->replaceAnswer = true;
+    form_->BitBtn2->click();
+    EXPECT_EQ(Read("list.txt"), "new\r\n");
+    EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
+
+    shell_->questions.clear();
+    shell_->saveAnswer = existing;  // the dialog has asked already
+    form_->BitBtn2->click();
+    EXPECT_TRUE(shell_->questions.empty());
+}
+
+TEST_F(MainFormTest, LfChosenOnTheStatusBarGivesLfOnlyOutput) {
+    Load(Write("in.txt", "a\r\nb\r\n"));
+    form_->Lines().SetNewLineAt(1, "B");
+    EXPECT_EQ(form_->StatusBar1->btnLineEnd->text(), "CR LF");
+    form_->StatusBar1->actLf->trigger();
+    EXPECT_EQ(form_->StatusBar1->btnLineEnd->text(), "LF");
+    EXPECT_TRUE(form_->StatusBar1->actLf->isChecked());
+    shell_->saveAnswer = dir_.filePath("out.txt");
+    form_->BitBtn2->click();
+    EXPECT_EQ(Read("out.txt"), "a\nB\n");
+    form_->StatusBar1->actCrLf->trigger();
+    form_->BitBtn2->click();
+    EXPECT_EQ(Read("out.txt"), "a\r\nB\r\n");
 }
 
 TEST_F(MainFormTest, CancelledOrFailingSaveWritesNothingAndSaysNothing) {
@@ -272,6 +359,39 @@ TEST_F(MainFormTest, DropLoadsFilesInOrderInsideOneBracketSkippingFolders) {
     EXPECT_EQ(Cell(0, 0), "1a");
     EXPECT_EQ(Cell(1, 0), "1b");
     EXPECT_EQ(Cell(2, 0), "2a");
+}
+
+// The files named on the command line go through LoadFiles, as a drop: in order, folders
+// skipped. The open dialog gives several files, loaded in its order the same way.
+TEST_F(MainFormTest, FilesOfTheCommandLineAndTheOpenDialogLoadInOrder) {
+    const QString first = Write("first.txt", "1a\n1b");
+    const QString second = Write("second.txt", "2a");
+    QSignalSpy inserted(&Model(), &QAbstractItemModel::rowsInserted);
+    form_->LoadFiles({second, dir_.path(), first});
+    EXPECT_EQ(inserted.count(), 1);
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Cell(0, 0), "2a");
+    EXPECT_EQ(Cell(2, 0), "1b");
+
+    shell_->openAnswers = {first, second};
+    form_->BitBtn1->click();
+    ASSERT_EQ(Rows(), 6);
+    EXPECT_EQ(Cell(3, 0), "1a");
+    EXPECT_EQ(Cell(5, 0), "2a");
+}
+
+// Both dialogs start in the folder of the last file loaded or saved.
+TEST_F(MainFormTest, DialogsStartInTheFolderOfTheLastFileLoadedOrSaved) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
+    form_->BitBtn1->click();  // cancelled
+    EXPECT_EQ(shell_->folders.back(), QString());
+    Load(Write("in.txt", "a"));
+    form_->BitBtn2->click();  // cancelled
+    EXPECT_EQ(shell_->folders.back(), dir_.path());
+    shell_->saveAnswer = dir_.filePath("sub/out");
+    form_->BitBtn2->click();
+    form_->BitBtn1->click();
+    EXPECT_EQ(shell_->folders.back(), dir_.filePath("sub"));
 }
 
 TEST_F(MainFormTest, DropEndsAtAFileThatCannotBeRead) {
@@ -326,6 +446,73 @@ TEST_F(MainFormTest, ExitAndTheCloseKeystrokeCloseAtOnce) {
     QTest::keySequence(form_.get(), closeKeys.first());
     EXPECT_FALSE(form_->isVisible());
     EXPECT_TRUE(shell_->messages.empty());
+}
+
+// The status bar shows the rows, the changed rows and the loaded files as the list stands
+// when the outermost update bracket closes.
+TEST_F(MainFormTest, StatusBarFollowsLoadsCommandsRemovalsAndReset) {
+    const TStatusPanel& bar = *form_->StatusBar1;
+    const auto shows = [&bar](const char* rows, const char* changed, const char* files) {
+        EXPECT_EQ(bar.lblRows->text(), rows);
+        EXPECT_EQ(bar.lblChanged->text(), changed);
+        EXPECT_EQ(bar.lblFiles->text(), files);
+    };
+    shows("0 rows", "0 changed", "");
+    Load(Write("in.txt", "a\n\nb\nb"));
+    shows("4 rows", "0 changed", "in.txt");
+    QTest::keyClicks(form_->TabSheet2()->edAddChar, "-");
+    form_->TabSheet2()->SpeedButton4->click();
+    shows("4 rows", "4 changed", "in.txt");
+    form_->Lines().SetNewLineAt(1, "");          // back to its old text
+    form_->TabSheet3()->SpeedButton15->click();  // "Remove Blank Lines"
+    shows("3 rows", "3 changed", "in.txt");
+    {
+        TUpdateGuard guard(form_->Lines());
+        form_->Lines().SetNewLineAt(0, "a");
+        shows("3 rows", "3 changed", "in.txt");
+    }
+    shows("3 rows", "2 changed", "in.txt");
+    form_->TabSheet6()->btnDup->click();
+    shows("2 rows", "1 changed", "in.txt");
+    form_->BitBtn3->click();
+    shows("2 rows", "0 changed", "in.txt");
+    Load(Write("more.txt", "c"));
+    shows("3 rows", "0 changed", "2 files");
+    EXPECT_EQ(form_->windowTitle(), "Stravo");
+}
+
+// The encoding shows on the status bar, and its button offers both encodings: a switch
+// changes how the rows show, not a byte of them.
+TEST_F(MainFormTest, StatusBarShowsAndSwitchesTheEncoding) {
+    const TStatusPanel& bar = *form_->StatusBar1;
+    Load(Write("in.txt", "caf\xC3\xA9"));
+    EXPECT_EQ(bar.btnEncoding->text(), "UTF-8");
+    EXPECT_TRUE(bar.actUtf8->isChecked());
+    EXPECT_EQ(Cell(0, 0), QString::fromUtf8("caf\xC3\xA9"));
+    bar.actWindows1252->trigger();
+    EXPECT_EQ(form_->Lines().Encoding(), TTextEncoding::Windows1252);
+    EXPECT_EQ(bar.btnEncoding->text(), "Western (Windows-1252)");
+    EXPECT_EQ(Cell(0, 0), QString::fromUtf8("caf\xC3\x83\xC2\xA9"));
+    bar.actUtf8->trigger();
+    EXPECT_EQ(bar.btnEncoding->text(), "UTF-8");
+    EXPECT_EQ(form_->Lines().OldLineAt(0), "caf\xC3\xA9");
+    EXPECT_EQ(form_->Lines().ChangedCount(), 0u);
+}
+
+TEST_F(MainFormTest, ShortcutsRunTheirCommandsAndTooltipsNameThem) {
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    shell_->openAnswer = Write("in.txt", "a");
+    QTest::keyClick(form_.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(Rows(), 1);
+    QTest::keyClick(form_.get(), Qt::Key_F1);
+    EXPECT_EQ(shell_->urls.size(), 1u);
+    QTest::keyClick(form_.get(), Qt::Key_R, Qt::AltModifier);  // "&Reset" keeps its key
+    EXPECT_TRUE(form_->BitBtn1->toolTip().contains("Ctrl+O"));
+    EXPECT_TRUE(form_->BitBtn2->toolTip().contains("Ctrl+S"));
+    EXPECT_TRUE(form_->BitBtn3->toolTip().contains("Alt+R"));
+    EXPECT_TRUE(form_->help1->toolTip().contains("F1"));
 }
 
 TEST_F(MainFormTest, HelpOpensTheProductPageOncePerClick) {

@@ -69,7 +69,7 @@ TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
     }
     for (TApplyButton* button : {page.SpeedButton3, page.SpeedButton6}) {
         EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
         EXPECT_FALSE(button->icon().isNull());
         EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     }
@@ -82,7 +82,7 @@ TEST_F(MoveCopyPageTest, TabWalksTheFieldsTopToBottom) {
     QTRY_VERIFY(form_->isActiveWindow());
     page.edStart->Edit()->setFocus();
     const QList<QWidget*> expected = {page.edStart->Edit(), page.edStop->Edit(), page.rb1,
-                                      page.edIPos->Edit()};
+                                      page.edIPos->Edit(),  page.SpeedButton3,   page.SpeedButton6};
     QList<QWidget*> seen = {QApplication::focusWidget()};
     while (seen.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -59,7 +59,7 @@ TEST_F(OtherPageTest, MergeAppendsTheChosenFilesLinesRowByRow) {
     FillSame({"a", "b", "c"});
     shell_->openAnswer = Write("more.txt", "1\r\n2");
     Page().btnMerge->click();
-    EXPECT_EQ(shell_->filters, std::vector<QString>{"TXT File (*.txt)"});
+    EXPECT_EQ(shell_->filters, std::vector<QString>{"TXT File (*.txt);;All files (*)"});
     EXPECT_EQ(Snapshot(), (Rows{{"a", "a1"}, {"b", "b2"}, {"c", "c"}}));
     EXPECT_EQ(Cell(1, 1), "b2");
     ExpectShadingFollowsChanges();

@@ -63,7 +63,7 @@ TEST_F(ReplacePageTest, ThreeUncaptionedGroupsWithTheirFieldsAndDefaults) {
         EXPECT_EQ(g.replaceLabel->text(), "Replace");
         EXPECT_EQ(g.button->toolTip(), "Apply Change");
         EXPECT_TRUE(g.button->text().isEmpty());
-        EXPECT_EQ(g.button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(g.button->focusPolicy(), Qt::StrongFocus);
 
         const QRect match = g.match->geometry();
         const QRect replacement = g.replacement->geometry();
@@ -98,8 +98,9 @@ TEST_F(ReplacePageTest, TabGoesDownTheGroupsReplacementBeforeSetField) {
     QTRY_VERIFY(form_->isActiveWindow());
     page.edmatch->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), page.edmatch);
-    const QList<QWidget*> expected = {page.edmatch,     page.edReplace,     page.edReplaceAll1,
-                                      page.edmatchAll1, page.edReplaceAll2, page.edmatchAll2};
+    const QList<QWidget*> expected = {page.edmatch,       page.edReplace,   page.btnReplace,
+                                      page.edReplaceAll1, page.edmatchAll1, page.SpeedButton13,
+                                      page.edReplaceAll2, page.edmatchAll2, page.SpeedButton14};
     QList<QWidget*> seen = {QApplication::focusWidget()};
     while (seen.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

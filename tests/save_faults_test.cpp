@@ -147,6 +147,7 @@ TEST_F(SaveFaultsTest, OldFilesStayWholeUnlessTheSaveSucceeds) {
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         NewWindow();
+        shell_->replaceAnswer = true;  // the user agrees to replace an existing file
         expectedBytes_.clear();
         FillRows();
         const QString folderPath = dir_.filePath(QString::number(++caseNumber));

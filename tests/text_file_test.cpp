@@ -230,36 +230,43 @@ TEST_F(TextFileTest, SavedLinesLoadBackUnchanged) {
 }
 
 // Rows stand in the loaded bytes with the file's own line breaks after them; a save writes
-// those bytes straight out where they are a row and CR LF, and must add CR LF elsewhere.
-TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithCrLf) {
+// those bytes straight out where they are a row and the chosen line end, and must add the
+// line end elsewhere.
+TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithTheChosenLineEnd) {
     const std::vector<std::vector<std::string>> cases = {
         {"a\r\nb\r\n"},
         {"a\nb\n"},
         {"a\rb"},
         {"a\n\r\nb"},
         {"a\r\n", "b\r\n"},
-        {"abc", "\r\ndef"},                        // the next file's break follows a last line
+        {"abc", "\r\ndef"},  // the next file's break follows a last line
+        {"abc", "\ndef"},
         {std::string("abc\0\r\n", 6), "def\r\n"},  // bytes after a 0 belong to no row
+        {std::string("abc\0\n", 5), "def\n"},
     };
-    for (const auto& files : cases) {
-        // Once as is, once repeated into long runs that are written without copying.
-        for (const int repeat : {1, 40000}) {
-            TLineList list;
-            for (std::size_t f = 0; f < files.size(); ++f) {
-                std::string bytes;
-                for (int r = 0; r < repeat; ++r) bytes += files[f];
-                LoadFile(list, Write("in" + std::to_string(f) + ".txt", bytes));
+    for (const TLineEnd lineEnd : {TLineEnd::CrLf, TLineEnd::Lf}) {
+        const std::string_view ending = LineEndBytes(lineEnd);
+        for (const auto& files : cases) {
+            // Once as is, once repeated into long runs that are written without copying.
+            for (const int repeat : {1, 40000}) {
+                TLineList list;
+                for (std::size_t f = 0; f < files.size(); ++f) {
+                    std::string bytes;
+                    for (int r = 0; r < repeat; ++r) bytes += files[f];
+                    LoadFile(list, Write("in" + std::to_string(f) + ".txt", bytes));
+                }
+                ASSERT_GT(list.LineCount(), 0u);
+                std::string expected;
+                for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+                    if (i % 7 == 3 && i < 50) list.SetNewLineAt(i, "changed");  // then a long run
+                    expected.append(list.NewLineAt(i)).append(ending);
+                }
+                WriteNewLines(PathOf("out.txt"), list, lineEnd);
+                // Not EXPECT_EQ: a diff of two long texts would take more memory than the test.
+                EXPECT_TRUE(Read(PathOf("out.txt")) == expected)
+                    << testing::PrintToString(files[0]) << " repeated " << repeat << " ending "
+                    << ending.size();
             }
-            ASSERT_GT(list.LineCount(), 0u);
-            std::string expected;
-            for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
-                if (i % 7 == 3 && i < 50) list.SetNewLineAt(i, "changed");  // then a long run
-                expected.append(list.NewLineAt(i)).append("\r\n");
-            }
-            WriteNewLines(PathOf("out.txt"), list);
-            // Not EXPECT_EQ: a diff of two long texts would take more memory than the test.
-            EXPECT_TRUE(Read(PathOf("out.txt")) == expected)
-                << testing::PrintToString(files[0]) << " repeated " << repeat;
         }
     }
 }

@@ -1,8 +1,10 @@
 #!/bin/sh
-# Starts the real program on a virtual X display, waits for its window "Stravo 1.0" and
-# closes it with the close keystroke: the program must end by itself with status 0.
+# Starts the real program on a virtual X display with a file argument, the way a file
+# manager's "Open with" does, and drives it with the keyboard: its rows are shown, Enter in
+# "Add Characters:" prefixes them (every row shaded), Ctrl+S saves them through the real save
+# dialog, and the close keystroke ends the program with status 0.
 set -eu
-stravo=$1
+stravo=$(realpath "$1")
 dir=$(mktemp -d)
 xvfb=""
 app=""
@@ -23,6 +25,11 @@ poll() {
         sleep 0.1
     done
 }
+fail() {
+    echo "$1"
+    cat "$dir/out.log" 2>/dev/null || true
+    exit 1
+}
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
@@ -31,31 +38,56 @@ DISPLAY=:$(cat "$dir/display")
 export DISPLAY
 export QT_QPA_PLATFORM=xcb
 
+mkdir "$dir/files"
+printf 'alpha\r\nbeta\ngamma' >"$dir/files/rows.txt"
+
 # The exit status goes to a file, so that waiting needs no job control.
 (
     status=0
-    "$stravo" >"$dir/out.log" 2>&1 || status=$?
+    cd "$dir/files"
+    "$stravo" rows.txt >"$dir/out.log" 2>&1 || status=$?
     echo "$status" >"$dir/status"
 ) &
 app=$!
-find_window() { xdotool search --name '^Stravo 1\.0$' >"$dir/window" 2>/dev/null; }
-if ! poll 300 find_window; then
-    echo "no window titled 'Stravo 1.0'"
-    cat "$dir/out.log"
-    exit 1
-fi
+find_window() { xdotool search --name "^$1\$" >"$dir/window" 2>/dev/null; }
+poll 300 find_window 'Stravo 1\.0' || fail "no window titled 'Stravo 1.0'"
 window=$(head -n 1 "$dir/window")
 xdotool windowfocus --sync "$window"
+
+# Pixels of the window in the shading of changed rows, CCEAFF.
+shaded_pixels() {
+    import -window "$window" png:- 2>/dev/null |
+        convert png:- -fill black +opaque '#CCEAFF' -fill white -opaque '#CCEAFF' \
+            -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
+}
+[ "$(shaded_pixels)" -eq 0 ] || fail "rows are shaded before any command"
+
+# The focus starts on the tabs: "Prefix", the position, then "Add Characters:".
+xdotool key --clearmodifiers Tab Tab Tab
+xdotool type --clearmodifiers -- '-'
+xdotool key --clearmodifiers Return
+# Three rows, both cells of each, are shaded once the command has run.
+rows_shaded() { [ "$(shaded_pixels)" -gt 3000 ]; }
+poll 100 rows_shaded || fail "the rows of the file argument are not shown shaded after Enter"
+
+xdotool key --clearmodifiers ctrl+s
+find_dialog() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v "^$window\$" >"$dir/dialog"; }
+poll 100 find_dialog || fail "Ctrl+S opened no save dialog"
+xdotool type --clearmodifiers -- "$dir/files/saved"
+xdotool key --clearmodifiers Return
+poll 100 test -s "$dir/files/saved.txt" || fail "nothing was saved as saved.txt"
+find_message() { xdotool search --onlyvisible --name '^Stravo$' >"$dir/message" 2>/dev/null; }
+poll 100 find_message || fail "no message box after the save"
+xdotool key --clearmodifiers Return
+expected=$(printf -- '-alpha\r\n-beta\r\n-gamma\r\n' | od -c)
+[ "$(od -c <"$dir/files/saved.txt")" = "$expected" ] || fail "saved bytes differ: $(od -c <"$dir/files/saved.txt")"
+
+message_gone() { ! xdotool search --onlyvisible --name '^Stravo$' >/dev/null 2>&1; }
+poll 100 message_gone || fail "the message box stayed open"
+xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+w
-if ! poll 200 test -s "$dir/status"; then
-    echo "the program did not end after the close keystroke"
-    exit 1
-fi
+poll 200 test -s "$dir/status" || fail "the program did not end after the close keystroke"
 app=""
 status=$(cat "$dir/status")
-if [ "$status" -ne 0 ]; then
-    echo "the program ended with status $status"
-    cat "$dir/out.log"
-    exit 1
-fi
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo ok
