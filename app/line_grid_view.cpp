@@ -366,8 +366,9 @@ void TLineGridView::setColumnsFillWidth(bool fill) {
 
 void TLineGridView::ShareWidth() {
     const int total = viewport()->width();
-    if (!fillWidth_ || total <= 0 || shares_.size() != static_cast<std::size_t>(header_->count()))
+    if (!fillWidth_ || total <= 0 || shares_.size() != static_cast<std::size_t>(header_->count())) {
         return;
+    }
     const QScopedValueRollback sharing(sharingWidth_, true);
     // Column edges are rounded, not widths, so that equal halves fill the width exactly.
     double edge = 0;

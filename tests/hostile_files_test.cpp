@@ -20,6 +20,7 @@
 #include "apply_button.h"
 #include "drop_urls.h"
 #include "page_window_fixture.h"
+#include "virtual_buffer.h"
 
 namespace stravo {
 namespace {
@@ -266,6 +267,24 @@ TEST_F(HostileFilesTest, AFileThatVanishesBeforeTheDropIsReadIsSkipped) {
                [&] { ASSERT_TRUE(QFile::remove(gone)); });
     EXPECT_EQ(Snapshot(), (Rows{{"keep", "keep"}, {"me", "me"}, {"after", "after"}}));
     EXPECT_EQ(GridRows(), 3);
+    EXPECT_EQ(form_->Lines().UpdateDepth(), 0);
+    ExpectNextCommandAndSaveWork();
+}
+
+// Memory that runs out (here a cap below what the file needs) ends the load cleanly:
+// nothing is added, and once memory is there again the window works on.
+TEST_F(HostileFilesTest, MemoryThatRunsOutLoadsNothing) {
+    LoadRowsBefore();
+    const QString path = WriteLarge("large.txt", 64 * kMiB, [](QByteArray& chunk, auto) {
+        chunk.fill('a');
+        for (qsizetype i = 63; i < chunk.size(); i += 64) chunk[i] = '\n';
+    });
+    VirtualBuffer::SetCommitCap(16 * kMiB);
+    Load(path);
+    DropOnGrid({QUrl::fromLocalFile(path)});
+    VirtualBuffer::SetCommitCap(~std::size_t{0});
+    EXPECT_EQ(Snapshot(), (Rows{{"keep", "keep"}, {"me", "me"}}));
+    EXPECT_EQ(GridRows(), 2);
     EXPECT_EQ(form_->Lines().UpdateDepth(), 0);
     ExpectNextCommandAndSaveWork();
 }

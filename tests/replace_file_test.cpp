@@ -180,8 +180,9 @@ Attributes AttributesOf(const std::string& path) {
 void PrintTo(const Attributes& a, std::ostream* out) {
     *out << "owner " << a.owner << ", group " << a.group << ", mode 0" << std::oct << a.mode
          << std::dec;
-    for (const auto& [name, value] : a.extended)
+    for (const auto& [name, value] : a.extended) {
         *out << ", " << name << " (" << value.size() << ")";
+    }
 }
 
 /// An access ACL in the kernel's form: the owner rw, user `nobody` rw, the owning group r,
