@@ -59,10 +59,10 @@ class TLineData {
 /// The ordered rows of the document, each with the text it was loaded with (OldLine) and its
 /// edited text (NewLine).
 ///
-/// Storage is built for files of millions of lines: a row is 16 bytes; OldLine texts are the
-/// loaded file's bytes, read once into one store; a NewLine equal to its OldLine takes no
-/// space; edited texts live in two large blocks that whole-list rewrites use in turn, so the
-/// memory of one command is reused by the next.
+/// Storage is built for files of millions of lines: a loaded row is 8 bytes, an edited one 16;
+/// OldLine texts are the loaded file's bytes, read once into one store; a NewLine equal to its
+/// OldLine takes no space; edited texts live in two large blocks that whole-list rewrites use in
+/// turn, so the memory of one command is reused by the next.
 class TLineList {
   public:
     static constexpr std::uint32_t kMaxLines = 0xFFFFFFFFu;

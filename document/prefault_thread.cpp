@@ -4,14 +4,14 @@
 #include <system_error>
 #include <thread>
 
-#include "virtual_buffer.h"
+#include "memory_pages.h"
 
 namespace stravo {
 namespace {
 
 // Ranges are faulted in a huge page at a time, in turn, so that a block growing in one place
 // does not wait behind a long range queued for another, and `Forget` waits for little.
-constexpr std::size_t kPiece = std::size_t{2} << 20;
+constexpr std::size_t kPiece = kHugePageBytes;
 
 bool Overlap(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {
     return a < b + bLength && b < a + aLength;
@@ -73,7 +73,7 @@ void TPrefaultThread::Run() noexcept {
         if (rest.length > 0) queue_[queued_++] = rest;
         const Range piece = running_;
         lock.unlock();
-        VirtualBuffer::Prefault(piece.from, piece.length);
+        PrefaultPages(piece.from, piece.length);
         lock.lock();
         running_ = {};
         done_.notify_all();

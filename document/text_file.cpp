@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "background_task.h"
+#include "memory_pages.h"
 #include "posix_file.h"
 #include "text_encoding.h"
 
@@ -23,8 +24,8 @@ constexpr std::size_t kTextFileReserve = std::size_t{1} << 40;
 // the rest is still being read.
 constexpr std::size_t kReadPiece = std::size_t{4} << 20;
 // While waiting for the reader, the splitting thread faults in the block in pieces of this
-// size (one huge page) ahead of it.
-constexpr std::size_t kFaultPiece = std::size_t{2} << 20;
+// size ahead of it.
+constexpr std::size_t kFaultPiece = kHugePageBytes;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
 
@@ -74,7 +75,7 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
         into.EnsureExactRoom(got < expected ? std::min(kReadPiece, expected - got + 1)
                                             : kReadPiece);
         const std::size_t room = std::min(kReadPiece, into.Committed() - into.Size());
-        VirtualBuffer::Prefault(into.Data() + into.Size(), room);
+        PrefaultPages(into.Data() + into.Size(), room);
         const ssize_t n = ::read(fd, into.Data() + into.Size(), room);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -138,7 +139,7 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
                     const std::size_t from = std::max<std::size_t>(faulted, seen + 2 * kReadPiece);
                     if (from < expected) {
                         faulted = from + std::min(kFaultPiece, expected - from);
-                        VirtualBuffer::Prefault(bytes + from, faulted - from);
+                        PrefaultPages(bytes + from, faulted - from);
                         continue;
                     }
                     now = progress.WaitBeyond(seen);

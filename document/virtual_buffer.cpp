@@ -15,12 +15,12 @@
 #include <utility>
 
 #include "available_memory.h"
+#include "memory_pages.h"
 #include "prefault_thread.h"
 
 namespace stravo {
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kMinStep = std::size_t{256} << 10;
 // Growth step bounds: large enough to keep system calls rare, small enough that the
 // committed (and pre-faulted) memory never runs far ahead of what is used.
@@ -90,8 +90,9 @@ std::size_t ReserveCap() {
         if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
             return std::numeric_limits<std::size_t>::max();
         }
-        return std::max(static_cast<std::size_t>(limit.rlim_cur) / 16 / kHugePage * kHugePage,
-                        kHugePage);
+        return std::max(
+            static_cast<std::size_t>(limit.rlim_cur) / 16 / kHugePageBytes * kHugePageBytes,
+            kHugePageBytes);
     }();
     return cap;
 }
@@ -100,29 +101,29 @@ std::size_t ReserveCap() {
 
 VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
     std::size_t want =
-        std::min(RoundUp(std::max(reserveBytes, kHugePage), kHugePage), ReserveCap());
+        std::min(RoundUp(std::max(reserveBytes, kHugePageBytes), kHugePageBytes), ReserveCap());
     // A strict overcommit policy or a small address space may refuse a large reservation:
     // settle for less, down to nothing at all, rather than fail here; growing beyond what
     // was reserved fails in the command that asks for it.
     for (;;) {
         // One huge page more than wanted, so that the block can start on a huge-page
         // boundary: only aligned ranges can be backed by huge pages.
-        void* p = mmap(nullptr, want + kHugePage, PROT_NONE,
+        void* p = mmap(nullptr, want + kHugePageBytes, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             char* start = static_cast<char*>(p);
             const auto address = reinterpret_cast<std::uintptr_t>(start);
-            base_ = start + (RoundUp(address, kHugePage) - address);
+            base_ = start + (RoundUp(address, kHugePageBytes) - address);
             if (base_ != start) munmap(start, static_cast<std::size_t>(base_ - start));
-            munmap(base_ + want, kHugePage - static_cast<std::size_t>(base_ - start));
+            munmap(base_ + want, kHugePageBytes - static_cast<std::size_t>(base_ - start));
             reserved_ = want;
 #ifdef MADV_HUGEPAGE
             madvise(base_, reserved_, MADV_HUGEPAGE);
 #endif
             return;
         }
-        if (want <= kHugePage) return;
-        want = std::max(want / 2 / kHugePage * kHugePage, kHugePage);
+        if (want <= kHugePageBytes) return;
+        want = std::max(want / 2 / kHugePageBytes * kHugePageBytes, kHugePageBytes);
     }
 }
 
@@ -153,14 +154,6 @@ VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
     return *this;
 }
 
-void VirtualBuffer::Prefault([[maybe_unused]] char* from,
-                             [[maybe_unused]] std::size_t length) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    // Only a speed-up: older kernels refuse it, and the pages then fault in on first use.
-    madvise(from, length, MADV_POPULATE_WRITE);
-#endif
-}
-
 void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     if (extra > reserved_ - size_) throw std::bad_alloc();
     const std::size_t needed = size_ + extra;
@@ -169,7 +162,8 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     const std::size_t step = ahead ? std::clamp(committed_ / 4, kMinStep, kMaxStep) : 0;
     std::size_t target = std::max(needed, committed_ + step);
     // Whole huge pages once the block is past the first one.
-    target = std::min(RoundUp(target, target > kHugePage ? kHugePage : kMinStep), reserved_);
+    target =
+        std::min(RoundUp(target, target > kHugePageBytes ? kHugePageBytes : kMinStep), reserved_);
     char* from = base_ + committed_;
     const std::size_t length = target - committed_;
     // Blocks may grow on two threads at once (a file is read while its lines are added).
@@ -185,8 +179,8 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
         throw std::bad_alloc();
     }
     if (touch) {
-        const std::size_t now = length >= kPrefaultAheadFrom ? kHugePage : length;
-        Prefault(from, now);
+        const std::size_t now = length >= kPrefaultAheadFrom ? kHugePageBytes : length;
+        PrefaultPages(from, now);
         if (now < length) TPrefaultThread::Instance().Post(from + now, length - now);
     }
     committed_ = target;

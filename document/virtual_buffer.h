@@ -26,7 +26,6 @@ class VirtualBuffer {
     std::size_t Size() const { return size_; }
     /// Bytes committed, touched or not; never shrinks.
     std::size_t Committed() const { return committed_; }
-    std::size_t Reserved() const { return reserved_; }
 
     /// Makes room for `extra` more bytes after `Size()`; throws std::bad_alloc when it cannot.
     void EnsureRoom(std::size_t extra) {
@@ -37,14 +36,11 @@ class VirtualBuffer {
     void EnsureExactRoom(std::size_t extra) {
         if (committed_ - size_ < extra) Commit(extra, false);
     }
-    /// As EnsureExactRoom, but leaves the new pages to be faulted in later, by Prefault or by
+    /// As EnsureExactRoom, but leaves the new pages to be faulted in later, by PrefaultPages or by
     /// first use, on whichever thread writes them.
     void EnsureExactRoomUntouched(std::size_t extra) {
         if (committed_ - size_ < extra) Commit(extra, false, false);
     }
-    /// Faults in the `length` committed bytes at `from` for writing, at once rather than page
-    /// by page; any thread may do this for any committed range.
-    static void Prefault(char* from, std::size_t length) noexcept;
     /// Appends `n` bytes of unspecified content and returns where they start.
     char* Extend(std::size_t n) {
         EnsureRoom(n);

@@ -109,7 +109,7 @@ TEST_F(AddPageTest, TabWalksTheFieldsTopToBottomEachButtonAfterItsFields) {
     TAddPage& page = Page();
     ShowPage(&page);
     form_->activateWindow();
-    QTRY_VERIFY(form_->isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     page.rbPre->setFocus();
     const QList<QWidget*> expected = {page.rbPre,        page.edAddPos->Edit(),   page.edAddChar,
                                       page.SpeedButton4, page.edNumStart->Edit(), page.edNumMask,

@@ -316,7 +316,7 @@ TEST_F(LineGridViewTest, PaintingAMillionRowsAsksOnlyForTheVisibleOnes) {
     // One change of every row repaints once, and again only what is visible.
     model_.ForgetAsks();
     model_.ChangeAll();
-    QTRY_VERIFY(model_.textAsks > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model_.textAsks > 0; }));
     EXPECT_LE(model_.textAsks, 2 * (page + 1));
     EXPECT_GE(model_.lowestRowAsked, 500'000);
 }

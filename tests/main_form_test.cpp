@@ -440,7 +440,7 @@ TEST_F(MainFormTest, ExitAndTheCloseKeystrokeCloseAtOnce) {
 
     ShowForm();
     form_->activateWindow();
-    QTRY_VERIFY(form_->isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
     ASSERT_FALSE(closeKeys.isEmpty());
     QTest::keySequence(form_.get(), closeKeys.first());

@@ -79,7 +79,7 @@ TEST_F(MoveCopyPageTest, TabWalksTheFieldsTopToBottom) {
     TMoveCopyPage& page = Page();
     ShowPage(&page);
     form_->activateWindow();
-    QTRY_VERIFY(form_->isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     page.edStart->Edit()->setFocus();
     const QList<QWidget*> expected = {page.edStart->Edit(), page.edStop->Edit(), page.rb1,
                                       page.edIPos->Edit(),  page.SpeedButton3,   page.SpeedButton6};

@@ -95,9 +95,9 @@ TEST_F(ReplacePageTest, TabGoesDownTheGroupsReplacementBeforeSetField) {
     TReplacePage& page = Page();
     ShowPage(&page);
     form_->activateWindow();
-    QTRY_VERIFY(form_->isActiveWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     page.edmatch->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), page.edmatch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page.edmatch; }));
     const QList<QWidget*> expected = {page.edmatch,       page.edReplace,   page.btnReplace,
                                       page.edReplaceAll1, page.edmatchAll1, page.SpeedButton13,
                                       page.edReplaceAll2, page.edmatchAll2, page.SpeedButton14};
