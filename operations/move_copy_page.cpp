@@ -48,8 +48,19 @@ void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& 
     InsertByMode(s, SourcePiece(s, range, place.encoding), place, out);
 }
 
-void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
+void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& given,
                TextSink& out) {
+    TPlacement place = given;
+    if (place.encoding == TTextEncoding::Utf8) {
+        // Where every position the move looks at lies in ASCII bytes, positions count alike
+        // in bytes and in characters, and the byte form is the faster.
+        const std::int64_t from = std::max<std::int64_t>(range.from, 1);
+        const std::int64_t pieceEnd = from - 1 + (std::int64_t{range.to} - range.from + 1);
+        const std::int64_t at = place.mode == PlaceMode::AtPosition ? place.position : 0;
+        if (IsAsciiUpTo(s, std::max({pieceEnd, std::int64_t{range.to}, at}))) {
+            place.encoding = TTextEncoding::Windows1252;
+        }
+    }
     const std::string_view piece = SourcePiece(s, range, place.encoding);
     if (piece.empty()) {
         out.Append(s);

@@ -48,6 +48,10 @@ std::int64_t FindText(std::string_view pattern, std::string_view s,
 /// The length of `s` in characters.
 std::int64_t TextLength(std::string_view s, TTextEncoding encoding);
 
+/// True when the first `chars` bytes of `s` (all of them, if it has fewer) are ASCII: up to
+/// there, positions count alike in bytes and in UTF-8 characters.
+bool IsAsciiUpTo(std::string_view s, std::int64_t chars);
+
 /// The byte offset after the first `chars` characters of `s` (none for 0 or less), at most
 /// its size.
 std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding);
