@@ -85,19 +85,44 @@ row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr 
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
 
-# The UTF-8 file, in UTF-8 mode beside Windows-1252 mode or the tools in a UTF-8 locale.
+# The UTF-8 file, in UTF-8 mode beside the tools in a UTF-8 locale, or beside itself in
+# another encoding. Side by side, the runs of the two alternate, so that a slow spell of the
+# machine (such as the one after a job that wrote much) falls on both alike.
 u8_step() {  # u8_step ENCODING STEP CMD...
     input=$u8 encoding=$1
     shift
     stravo_step "$@"
 }
-row "utf-8: load, auto" "$(u8_step auto load)" "$(u8_step utf-8 load)" 1.2
+paired() {  # paired ENCODING-A ENCODING-B STEP CMD...: "median-A median-B"
+    a=$1 b=$2 step=$3
+    shift 3
+    settle
+    : > "$work/times-a"
+    : > "$work/times-b"
+    i=0
+    while [ "$i" -le "$runs" ]; do
+        for side in a b; do
+            [ "$side" = a ] && enc=$a || enc=$b
+            "$linebench" --encoding "$enc" "$u8" - "$@" 2> "$work/err" || { echo nan nan; return; }
+            [ "$i" -gt 0 ] && awk -v s="$step" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$side"
+        done
+        i=$((i + 1))
+    done
+    echo "$(median < "$work/times-a") $(median < "$work/times-b")"
+}
+paired_row() {  # paired_row JOB TARGET ENCODING-A ENCODING-B STEP CMD...
+    job=$1 target=$2
+    shift 2
+    set -- $(paired "$@")
+    row "$job" "$1" "$2" "$target"
+}
+paired_row "utf-8: load, auto" 1.2 auto utf-8 load
 row "utf-8: remove first 2" "$(u8_step utf-8 remove-first remove-first 2)" "$(whole "LC_ALL=C.UTF-8 sed 's/^..//' $u8 > $work/ref")" 0.3
-row "utf-8: remove first 2, 1252" "$(u8_step utf-8 remove-first remove-first 2)" "$(u8_step windows-1252 remove-first remove-first 2)" 1.5
+paired_row "utf-8: remove first 2, 1252" 1.5 utf-8 windows-1252 remove-first remove-first 2
 row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(whole "LC_ALL=C.UTF-8 sed 's/é/e/gI' $u8 > $work/ref")" 0.2
-row "utf-8: replace ab, 1252" "$(u8_step utf-8 replace replace ab XY)" "$(u8_step windows-1252 replace replace ab XY)" 1.3
-row "utf-8: at position 3, 1252" "$(u8_step utf-8 add add - pos 3)" "$(u8_step windows-1252 add add - pos 3)" 1.5
-row "utf-8: move, 1252" "$(u8_step utf-8 move move 2 4 pos 6)" "$(u8_step windows-1252 move move 2 4 pos 6)" 1.5
+paired_row "utf-8: replace ab, 1252" 1.3 utf-8 windows-1252 replace replace ab XY
+paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
+paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
 
 # Peak resident memory against the file's size.
 peak_ratio() {  # peak_ratio FILE CMD...

@@ -400,8 +400,9 @@ bool MatchesAsciiOnly(std::string_view text) {
     static const std::array<bool, 128> hasForeignTwin = [] {
         std::array<bool, 128> twins{};
         for (char32_t b = 0; b < 128; ++b) {
-            for (const char32_t c : CharsWithUpper(SimpleUpper(b)))
+            for (const char32_t c : CharsWithUpper(SimpleUpper(b))) {
                 twins[b] = twins[b] || c >= 0x80;
+            }
         }
         return twins;
     }();

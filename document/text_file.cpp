@@ -62,11 +62,48 @@ std::size_t SizeOf(int fd) {
     return static_cast<std::size_t>(info.st_size);
 }
 
+/// Tells whether a text's bytes are well-formed UTF-8, up to its first byte 0, taking them
+/// as they are read (on the reading thread, while they are still in the cache).
+class TUtf8Detector {
+  public:
+    /// `bytes` holds `size` bytes of the text; more follow unless `last`.
+    void Take(const char* bytes, std::size_t size, bool last) {
+        if (!wellFormed_ || ended_) return;
+        std::size_t end = size;
+        if (const void* zero = std::memchr(bytes + checked_, 0, size - checked_)) {
+            end = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
+            ended_ = true;
+        } else if (!last) {
+            end = CharacterStartBefore(bytes, end);
+        }
+        if (end > checked_) wellFormed_ = IsWellFormedUtf8({bytes + checked_, end - checked_});
+        checked_ = end;
+    }
+    bool WellFormed() const { return wellFormed_; }
+
+  private:
+    /// Where the last character that may go on beyond `end` starts: after the last ASCII
+    /// byte or at the last lead byte among the last four (four continuation bytes in a row
+    /// are wrong anyway, wherever the check stops).
+    std::size_t CharacterStartBefore(const char* bytes, std::size_t end) const {
+        for (std::size_t k = 1; k <= 4 && k <= end && end - k >= checked_; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[end - k]);
+            if (b < 0x80) return end - k + 1;
+            if (b >= 0xC0) return end - k;
+        }
+        return end;
+    }
+
+    std::size_t checked_ = 0;
+    bool wellFormed_ = true;
+    bool ended_ = false;
+};
+
 /// Appends the file's bytes to `into` piece by piece up to its end (a file that grows
 /// beyond the `expected` size meanwhile is read on to its new end), publishing how many
 /// bytes have come.
 void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBuffer& into,
-                TProgress& progress, const std::stop_token& stop) {
+                TProgress& progress, const std::stop_token& stop, TUtf8Detector* detector) {
     const std::size_t start = into.Size();
     while (!stop.stop_requested()) {
         // Room for the rest of the file and one byte more, so that the last read finds the
@@ -81,42 +118,27 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
             if (errno == EINTR) continue;
             FailOnFile("cannot read", path, errno);
         }
-        if (n == 0) return;
+        if (n == 0) {
+            if (detector != nullptr) detector->Take(into.Data() + start, into.Size() - start, true);
+            return;
+        }
         into.SetSize(into.Size() + static_cast<std::size_t>(n));
         progress.Publish(into.Size() - start);
+        // Checked once published, while the splitting thread takes the same bytes.
+        if (detector != nullptr) detector->Take(into.Data() + start, into.Size() - start, false);
     }
 }
 
-/// Tells whether the text's bytes are well-formed UTF-8, taking them as the splitter settles
-/// them, a few blocks at a time while they are still in the cache.
-class TUtf8Detector {
-  public:
-    void Check(const char* bytes, std::size_t settled) {
-        if (wellFormed_ && settled > checked_) {
-            wellFormed_ = IsWellFormedUtf8({bytes + checked_, settled - checked_});
-        }
-        checked_ = settled;
-    }
-    bool WellFormed() const { return wellFormed_; }
-
-  private:
-    std::size_t checked_ = 0;
-    bool wellFormed_ = true;
-};
-
 /// Appends every byte of the file to `into` and calls `onLine(offset, length)` for each of
 /// its lines, offsets counting from the file's first byte. A large file is split while a
-/// second thread reads on. With a `detector`, the bytes of the lines are checked for UTF-8
-/// as they come. On failure `into` is as it was.
+/// second thread reads on, and checks them with `detector`, when there is one. On failure
+/// `into` is as it was.
 template <class OnLine>
 void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine,
                TUtf8Detector* detector = nullptr) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter;
-    const auto onSettled = [detector, bytes](std::size_t settled) {
-        if (detector != nullptr) detector->Check(bytes, settled);
-    };
     try {
         const std::size_t expected = SizeOf(fd);
         // Committed before the reader starts, so that this thread may fault the pages in too.
@@ -126,7 +148,7 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
         const bool readAhead =
             expected >= kReadAheadFrom && reader.Start([&](const std::stop_token& stop) {
                 const TFinalOnExit final(progress);
-                ReadPieces(fd, path, expected, into, progress, stop);
+                ReadPieces(fd, path, expected, into, progress, stop, detector);
             });
         if (readAhead) {
             // Only `bytes` and the published count are shared until the reader is joined.
@@ -145,14 +167,14 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
                     now = progress.WaitBeyond(seen);
                 }
                 seen = now.count;
-                splitter.Take(bytes, seen, onLine, onSettled);
+                splitter.Take(bytes, seen, onLine);
                 if (now.final) break;
             }
             reader.Join();
         } else {
-            ReadPieces(fd, path, expected, into, progress, std::stop_token());
+            ReadPieces(fd, path, expected, into, progress, std::stop_token(), detector);
         }
-        splitter.Finish(bytes, into.Size() - start, onLine, onSettled);
+        splitter.Finish(bytes, into.Size() - start, onLine);
     } catch (...) {
         into.SetSize(start);  // the reader is stopped and joined by now
         throw;

@@ -68,42 +68,30 @@ inline std::uint64_t LineBreakMask(const char* p, std::size_t n) {
 /// Splits text file bytes into lines as they arrive: CR LF, a lone CR and a lone LF each end
 /// a line (so LF CR ends two), a 0 byte ends the text, and a break just before the end starts
 /// no further line. `Take` hands on the lines that the bytes so far settle, `Finish` the rest
-/// once every byte is there; `onLine(offset, length)` counts from the first byte. After each
-/// few blocks, `onSettled(offset)` tells that the bytes before the offset are settled (see
-/// Settled), while they are still in the cache.
+/// once every byte is there; `onLine(offset, length)` counts from the first byte.
 class TLineSplitter {
   public:
     /// `data` holds `available` bytes; more may follow.
-    template <class OnLine, class OnSettled = void (*)(std::size_t)>
-    void Take(
-        const char* data, std::size_t available, OnLine&& onLine,
-        OnSettled&& onSettled = [](std::size_t) {}) {
+    template <class OnLine>
+    void Take(const char* data, std::size_t available, OnLine&& onLine) {
         // Only blocks that the next byte follows: a CR at a block's end must know whether
         // an LF comes after it.
-        if (available > 64) Scan(data, available, available - 64, onLine, onSettled);
+        if (available > 64) Scan(data, available, available - 64, onLine);
     }
     /// `data` holds all `size` bytes.
-    template <class OnLine, class OnSettled = void (*)(std::size_t)>
-    void Finish(
-        const char* data, std::size_t size, OnLine&& onLine,
-        OnSettled&& onSettled = [](std::size_t) {}) {
-        Scan(data, size, size, onLine, onSettled);
+    template <class OnLine>
+    void Finish(const char* data, std::size_t size, OnLine&& onLine) {
+        Scan(data, size, size, onLine);
         if (!ended_ && start_ < size) onLine(start_, size - start_);
-        if (!ended_) start_ = size;
         ended_ = true;
-        onSettled(start_);
     }
-    /// The bytes before this offset are settled: the lines in them are handed on, and no
-    /// byte 0 is among them. Once the text has ended, the offset is where it ended.
-    std::size_t Settled() const { return start_; }
 
   private:
     static constexpr std::size_t kBlocksAtOnce = 32;
 
     /// Visits the blocks that start before `blocksBefore`, within `size` bytes.
-    template <class OnLine, class OnSettled>
-    void Scan(const char* data, std::size_t size, std::size_t blocksBefore, OnLine& onLine,
-              OnSettled& onSettled) {
+    template <class OnLine>
+    void Scan(const char* data, std::size_t size, std::size_t blocksBefore, OnLine& onLine) {
         // The breaks are found 64 bytes at a time and then visited bit by bit, so that a line
         // costs one step however its bytes fall into blocks.
         std::size_t start = start_;  // where the current line starts
@@ -126,7 +114,6 @@ class TLineSplitter {
                     const char c = data[at];
                     if (c == '\0') {
                         if (at > start) onLine(start, at - start);
-                        start = at;
                         ended_ = true;
                         break;
                     }
@@ -135,7 +122,6 @@ class TLineSplitter {
                     if (c == '\r' && start < size && data[start] == '\n') ++start;
                 }
             }
-            onSettled(start);
         }
         start_ = start;
         block_ = block;

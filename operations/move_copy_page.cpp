@@ -50,22 +50,47 @@ void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& 
 
 void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
                TextSink& out) {
-    const std::string_view piece = SourcePiece(s, range, place.encoding);
-    if (piece.empty()) {
-        out.Append(s);
-        return;
-    }
     // The source is positions From..To of s that exist. A From of 0 or less starts the piece
     // at position 1 but removes nothing before it, so only positions 1..To go then.
-    const auto removeBegin = static_cast<std::size_t>(piece.data() - s.data());
-    const auto removeEnd = place.encoding == TTextEncoding::Utf8
-                               ? std::max(removeBegin, CharOffset(s, range.to, place.encoding))
-                               : static_cast<std::size_t>(std::clamp<std::int64_t>(
-                                     range.to, static_cast<std::int64_t>(removeBegin),
-                                     static_cast<std::int64_t>(s.size())));
-    const std::size_t split = InsertionPoint(place, s);
+    const std::int64_t from = std::max<std::int64_t>(range.from, 1);
+    const std::int64_t count = std::int64_t{range.to} - range.from + 1;
+    const std::int64_t at = place.mode == PlaceMode::AtPosition ? place.position : 0;
+    std::size_t removeBegin = 0;
+    std::size_t pieceEnd = 0;
+    std::size_t removeEnd = 0;
+    std::size_t split = 0;
+    if (place.encoding == TTextEncoding::Utf8 &&
+        !IsAsciiUpTo(s, std::max({from - 1 + count, std::int64_t{range.to}, at}))) {
+        // The characters walked once, for every position the move needs.
+        const auto offsets =
+            Utf8Offsets(s, {from - 1, from - 1 + count, std::int64_t{range.to}, at});
+        removeBegin = offsets[0];
+        if (count <= 0 || removeBegin >= s.size()) {
+            out.Append(s);  // no piece
+            return;
+        }
+        pieceEnd = offsets[1];
+        removeEnd = std::max(removeBegin, offsets[2]);
+        split = place.mode == PlaceMode::Prefix   ? 0
+                : place.mode == PlaceMode::Suffix ? s.size()
+                                                  : offsets[3];
+    } else {
+        // Bytes, or UTF-8 whose bytes are ASCII as far as the move looks.
+        const std::string_view piece = SourcePiece(s, range);
+        if (piece.empty()) {
+            out.Append(s);
+            return;
+        }
+        removeBegin = static_cast<std::size_t>(piece.data() - s.data());
+        pieceEnd = removeBegin + piece.size();
+        removeEnd = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            range.to, static_cast<std::int64_t>(removeBegin), static_cast<std::int64_t>(s.size())));
+        TPlacement bytes = place;
+        bytes.encoding = TTextEncoding::Windows1252;
+        split = InsertionPoint(bytes, s);
+    }
     AppendOutside(s, 0, split, removeBegin, removeEnd, out);
-    out.Append(piece);
+    out.Append(s.substr(removeBegin, pieceEnd - removeBegin));
     AppendOutside(s, split, s.size(), removeBegin, removeEnd, out);
 }
 

@@ -122,6 +122,36 @@ std::int64_t TextLength(std::string_view s, TTextEncoding encoding) {
     return chars;
 }
 
+std::array<std::size_t, 4> Utf8Offsets(std::string_view s,
+                                       const std::array<std::int64_t, 4>& chars) {
+    std::array<std::size_t, 4> offsets{};
+    for (std::size_t k = 0; k < chars.size(); ++k) offsets[k] = chars[k] <= 0 ? 0 : s.size();
+    const std::int64_t last = *std::max_element(chars.begin(), chars.end());
+    std::size_t i = 0;
+    for (std::int64_t walked = 0; walked < last && i < s.size();) {
+        i += Utf8CharLength(s.data() + i, s.size() - i);
+        ++walked;
+        for (std::size_t k = 0; k < chars.size(); ++k) {
+            if (chars[k] == walked) offsets[k] = i;
+        }
+    }
+    return offsets;
+}
+
+bool IsAsciiUpTo(std::string_view s, std::int64_t chars) {
+    const std::size_t n = chars <= 0 ? 0 : std::min(static_cast<std::size_t>(chars), s.size());
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) return false;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
 std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding) {
     if (chars <= 0) return 0;
     if (encoding == TTextEncoding::Windows1252) {

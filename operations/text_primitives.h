@@ -48,6 +48,15 @@ std::int64_t FindText(std::string_view pattern, std::string_view s,
 /// The length of `s` in characters.
 std::int64_t TextLength(std::string_view s, TTextEncoding encoding);
 
+/// True when the first `chars` bytes of `s` (all of them, if it has fewer) are ASCII: up to
+/// there, positions count alike in bytes and in UTF-8 characters.
+bool IsAsciiUpTo(std::string_view s, std::int64_t chars);
+
+/// The byte offsets after the first chars[k] characters of UTF-8 `s` (0 for none or fewer,
+/// its size beyond its end), in one walk.
+std::array<std::size_t, 4> Utf8Offsets(std::string_view s,
+                                       const std::array<std::int64_t, 4>& chars);
+
 /// The byte offset after the first `chars` characters of `s` (none for 0 or less), at most
 /// its size.
 std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding);
