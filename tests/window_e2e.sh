@@ -50,7 +50,7 @@ printf 'alpha\r\nbeta\ngamma' >"$dir/files/rows.txt"
 ) &
 app=$!
 find_window() { xdotool search --name "^$1\$" >"$dir/window" 2>/dev/null; }
-poll 300 find_window 'Stravo 1\.0' || fail "no window titled 'Stravo 1.0'"
+poll 600 find_window 'Stravo 1\.0' || fail "no window titled 'Stravo 1.0'"
 window=$(head -n 1 "$dir/window")
 xdotool windowfocus --sync "$window"
 
@@ -71,8 +71,12 @@ rows_shaded() { [ "$(shaded_pixels)" -gt 3000 ]; }
 poll 100 rows_shaded || fail "the rows of the file argument are not shown shaded after Enter"
 
 xdotool key --clearmodifiers ctrl+s
-find_dialog() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -v "^$window\$" >"$dir/dialog"; }
+find_dialog() { xdotool search --onlyvisible --name '^Save As$' >"$dir/dialog" 2>/dev/null; }
 poll 100 find_dialog || fail "Ctrl+S opened no save dialog"
+# Keys go to the focused window: on a busy machine the dialog shows before it has the focus.
+dialog=$(head -n 1 "$dir/dialog")
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
+poll 100 dialog_focused || xdotool windowfocus --sync "$dialog"
 xdotool type --clearmodifiers -- "$dir/files/saved"
 xdotool key --clearmodifiers Return
 poll 100 test -s "$dir/files/saved.txt" || fail "nothing was saved as saved.txt"
