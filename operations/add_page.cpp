@@ -39,8 +39,9 @@ std::size_t InsertionPoint(const TPlacement& place, std::string_view line) {
     }
     // The text goes after the first p bytes: SubText(line, 1, p), then the rest from p + 1.
     if (place.position <= 0) return 0;
-    if (place.encoding == TTextEncoding::Utf8)
+    if (place.encoding == TTextEncoding::Utf8) {
         return CharOffset(line, place.position, place.encoding);
+    }
     return std::min(static_cast<std::size_t>(place.position), lineLength);
 }
 

@@ -57,8 +57,9 @@ TEST(Windows1252, UpperCaseIsPinnedByteForByte) {
         EXPECT_EQ(Windows1252Upper(static_cast<unsigned char>(b)), expected) << std::hex << b;
     }
     // ß, µ, the division sign and the capitals stay as they are.
-    for (int b : {0xDF, 0xB5, 0xF7, 0xC9, 0x8A})
+    for (int b : {0xDF, 0xB5, 0xF7, 0xC9, 0x8A}) {
         EXPECT_EQ(Windows1252Upper(static_cast<unsigned char>(b)), b);
+    }
 }
 
 TEST(TextEncoding, NamesBothEncodings) {
@@ -135,8 +136,9 @@ TEST(Utf8, SimpleUpperCaseComesFromTheUnicodeData) {
         {U'\u00DF', U'\u00DF'}, {U'\u212A', U'\u212A'},
         {U'1', U'1'},           {kInvalidByteBase + 0xE9, kInvalidByteBase + 0xE9},
     };
-    for (const auto& [c, upper] : cases)
+    for (const auto& [c, upper] : cases) {
         EXPECT_EQ(SimpleUpper(c), upper) << std::hex << std::uint32_t{c};
+    }
 }
 
 }  // namespace

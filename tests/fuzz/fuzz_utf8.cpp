@@ -1,6 +1,8 @@
 // The UTF-8 forms of the text primitives against the plain reference on decoded characters:
 // SubText, FindText, ReplaceAllNoCase and ReplaceEachChar, on any bytes.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "../utf8_reference.h"
@@ -11,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     namespace ref = stravo::utf8_reference;
     using stravo::TTextEncoding;
     stravo::fuzz::FuzzInput in(data, size);
-    const auto from = static_cast<std::int64_t>(in.Take<std::int8_t>());
-    const auto count = static_cast<std::int64_t>(in.Take<std::int8_t>());
+    // Small signed values, so that starts and counts below 1 are tried too.
+    const std::int64_t from = std::int64_t{in.Take<std::uint8_t>()} - 128;
+    const std::int64_t count = std::int64_t{in.Take<std::uint8_t>()} - 128;
     const std::string pattern = in.TakeText(12);
     const std::string replacement = in.TakeText(8);
     const std::string s = in.TakeRest();
@@ -29,10 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "ReplaceAllNoCase");
     // Short sets and texts: every pass may multiply the text. Cut at characters, they are
     // read anew, since stray bytes brought together may form a character.
-    const std::string set =
-        ref::Encode({p.begin(), p.begin() + std::min<std::size_t>(p.size(), 4)});
-    const std::string line =
-        ref::Encode({chars.begin(), chars.begin() + std::min<std::size_t>(chars.size(), 48)});
+    const std::string set = ref::Encode(
+        {p.begin(), p.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.size(), 4))});
+    const std::string line = ref::Encode(
+        {chars.begin(),
+         chars.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(chars.size(), 48))});
     stravo::fuzz::Check(
         stravo::ReplaceEachChar(line, set, replacement, TTextEncoding::Utf8) ==
             ref::Encode(ref::ReplaceEachChar(ref::Decode(line), ref::Decode(set), r)),
