@@ -49,8 +49,9 @@ std::string ForeignWord(Random& random) {
     };
     const auto& letters = kScripts[random.Below(kScripts.size())];
     std::string word;
-    for (std::size_t n = 1 + random.Below(6); n > 0; --n)
+    for (std::size_t n = 1 + random.Below(6); n > 0; --n) {
         word += letters[random.Below(letters.size())];
+    }
     return word;
 }
 

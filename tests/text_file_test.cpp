@@ -290,7 +290,7 @@ TEST_F(TextFileTest, LoadIntoAnEmptyListChoosesTheEncoding) {
         {"overlong three-byte form", "\xE0\x80\xAF", kWestern},
         {"encoded surrogate", "\xED\xA0\x80", kWestern},
         {"above U+10FFFF", "\xF4\x90\x80\x80", kWestern},
-        {"invalid bytes after a 0 byte", std::string("ok\xC3\xA9", 5) + '\0' + "\xFF\xFE", kUtf8},
+        {"invalid bytes after a 0 byte", std::string("ok\xC3\xA9") + '\0' + "\xFF\xFE", kUtf8},
         {"invalid bytes before a 0 byte", std::string("ok\xFF", 3) + '\0' + "more", kWestern},
     };
     for (const auto& c : cases) {
@@ -338,8 +338,9 @@ TEST_F(TextFileTest, OnlyTheLoadIntoAnEmptyListChooses) {
 // Large files are checked piece by piece as the second thread reads them.
 TEST_F(TextFileTest, LargeFilesChooseTheirEncodingFromEveryByte) {
     std::string bytes;
-    while (bytes.size() < (std::size_t{20} << 20))
+    while (bytes.size() < (std::size_t{20} << 20)) {
         bytes += "ab\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80 line\n";
+    }
     const struct {
         std::size_t at;
         TTextEncoding expected;
