@@ -162,10 +162,12 @@ std::shared_ptr<TLineList::TRefArray> TLineList::TakeRefArray(std::uint32_t rows
     return array;
 }
 
-void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from) {
+void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
+                        std::uint32_t copied) {
     if (from >= array->frozen) return;
+    MakeRoomForStep(std::size_t{count_} * sizeof(std::uint64_t));
     std::shared_ptr<TRefArray> copy = TakeRefArray(count_);
-    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{count_} * sizeof(std::uint64_t));
+    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(std::uint64_t));
     array = std::move(copy);
 }
 
@@ -409,6 +411,18 @@ void TLineList::FitHistory() {
     while (!undo_.empty() && HistoryBytes() > budget) undo_.pop_front();
 }
 
+void TLineList::MakeRoomForStep(std::size_t bytes) {
+    const std::size_t budget = Budget();
+    while (!undo_.empty() && HistoryBytes() + bytes > budget) undo_.pop_front();
+}
+
+TLineList& TLineList::MakeRoomForRewrite() {
+    // The references and texts a rewrite replaces go to the history.
+    MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(std::uint64_t) : 0) +
+                    (texts_ ? texts_->bytes.Size() : 0));
+    return *this;
+}
+
 bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
     if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
     if (from.empty()) return false;
@@ -434,7 +448,7 @@ bool TLineList::Redo() { return MoveThroughHistory(redo_, undo_); }
 // ---- TNewTextPass ----
 
 TNewTextPass::TNewTextPass(TLineList& list)
-    : list_(list),
+    : list_(list.MakeRoomForRewrite()),
       refArray_(list.TakeRefArray(list.count_)),  // may throw; nothing has changed yet
       newRefs_(reinterpret_cast<std::uint64_t*>(refArray_->refs.Data())),
       block_(list.spareBlocks_.Take()),

@@ -246,9 +246,13 @@ class TLineList {
     /// An empty reference array with room for `rows` references already in use; throws
     /// std::bad_alloc when there is no memory for it.
     std::shared_ptr<TRefArray> TakeRefArray(std::uint32_t rows);
-    /// `array` made safe to write from row `from` on: copied first (the first count_ rows)
-    /// if a kept state reads rows from there. Throws, with nothing changed, on no memory.
-    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from);
+    /// `array` made safe to write from row `from` on: if a kept state reads rows from there,
+    /// a copy of its first `copied` rows (room made for count_) takes its place. Throws, with
+    /// nothing changed, on no memory.
+    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from, std::uint32_t copied);
+    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from) {
+        Unshare(array, from, count_);
+    }
     /// The NewLine references, writable from row `from` on, made first (all "same as old")
     /// if there were none. Throws std::bad_alloc, with nothing changed, on no memory.
     std::uint64_t* EditableNewRefs(std::uint32_t from);
@@ -288,6 +292,11 @@ class TLineList {
         if (index < start_.count) rowsTouched_ = true;
     }
     void FitHistory();
+    /// Drops the oldest steps until the history can take `bytes` more, that an action is
+    /// about to hand it, within the budget: the memory they free serves the action.
+    void MakeRoomForStep(std::size_t bytes);
+    /// Makes room for the step a whole-list rewrite is about to make; returns the list.
+    TLineList& MakeRoomForRewrite();
     std::size_t Budget() const;
     bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
 
@@ -490,11 +499,11 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
         }
         if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
-            Unshare(toOldArray, i);  // may throw: nothing has changed yet
+            Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
             toOld = reinterpret_cast<std::uint64_t*>(toOldArray->refs.Data());
             if (fromNew != nullptr) {
                 toNewArray = newRefs_;
-                Unshare(toNewArray, i);
+                Unshare(toNewArray, i, i);
                 toNew = reinterpret_cast<std::uint64_t*>(toNewArray->refs.Data());
             }
         }
