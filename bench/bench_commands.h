@@ -18,7 +18,7 @@ struct BenchCommand {
 };
 using BenchCommands = std::vector<BenchCommand>;
 
-/// Commands of the list itself: reset.
+/// Commands of the list itself: reset, undo and redo.
 BenchCommands CoreCommands();
 /// The commands of each operation page.
 BenchCommands AddPageCommands();

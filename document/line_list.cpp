@@ -1,14 +1,27 @@
 #include "line_list.h"
 
-#include <cassert>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace stravo {
 namespace {
 
 constexpr std::size_t kOldStoreReserve = std::size_t{1} << 40;
-constexpr std::size_t kSlotReserve = std::size_t{1} << 39;
-constexpr std::size_t kUndoReserve = std::size_t{40} << 30;
+constexpr std::size_t kTextBlockReserve = std::size_t{1} << 39;
+
+/// Steps the history keeps at most: each holds reserved address space for its arrays and its
+/// block, and where the address space is limited that is the scarcer resource.
+std::size_t MaxSteps() {
+    static const std::size_t steps = [] {
+        rlimit limit{};
+        const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+        return limited ? std::size_t{2} : std::size_t{64};
+    }();
+    return steps;
+}
 
 }  // namespace
 
@@ -71,12 +84,48 @@ bool TLineData::IsChanged() const {
 
 // ---- TLineList ----
 
-TLineList::TLineList()
-    : oldRefs_((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)),
-      newRefs_((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)),
-      oldStore_(kOldStoreReserve),
-      newSlots_{VirtualBuffer(kSlotReserve), VirtualBuffer(kSlotReserve)},
-      passUndo_(kUndoReserve) {}
+TLineList::TRefArray::TRefArray() : refs((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)) {}
+
+void TLineList::TRefArray::Reuse() {
+    refs.Clear();
+    frozen = 0;
+}
+
+TLineList::TTextBlock::TTextBlock() : bytes(kTextBlockReserve) {}
+
+void TLineList::TTextBlock::Reuse() {
+    bytes.Clear();
+    longLengths.clear();
+}
+
+template <class T>
+std::shared_ptr<T> TLineList::TSpares<T>::Take() {
+    std::shared_ptr<T>* best = nullptr;
+    for (std::shared_ptr<T>& one : all_) {
+        if (one.use_count() == 1 && (best == nullptr || one->Committed() > (*best)->Committed())) {
+            best = &one;
+        }
+    }
+    if (best != nullptr) {
+        (*best)->Reuse();
+        return *best;
+    }
+    all_.reserve(all_.size() + 1);  // may throw before anything is made
+    all_.push_back(std::make_shared<T>());
+    return all_.back();
+}
+
+template <class T>
+void TLineList::TSpares<T>::Trim(std::size_t keep) {
+    // The free ones with the most memory touched stay.
+    std::stable_sort(all_.begin(), all_.end(),
+                     [](const auto& a, const auto& b) { return a->Committed() > b->Committed(); });
+    std::size_t free = 0;
+    std::erase_if(
+        all_, [&](const std::shared_ptr<T>& one) { return one.use_count() == 1 && ++free > keep; });
+}
+
+TLineList::TLineList() : oldRefs_(spareArrays_.Take()), oldStore_(kOldStoreReserve) {}
 
 TLineList::~TLineList() {
     while (handles_ != nullptr) handles_->Detach();
@@ -107,41 +156,43 @@ std::uint64_t TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
     return offset << kLengthBits | length;
 }
 
-std::uint64_t TLineList::NewRef(std::size_t slot, std::uint64_t offset, std::uint64_t length) {
-    if (length >= kLongLength) {
-        longNew_[slot][offset] = length;
-        length = kLongLength;
-    }
-    return (std::uint64_t{slot} << kSlotBits | offset) << kLengthBits | length;
+std::shared_ptr<TLineList::TRefArray> TLineList::TakeRefArray(std::uint32_t rows) {
+    std::shared_ptr<TRefArray> array = spareArrays_.Take();
+    array->refs.Extend(std::size_t{rows} * sizeof(std::uint64_t));
+    return array;
+}
+
+void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
+                        std::uint32_t copied) {
+    if (from >= array->frozen) return;
+    MakeRoomForStep(std::size_t{count_} * sizeof(std::uint64_t));
+    std::shared_ptr<TRefArray> copy = TakeRefArray(count_);
+    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(std::uint64_t));
+    array = std::move(copy);
 }
 
 void TLineList::PushRow(std::uint64_t oldRef) {
     if (count_ == kMaxLines) throw std::length_error("too many lines");
     // Room in both arrays first, so that a failure adds nothing.
-    oldRefs_.EnsureRoom(sizeof oldRef);
-    if (hasNewRefs_) newRefs_.EnsureRoom(sizeof oldRef);
-    std::memcpy(oldRefs_.Extend(sizeof oldRef), &oldRef, sizeof oldRef);
-    if (hasNewRefs_) {
-        std::memcpy(newRefs_.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
+    Unshare(oldRefs_, count_);
+    if (newRefs_) Unshare(newRefs_, count_);
+    oldRefs_->refs.EnsureRoom(sizeof oldRef);
+    if (newRefs_) newRefs_->refs.EnsureRoom(sizeof oldRef);
+    std::memcpy(oldRefs_->refs.Extend(sizeof oldRef), &oldRef, sizeof oldRef);
+    if (newRefs_) {
+        std::memcpy(newRefs_->refs.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
     }
     ++count_;
 }
 
-std::uint64_t* TLineList::NewRefsForPass() {
-    if (!hasNewRefs_) {
-        const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
-        newRefs_.Clear();
-        newRefs_.Extend(bytes);  // may throw; nothing has changed yet
-    }
-    return NewRefs();
-}
-
-std::uint64_t* TLineList::EditableNewRefs() {
-    if (!hasNewRefs_) {
-        std::uint64_t* refs = NewRefsForPass();
+std::uint64_t* TLineList::EditableNewRefs(std::uint32_t from) {
+    if (!newRefs_) {
+        std::shared_ptr<TRefArray> made = TakeRefArray(count_);  // may throw
         static_assert(kSameAsOld == ~std::uint64_t{0}, "every byte of \"same as old\" is 0xFF");
-        std::memset(refs, 0xFF, std::size_t{count_} * sizeof(std::uint64_t));
-        hasNewRefs_ = true;
+        std::memset(made->refs.Data(), 0xFF, std::size_t{count_} * sizeof(std::uint64_t));
+        newRefs_ = std::move(made);
+    } else {
+        Unshare(newRefs_, from);
     }
     return NewRefs();
 }
@@ -177,13 +228,16 @@ void TLineList::RemoveLine(TLineData& row) {
     if (row.list_ != this) throw std::invalid_argument("not a row of this list");
     const std::uint32_t gone = row.index_;
     TUpdateGuard guard(*this);
+    Unshare(oldRefs_, gone);  // may throw: nothing has changed yet
+    if (newRefs_) Unshare(newRefs_, gone);
+    NoteRowsTouched(gone);
     if (IsChangedAt(gone)) --changedCount_;
     const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(std::uint64_t);
     std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
-    if (hasNewRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
+    if (newRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
     --count_;
-    oldRefs_.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (hasNewRefs_) newRefs_.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
     ++removalGeneration_;
     RenumberHandles([gone](std::uint32_t index) {
         return index == gone ? kMaxLines : index > gone ? index - 1 : index;
@@ -192,8 +246,10 @@ void TLineList::RemoveLine(TLineData& row) {
 
 void TLineList::CloseUpdate() noexcept {
     if (updateDepth_ == 0) return;
-    if (--updateDepth_ == 0) detecting_ = false;
-    if (updateDepth_ == 0 && listener_) {
+    if (--updateDepth_ != 0) return;
+    detecting_ = false;
+    FinishAction();
+    if (listener_) {
         try {
             listener_();
         } catch (...) {
@@ -224,92 +280,190 @@ void TLineList::NoteLoadedBytes(bool wellFormedUtf8) {
 }
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
-    const bool wasChanged = IsChangedAt(index);
+    if (text == NewLineAt(index)) return;  // nothing changes
     if (text == OldText(OldRefs()[index])) {
-        if (wasChanged) {
-            NewRefs()[index] = kSameAsOld;
-            --changedCount_;
-        }
+        EditableNewRefs(index)[index] = kSameAsOld;  // may throw; the row is still untouched
+        --changedCount_;
+        NoteRowsTouched(index);
         return;
     }
-    std::uint64_t* news = EditableNewRefs();  // may throw; the row is still untouched
-    VirtualBuffer& slot = newSlots_[currentSlot_];
-    const std::size_t offset = slot.Size();
-    slot.EnsureRoom(text.size());  // may throw; the row is still untouched
-    const std::uint64_t ref = NewRef(currentSlot_, offset, text.size());
-    if (!text.empty()) std::memcpy(slot.Extend(text.size()), text.data(), text.size());
-    news[index] = ref;
-    currentSlotInUse_ = true;
+    const bool wasChanged = IsChangedAt(index);
+    // Room first, so that a failure leaves the row untouched.
+    std::uint64_t* news = EditableNewRefs(index);
+    if (!texts_) texts_ = spareBlocks_.Take();
+    VirtualBuffer& block = texts_->bytes;
+    const std::size_t offset = block.Size();
+    block.EnsureRoom(text.size());
+    std::uint64_t length = text.size();
+    if (length >= kLongLength) {
+        texts_->longLengths[offset] = length;
+        length = kLongLength;
+    }
+    if (!text.empty()) std::memcpy(block.Extend(text.size()), text.data(), text.size());
+    news[index] = std::uint64_t{offset} << kLengthBits | length;
     if (!wasChanged) ++changedCount_;
+    NoteRowsTouched(index);
 }
 
 void TLineList::Reset() {
     TUpdateGuard guard(*this);
-    // Without the second array every NewLine is "same as old"; its memory stays for reuse.
-    newRefs_.Clear();
-    hasNewRefs_ = false;
+    if (changedCount_ != 0) rowsTouched_ = true;
+    // Without the second array every NewLine is "same as old"; its memory goes back to the
+    // spares unless the history keeps it.
+    newRefs_.reset();
+    texts_.reset();
     changedCount_ = 0;
-    currentSlotInUse_ = false;
-    longNew_[0].clear();
-    longNew_[1].clear();
 }
+
+// ---- The history ----
+
+TLineList::TRowsState TLineList::CurrentState() const {
+    return {count_, changedCount_, oldRefs_, newRefs_, texts_};
+}
+
+void TLineList::PutState(TRowsState&& state) {
+    count_ = state.count;
+    changedCount_ = state.changedCount;
+    oldRefs_ = std::move(state.oldRefs);
+    newRefs_ = std::move(state.newRefs);
+    texts_ = std::move(state.texts);
+    // Appending goes on after the rows in use, whatever a later state had there.
+    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+}
+
+void TLineList::Freeze(const TRowsState& state) {
+    state.oldRefs->frozen = std::max(state.oldRefs->frozen, state.count);
+    if (state.newRefs) state.newRefs->frozen = std::max(state.newRefs->frozen, state.count);
+}
+
+void TLineList::Thaw() {
+    oldRefs_->frozen = 0;
+    if (newRefs_) newRefs_->frozen = 0;
+    auto freezeShared = [&](const TRowsState& state) {
+        if (state.oldRefs == oldRefs_ || (newRefs_ && state.newRefs == newRefs_)) Freeze(state);
+    };
+    for (const auto* steps : {&undo_, &redo_}) {
+        for (const TRowsState& state : *steps) freezeShared(state);
+    }
+    if (start_.oldRefs) freezeShared(start_);
+}
+
+void TLineList::BeginAction() noexcept {
+    if (movingThroughHistory_) return;
+    start_ = CurrentState();
+    Freeze(start_);
+    rowsTouched_ = false;
+}
+
+void TLineList::FinishAction() noexcept {
+    if (movingThroughHistory_) return;
+    TRowsState before = std::move(start_);
+    start_ = {};
+    if (rowsTouched_ || count_ != before.count) {
+        try {
+            redo_.clear();
+            undo_.push_back(std::move(before));
+            FitHistory();
+        } catch (...) {
+            // No room to keep the step: the history starts again from here.
+            undo_.clear();
+            redo_.clear();
+        }
+    }
+    before = {};
+    Thaw();
+    spareArrays_.Trim(2);
+    spareBlocks_.Trim(1);
+}
+
+std::size_t TLineList::HistoryBytes() const {
+    // What only kept states hold: the list's own arrays and block are not the history's.
+    std::unordered_map<const void*, std::size_t> held;
+    auto note = [&](const void* what, std::size_t bytes) {
+        if (what == oldRefs_.get() || what == newRefs_.get() || what == texts_.get()) return;
+        std::size_t& most = held[what];
+        most = std::max(most, bytes);
+    };
+    for (const auto* steps : {&undo_, &redo_}) {
+        for (const TRowsState& state : *steps) {
+            const std::size_t refBytes = std::size_t{state.count} * sizeof(std::uint64_t);
+            note(state.oldRefs.get(), refBytes);
+            if (state.newRefs) note(state.newRefs.get(), refBytes);
+            if (state.texts) note(state.texts.get(), state.texts->bytes.Size());
+        }
+    }
+    std::size_t bytes = 0;
+    for (const auto& [what, size] : held) bytes += size;
+    return bytes;
+}
+
+std::size_t TLineList::Budget() const {
+    if (historyBudget_ != 0) return historyBudget_;
+    const std::size_t physical = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) *
+                                 static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
+    return std::min(std::max(std::size_t{256} << 20, 2 * oldStore_.Size()), physical / 4);
+}
+
+void TLineList::FitHistory() {
+    while (undo_.size() + redo_.size() > MaxSteps() && !undo_.empty()) undo_.pop_front();
+    const std::size_t budget = Budget();
+    while (!undo_.empty() && HistoryBytes() > budget) undo_.pop_front();
+}
+
+void TLineList::MakeRoomForStep(std::size_t bytes) {
+    const std::size_t budget = Budget();
+    while (!undo_.empty() && HistoryBytes() + bytes > budget) undo_.pop_front();
+}
+
+TLineList& TLineList::MakeRoomForRewrite() {
+    // The references and texts a rewrite replaces go to the history.
+    MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(std::uint64_t) : 0) +
+                    (texts_ ? texts_->bytes.Size() : 0));
+    return *this;
+}
+
+bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
+    if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
+    if (from.empty()) return false;
+    to.emplace_back();             // room first, so that a failure changes nothing
+    movingThroughHistory_ = true;  // the bracket below notifies but makes no step
+    {
+        TUpdateGuard guard(*this);
+        to.back() = CurrentState();
+        PutState(std::move(from.back()));
+        from.pop_back();
+        while (handles_ != nullptr) handles_->Detach();
+        ++removalGeneration_;
+        Thaw();
+    }
+    movingThroughHistory_ = false;
+    return true;
+}
+
+bool TLineList::Undo() { return MoveThroughHistory(undo_, redo_); }
+
+bool TLineList::Redo() { return MoveThroughHistory(redo_, undo_); }
 
 // ---- TNewTextPass ----
 
-namespace {
-std::size_t PickFreeSlot(std::size_t current, bool currentInUse,
-                         const std::array<VirtualBuffer, 2>& slots) {
-    // When no row uses the current slot, prefer whichever slot has more memory already
-    // touched: reusing it is much cheaper than touching fresh pages.
-    if (!currentInUse && slots[current].Committed() >= slots[1 - current].Committed()) {
-        return current;
-    }
-    return 1 - current;
-}
-}  // namespace
-
 TNewTextPass::TNewTextPass(TLineList& list)
-    : list_(list),
-      madeNewRefs_(!list.hasNewRefs_),
-      newRefs_(list.NewRefsForPass()),
-      slotIndex_(PickFreeSlot(list.currentSlot_, list.currentSlotInUse_, list.newSlots_)),
-      slotBase_(std::uint64_t{slotIndex_} << TLineList::kSlotBits),
-      slot_(list.newSlots_[slotIndex_]),
-      sink_(slot_),
-      undo_(list.currentSlotInUse_ ? &list.passUndo_ : nullptr) {
-    slot_.Clear();
-    list_.longNew_[slotIndex_].clear();
-    list_.passUndo_.Clear();
-}
-
-TNewTextPass::~TNewTextPass() {
-    if (committed_) return;
-    if (madeNewRefs_) {
-        list_.newRefs_.Clear();  // never used: every row is still "same as old"
-    } else {
-        const auto* undo = reinterpret_cast<const std::uint64_t*>(list_.passUndo_.Data());
-        for (std::uint32_t i = 0; i < rowsDone_; ++i) {
-            newRefs_[i] = undo_ != nullptr ? undo[i] : TLineList::kSameAsOld;
-        }
-    }
-    list_.passUndo_.Clear();
-    slot_.Clear();
-    list_.longNew_[slotIndex_].clear();
-}
+    : list_(list.MakeRoomForRewrite()),
+      refArray_(list.TakeRefArray(list.count_)),  // may throw; nothing has changed yet
+      newRefs_(reinterpret_cast<std::uint64_t*>(refArray_->refs.Data())),
+      block_(list.spareBlocks_.Take()),
+      slot_(block_->bytes),
+      sink_(slot_) {}
 
 void TNewTextPass::NoteLongText(std::size_t start, std::size_t length) {
-    list_.longNew_[slotIndex_][start] = length;
+    block_->longLengths[start] = length;
 }
 
 void TNewTextPass::Commit() {
-    assert(rowsDone_ == list_.count_ && "the changed-row count needs every row's text");
-    if (slotIndex_ != list_.currentSlot_) list_.longNew_[list_.currentSlot_].clear();
-    list_.currentSlot_ = slotIndex_;
-    list_.currentSlotInUse_ = changedRows_ != 0;
+    list_.newRefs_ = std::move(refArray_);
+    list_.texts_ = changedRows_ != 0 ? std::move(block_) : nullptr;
     list_.changedCount_ = changedRows_;
-    list_.passUndo_.Clear();
-    if (madeNewRefs_) list_.hasNewRefs_ = true;
-    committed_ = true;
+    if (differs_) list_.rowsTouched_ = true;
 }
 
 }  // namespace stravo

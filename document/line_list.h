@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -61,8 +63,14 @@ class TLineData {
 ///
 /// Storage is built for files of millions of lines: a loaded row is 8 bytes, an edited one 16;
 /// OldLine texts are the loaded file's bytes, read once into one store; a NewLine equal to its
-/// OldLine takes no space; edited texts live in two large blocks that whole-list rewrites use in
-/// turn, so the memory of one command is reused by the next.
+/// OldLine takes no space; edited texts live in large blocks, each whole-list rewrite writing
+/// a free one, so the memory of one command is reused by a later one.
+///
+/// Every outermost update bracket that changes rows (a text, their number or their order) is
+/// one step of a history that Undo and Redo move through. A step keeps the rows as they were
+/// without copying them: the reference arrays and text blocks are shared between the list and
+/// the history, and an array is copied only before rows that a kept state still reads would
+/// be written in place.
 class TLineList {
   public:
     static constexpr std::uint32_t kMaxLines = 0xFFFFFFFFu;
@@ -83,7 +91,9 @@ class TLineList {
     std::uint32_t LineCount() const { return count_; }
 
     /// Opens an update bracket; brackets nest.
-    void OpenUpdate() { ++updateDepth_; }
+    void OpenUpdate() {
+        if (updateDepth_++ == 0) BeginAction();
+    }
     /// Closes the innermost bracket; closing the outermost one notifies the listener.
     void CloseUpdate() noexcept;
     int UpdateDepth() const { return updateDepth_; }
@@ -121,6 +131,21 @@ class TLineList {
     /// "&Reset": every NewLine back to its OldLine, in one update bracket.
     void Reset();
 
+    /// Steps that Undo can take back.
+    std::size_t UndoCount() const { return undo_.size(); }
+    /// Steps that Redo can apply again.
+    std::size_t RedoCount() const { return redo_.size(); }
+    /// Puts back the rows as they were before the last step, notifying once; false when there
+    /// is none. Row handles become none. Throws std::logic_error inside an update bracket.
+    bool Undo();
+    /// Applies the last undone step again, with exactly its result; false when there is none.
+    bool Redo();
+    /// Caps the bytes the history keeps (for tests); 0 restores the default: the larger of
+    /// 256 MiB and twice the loaded bytes, at most a quarter of physical memory.
+    void SetHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
+    /// Bytes of references and edited texts that only the kept steps hold.
+    std::size_t HistoryBytes() const;
+
     /// Rewrites every NewLine in list order, in one update bracket. `rule(text, index, out)`
     /// writes the row's new text into `out`, given its current NewLine. The rows change only
     /// once every rule call has succeeded: if one throws, no row has changed.
@@ -143,10 +168,11 @@ class TLineList {
     /// starting at `offset`.
     void AppendStoredLine(std::size_t offset, std::size_t length) {
         // Inline: a large file adds millions of rows through here.
-        if (length < kLongLength && count_ != kMaxLines && !hasNewRefs_ &&
-            oldRefs_.Committed() - oldRefs_.Size() >= sizeof(std::uint64_t)) {
+        VirtualBuffer& olds = oldRefs_->refs;
+        if (length < kLongLength && count_ != kMaxLines && !newRefs_ &&
+            count_ >= oldRefs_->frozen && olds.Committed() - olds.Size() >= sizeof(std::uint64_t)) {
             const std::uint64_t ref = std::uint64_t{offset} << kLengthBits | length;
-            std::memcpy(oldRefs_.Extend(sizeof ref), &ref, sizeof ref);
+            std::memcpy(olds.Extend(sizeof ref), &ref, sizeof ref);
             ++count_;
             return;
         }
@@ -158,34 +184,78 @@ class TLineList {
     friend class TNewTextPass;
 
     // A row is two references: its OldLine's, offset in the old store << 24 | length (or
-    // kLongLength), and its NewLine's, kSameAsOld or slot offset << 24 | length (or
-    // kLongLength). They stand in two arrays, and the second is made only when a row is
-    // first edited: until then every NewLine is the same as its OldLine, and a loaded row
-    // takes 8 bytes.
+    // kLongLength), and its NewLine's, kSameAsOld or offset in the current text block << 24 |
+    // length (or kLongLength). They stand in two arrays, and the second is made only when a
+    // row is first edited: until then every NewLine is the same as its OldLine, and a loaded
+    // row takes 8 bytes.
     static constexpr std::uint64_t kSameAsOld = ~std::uint64_t{0};
     static constexpr std::uint64_t kLengthBits = 24;
     static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
-    static constexpr std::uint64_t kSlotBits = 39;  // offsets below 2^40; bit 39 picks the slot
 
-    std::uint64_t* OldRefs() { return reinterpret_cast<std::uint64_t*>(oldRefs_.Data()); }
+    /// One array of row references, shared by the list and the states the history keeps.
+    struct TRefArray {
+        TRefArray();
+        void Reuse();
+        std::size_t Committed() const { return refs.Committed(); }
+        VirtualBuffer refs;
+        // Kept states read the first `frozen` references: writing one of those copies the
+        // array first. Worked out again whenever the list's arrays or the kept states change.
+        std::uint32_t frozen = 0;
+    };
+    /// Edited texts, only ever appended to while a row or a kept state refers into them.
+    struct TTextBlock {
+        TTextBlock();
+        void Reuse();
+        std::size_t Committed() const { return bytes.Committed(); }
+        VirtualBuffer bytes;
+        std::unordered_map<std::uint64_t, std::uint64_t> longLengths;  // offset -> length
+    };
+    /// The rows at one point of the history.
+    struct TRowsState {
+        std::uint32_t count = 0;
+        std::uint32_t changedCount = 0;
+        std::shared_ptr<TRefArray> oldRefs;
+        std::shared_ptr<TRefArray> newRefs;  // none: every NewLine is its OldLine
+        std::shared_ptr<TTextBlock> texts;   // the block the NewLine references point into
+    };
+    /// Arrays or blocks no longer in use, kept with their memory for the next that needs one.
+    template <class T>
+    class TSpares {
+      public:
+        /// A free one, emptied, the one with the most memory already touched; else a new one.
+        std::shared_ptr<T> Take();
+        /// Lets go of free ones beyond `keep`.
+        void Trim(std::size_t keep);
+
+      private:
+        std::vector<std::shared_ptr<T>> all_;  // every one alive; free when only here
+    };
+
+    std::uint64_t* OldRefs() { return reinterpret_cast<std::uint64_t*>(oldRefs_->refs.Data()); }
     const std::uint64_t* OldRefs() const {
-        return reinterpret_cast<const std::uint64_t*>(oldRefs_.Data());
+        return reinterpret_cast<const std::uint64_t*>(oldRefs_->refs.Data());
     }
-    /// The NewLine references; meaningful only while hasNewRefs_ (or inside a pass).
-    std::uint64_t* NewRefs() { return reinterpret_cast<std::uint64_t*>(newRefs_.Data()); }
+    /// The NewLine references; only while newRefs_ is set.
+    std::uint64_t* NewRefs() { return reinterpret_cast<std::uint64_t*>(newRefs_->refs.Data()); }
     const std::uint64_t* NewRefs() const {
-        return reinterpret_cast<const std::uint64_t*>(newRefs_.Data());
+        return reinterpret_cast<const std::uint64_t*>(newRefs_->refs.Data());
     }
     std::uint64_t NewRefAt(std::uint32_t index) const {
-        return hasNewRefs_ ? NewRefs()[index] : kSameAsOld;
+        return newRefs_ ? NewRefs()[index] : kSameAsOld;
     }
-    /// The NewLine references, made first (all "same as old") if there were none; throws
-    /// std::bad_alloc, with nothing changed, when there is no memory for them.
-    std::uint64_t* EditableNewRefs();
-    /// The NewLine references for a pass that writes every row's. When there are none, room
-    /// for them is made but left unwritten, and they stay unused (every NewLine still reads
-    /// as its OldLine) until the pass commits.
-    std::uint64_t* NewRefsForPass();
+    /// An empty reference array with room for `rows` references already in use; throws
+    /// std::bad_alloc when there is no memory for it.
+    std::shared_ptr<TRefArray> TakeRefArray(std::uint32_t rows);
+    /// `array` made safe to write from row `from` on: if a kept state reads rows from there,
+    /// a copy of its first `copied` rows (room made for count_) takes its place. Throws, with
+    /// nothing changed, on no memory.
+    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from, std::uint32_t copied);
+    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from) {
+        Unshare(array, from, count_);
+    }
+    /// The NewLine references, writable from row `from` on, made first (all "same as old")
+    /// if there were none. Throws std::bad_alloc, with nothing changed, on no memory.
+    std::uint64_t* EditableNewRefs(std::uint32_t from);
     std::string_view OldText(std::uint64_t ref) const {
         const std::uint64_t offset = ref >> kLengthBits;
         std::uint64_t length = ref & kLongLength;
@@ -194,14 +264,11 @@ class TLineList {
     }
     std::string_view NewText(std::uint64_t ref) const {
         const std::uint64_t offset = ref >> kLengthBits;
-        const std::size_t slot = offset >> kSlotBits;
-        const std::uint64_t inSlot = offset & ((std::uint64_t{1} << kSlotBits) - 1);
         std::uint64_t length = ref & kLongLength;
-        if (length == kLongLength) length = longNew_[slot].at(inSlot);
-        return {newSlots_[slot].Data() + inSlot, length};
+        if (length == kLongLength) length = texts_->longLengths.at(offset);
+        return {texts_->bytes.Data() + offset, length};
     }
     std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
-    std::uint64_t NewRef(std::size_t slot, std::uint64_t offset, std::uint64_t length);
     void PushRow(std::uint64_t oldRef);
     void AppendStoredLineSlowly(std::size_t offset, std::size_t length);
     void AttachHandle(TLineData* handle);
@@ -211,18 +278,36 @@ class TLineList {
     template <class Map>
     void RenumberHandles(Map&& newIndexOf);
 
-    VirtualBuffer oldRefs_;
-    VirtualBuffer newRefs_;
-    bool hasNewRefs_ = false;
+    // The history.
+    TRowsState CurrentState() const;
+    void PutState(TRowsState&& state);
+    /// Marks the arrays of `state` as read by it up to its row count.
+    static void Freeze(const TRowsState& state);
+    /// Works out again how far kept states (and the action's start) read the list's arrays.
+    void Thaw();
+    void BeginAction() noexcept;
+    void FinishAction() noexcept;
+    /// Called when rows that stood as the action began change (a text, or removed).
+    void NoteRowsTouched(std::uint32_t index) {
+        if (index < start_.count) rowsTouched_ = true;
+    }
+    void FitHistory();
+    /// Drops the oldest steps until the history can take `bytes` more, that an action is
+    /// about to hand it, within the budget: the memory they free serves the action.
+    void MakeRoomForStep(std::size_t bytes);
+    /// Makes room for the step a whole-list rewrite is about to make; returns the list.
+    TLineList& MakeRoomForRewrite();
+    std::size_t Budget() const;
+    bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
+
+    TSpares<TRefArray> spareArrays_;
+    TSpares<TTextBlock> spareBlocks_;
+    std::shared_ptr<TRefArray> oldRefs_;
+    std::shared_ptr<TRefArray> newRefs_;
     VirtualBuffer oldStore_;
-    std::array<VirtualBuffer, 2> newSlots_;
-    // Rows refer to edited texts in slot currentSlot_ only; the other slot is free and takes
-    // the next whole-list rewrite.
-    std::size_t currentSlot_ = 0;
-    bool currentSlotInUse_ = false;
-    VirtualBuffer passUndo_;  // a rewrite pass's undo log
+    // The block the rows' edited texts are in; none while no row has one.
+    std::shared_ptr<TTextBlock> texts_;
     std::unordered_map<std::uint64_t, std::uint64_t> longOld_;
-    std::array<std::unordered_map<std::uint64_t, std::uint64_t>, 2> longNew_;
     std::uint32_t count_ = 0;
     std::uint32_t changedCount_ = 0;
     int updateDepth_ = 0;
@@ -233,6 +318,13 @@ class TLineList {
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
     TLineData* handles_ = nullptr;
+    // The rows before each kept step, oldest first, and after each undone step.
+    std::deque<TRowsState> undo_;
+    std::deque<TRowsState> redo_;
+    std::size_t historyBudget_ = 0;
+    TRowsState start_;          // the rows as the outermost bracket began
+    bool rowsTouched_ = false;  // rows that stood then have changed
+    bool movingThroughHistory_ = false;
 };
 
 /// Keeps an update bracket open for its lifetime, so it closes on every path out.
@@ -247,14 +339,12 @@ class TUpdateGuard {
     TLineList& list_;
 };
 
-/// One whole-list rewrite of the NewLine texts. New texts go to the free slot and each row
-/// switches to its new text as soon as it is written; an abandoned pass puts every row it
-/// switched back (to "same as old", or from an undo log where rows had edits before), so a
-/// failing pass changes nothing.
+/// One whole-list rewrite of the NewLine texts. The new references go to an array of their
+/// own and the new texts to a free block; the list takes both only when the pass commits, so
+/// an abandoned pass changes nothing, and the rows before stay intact for the history.
 class TNewTextPass {
   public:
     explicit TNewTextPass(TLineList& list);
-    ~TNewTextPass();
     TNewTextPass(const TNewTextPass&) = delete;
     TNewTextPass& operator=(const TNewTextPass&) = delete;
 
@@ -267,19 +357,21 @@ class TNewTextPass {
     [[gnu::always_inline]] void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
+        // Until one row differs from its NewLine before, the pass may yet change nothing.
+        if (!differs_) [[unlikely]] {
+            differs_ = text != list_.NewLineAt(index);
+        }
         std::uint64_t& newRef = newRefs_[index];
-        if (undo_ != nullptr) PushUndo(newRef);
         if (SameText(text, list_.OldText(list_.OldRefs()[index]))) {
             slot_.SetSize(start);  // equal to the old text: stored as "same as old"
             newRef = TLineList::kSameAsOld;
         } else {
             if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
-            newRef = (slotBase_ | start) << TLineList::kLengthBits |
+            newRef = std::uint64_t{start} << TLineList::kLengthBits |
                      std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
             slot_.SetSize(start + text.size());
             ++changedRows_;
         }
-        rowsDone_ = index + 1;
     }
     /// Makes every row's new text current; every row must have been written.
     void Commit();
@@ -295,11 +387,6 @@ class TNewTextPass {
     void CheckTheRestFits(std::uint32_t done, RowRule&& rowRule);
 
   private:
-    void PushUndo(std::uint64_t ref) {
-        undo_->EnsureRoom(sizeof ref);
-        std::memcpy(undo_->Data() + undo_->Size(), &ref, sizeof ref);
-        undo_->SetSize(undo_->Size() + sizeof ref);
-    }
     void NoteLongText(std::size_t start, std::size_t length);
 
     class SlotSink final : public TextSink {
@@ -324,19 +411,12 @@ class TNewTextPass {
     };
 
     TLineList& list_;
-    // No row had a NewLine reference before this pass: the list takes the array the pass
-    // writes only when the pass commits.
-    bool madeNewRefs_;
-    std::uint64_t* newRefs_;  // the list's, made before the pass; no row comes or goes during it
-    std::size_t slotIndex_;
-    std::uint64_t slotBase_;
+    std::shared_ptr<TLineList::TRefArray> refArray_;  // the pass's own, every row's room made
+    std::uint64_t* newRefs_;
+    std::shared_ptr<TLineList::TTextBlock> block_;  // a free block, emptied
     VirtualBuffer& slot_;
     SlotSink sink_;
-    // The rows' former references, kept only where rows had edits: otherwise every row was
-    // "same as old" and that is what an abandoned pass puts back.
-    VirtualBuffer* undo_;
-    std::uint32_t rowsDone_ = 0;
-    bool committed_ = false;
+    bool differs_ = false;           // some row's new text differs from its NewLine before
     std::uint32_t changedRows_ = 0;  // among the rows written so far
     std::size_t nextSizeCheck_ = kFirstSizeCheck;
     // A result this small fits without asking.
@@ -347,14 +427,12 @@ template <class RowRule>
 void TNewTextPass::CheckTheRestFits(std::uint32_t done, RowRule&& rowRule) {
     nextSizeCheck_ = slot_.Size() * 2;
     const std::uint32_t left = list_.count_ - done;
-    const std::size_t undoBytes = undo_ != nullptr ? std::size_t{left} * sizeof(std::uint64_t) : 0;
     const std::size_t room = VirtualBuffer::CommitRoom() + (slot_.Committed() - slot_.Size());
-    if (undoBytes > room) throw std::bad_alloc();
     const double foretold = static_cast<double>(slot_.Size()) / done * left;
-    if (foretold <= static_cast<double>(room - undoBytes)) return;
+    if (foretold <= static_cast<double>(room)) return;
     VirtualBuffer scratch(std::size_t{1} << 39);
     SlotSink sink(scratch);
-    std::size_t needed = undoBytes;
+    std::size_t needed = 0;
     for (std::uint32_t row = done; row < list_.count_; ++row) {
         sink.Start(0);
         rowRule(row, static_cast<TextSink&>(sink));
@@ -398,34 +476,55 @@ void TLineList::RenumberHandles(Map&& newIndexOf) {
 template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
-    std::uint64_t* olds = OldRefs();
-    std::uint64_t* news = hasNewRefs_ ? NewRefs() : nullptr;
-    std::uint32_t kept = 0;
     // Live handles are few: note where each of their rows ends up while compacting.
     std::vector<std::pair<std::uint32_t, TLineData*>> marks;
     for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
     std::sort(marks.begin(), marks.end());
     std::vector<std::pair<TLineData*, std::uint32_t>> moves;
     std::size_t nextMark = 0;
+    const std::uint64_t* fromOld = OldRefs();
+    const std::uint64_t* fromNew = newRefs_ ? NewRefs() : nullptr;
+    // Rows are written back only from the first removed one on, and into arrays that no kept
+    // state reads from there: the list's own, or copies made at that point.
+    std::shared_ptr<TRefArray> toOldArray;
+    std::shared_ptr<TRefArray> toNewArray;
+    std::uint64_t* toOld = nullptr;
+    std::uint64_t* toNew = nullptr;
+    std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
         const bool gone = remove(i);
         for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
             moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
         }
+        if (gone && toOld == nullptr) {
+            toOldArray = oldRefs_;
+            Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
+            toOld = reinterpret_cast<std::uint64_t*>(toOldArray->refs.Data());
+            if (fromNew != nullptr) {
+                toNewArray = newRefs_;
+                Unshare(toNewArray, i, i);
+                toNew = reinterpret_cast<std::uint64_t*>(toNewArray->refs.Data());
+            }
+        }
         if (!gone) {
-            olds[kept] = olds[i];
-            if (news != nullptr) news[kept] = news[i];
+            if (toOld != nullptr) {
+                toOld[kept] = fromOld[i];
+                if (toNew != nullptr) toNew[kept] = fromNew[i];
+            }
             ++kept;
-        } else if (news != nullptr && news[i] != kSameAsOld) {
-            ++changedGone;
+        } else {
+            NoteRowsTouched(i);
+            if (fromNew != nullptr && fromNew[i] != kSameAsOld) ++changedGone;
         }
     }
     if (kept == count_) return;
+    oldRefs_ = std::move(toOldArray);
+    if (toNewArray) newRefs_ = std::move(toNewArray);
     count_ = kept;
     changedCount_ -= changedGone;
-    oldRefs_.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
-    if (hasNewRefs_) newRefs_.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
+    oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
     ++removalGeneration_;
     for (auto& [handle, to] : moves) {
         if (to == kMaxLines) {

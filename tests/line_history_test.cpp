@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "add_page.h"
+#include "case_page.h"
+#include "delete_page.h"
+#include "line_list.h"
+#include "other_page.h"
+#include "page_test_rows.h"
+#include "text_file.h"
+
+namespace stravo {
+namespace {
+
+using testing_rows::FillSame;
+using testing_rows::RedrawCounter;
+using testing_rows::Rows;
+using testing_rows::Snapshot;
+
+// Every row's texts, order and Index (through Snapshot), and its shading.
+void ExpectRows(TLineList& list, const Rows& expected) {
+    EXPECT_EQ(Snapshot(list), expected);
+    std::uint32_t changed = 0;
+    for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+        const bool differs = list.OldLineAt(i) != list.NewLineAt(i);
+        EXPECT_EQ(list.IsChangedAt(i), differs) << "row " << i;
+        changed += differs ? 1 : 0;
+    }
+    EXPECT_EQ(list.ChangedCount(), changed);
+}
+
+class TempFile {
+  public:
+    TempFile(const std::string& name, const std::string& bytes)
+        : path_(testing::TempDir() + "history_" + name) {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Random commands interleaved with undo and redo, against a model that keeps full copies.
+TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
+    const TempFile small("small.txt", "b\r\n\r\nab c\r\nb\r\nxyz\r\n");
+    const TempFile merge("merge.txt", "1\r\n22\r\n\r\n333\r\n");
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        TLineList list;
+        RedrawCounter redraws(list);
+        std::vector<Rows> undo;  // the rows before each step
+        std::vector<Rows> redo;  // the rows after each undone step
+        for (int action = 0; action < 60; ++action) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " action " + std::to_string(action));
+            const Rows before = Snapshot(list);
+            const int redrawsBefore = redraws.Count();
+            const int pick = static_cast<int>(random() % 12);
+            if (pick == 0 && !undo.empty()) {
+                ASSERT_TRUE(list.Undo());
+                redo.push_back(before);
+                ExpectRows(list, undo.back());
+                undo.pop_back();
+                EXPECT_EQ(redraws.Count(), redrawsBefore + 1);
+            } else if (pick == 1 && !redo.empty()) {
+                ASSERT_TRUE(list.Redo());
+                undo.push_back(before);
+                ExpectRows(list, redo.back());
+                redo.pop_back();
+                EXPECT_EQ(redraws.Count(), redrawsBefore + 1);
+            } else {
+                bool failed = false;
+                try {
+                    switch (pick) {
+                        case 2:
+                            LoadFile(list, small.Path());
+                            break;
+                        case 3:
+                            UpperCase(list);
+                            break;
+                        case 4:
+                            LowerCase(list);
+                            break;
+                        case 5:
+                            AddCharacters(list, "-", PlaceMode::Prefix, "1");
+                            break;
+                        case 6:
+                            RemoveBlankLines(list);
+                            break;
+                        case 7:
+                            RemoveDuplicateLines(list);
+                            break;
+                        case 8:
+                            RemoveEmptyLines(list);
+                            break;
+                        case 9:
+                            list.Reset();
+                            break;
+                        case 10:
+                            MergeLines(list, merge.Path());
+                            break;
+                        case 11:
+                            RemoveFirst(list, "not a number");
+                            break;
+                        default:
+                            RemoveFirst(list, "1");
+                            break;
+                    }
+                } catch (const std::exception&) {
+                    failed = true;
+                }
+                const Rows after = Snapshot(list);
+                ExpectRows(list, after);
+                if (after != before) {
+                    EXPECT_FALSE(failed);
+                    undo.push_back(before);
+                    redo.clear();
+                }
+            }
+            ASSERT_EQ(list.UndoCount(), undo.size());
+            ASSERT_EQ(list.RedoCount(), redo.size());
+        }
+        // All the way back and forth again.
+        while (!undo.empty()) {
+            redo.push_back(Snapshot(list));
+            ASSERT_TRUE(list.Undo());
+            ExpectRows(list, undo.back());
+            undo.pop_back();
+        }
+        EXPECT_FALSE(list.Undo());
+        while (!redo.empty()) {
+            ASSERT_TRUE(list.Redo());
+            ExpectRows(list, redo.back());
+            redo.pop_back();
+        }
+        EXPECT_FALSE(list.Redo());
+    }
+}
+
+TEST(LineHistory, ActionsThatChangeNothingKeepTheRedoSteps) {
+    TLineList list;
+    {
+        TUpdateGuard load(list);
+        FillSame(list, {"ABC", "DEF"});
+    }
+    UpperCase(list);  // already upper case: no step
+    EXPECT_EQ(list.UndoCount(), 1u);
+    AddCharacters(list, "x", PlaceMode::Suffix, "1");
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.RedoCount(), 1u);
+    list.Reset();                                          // nothing edited: no step
+    EXPECT_THROW(RemoveFirst(list, "x"), std::exception);  // fails: no step
+    EXPECT_EQ(list.UndoCount(), 1u);
+    ASSERT_TRUE(list.Redo());
+    ExpectRows(list, {{"ABC", "ABCx"}, {"DEF", "DEFx"}});
+}
+
+TEST(LineHistory, UndoInsideABracketIsRefused) {
+    TLineList list;
+    TUpdateGuard guard(list);
+    EXPECT_THROW(list.Undo(), std::logic_error);
+}
+
+TEST(LineHistory, BudgetDropsTheOldestStepsFirst) {
+    TLineList list;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 1000; ++i) lines.push_back("line " + std::to_string(i));
+    {
+        TUpdateGuard load(list);
+        FillSame(list, lines);
+    }
+    // A step keeps two 8-byte references per row (8 KB each here) and the texts it replaced.
+    list.SetHistoryBudget(60000);
+    std::vector<Rows> states{Snapshot(list)};
+    for (int i = 0; i < 8; ++i) {
+        AddCharacters(list, std::string(1, static_cast<char>('a' + i)), PlaceMode::Prefix, "1");
+        states.push_back(Snapshot(list));
+        EXPECT_LE(list.HistoryBytes(), 60000u);
+    }
+    const std::size_t kept = list.UndoCount();
+    EXPECT_GE(kept, 1u);
+    EXPECT_LT(kept, 8u);
+    for (std::size_t back = 1; back <= kept; ++back) {
+        ASSERT_TRUE(list.Undo());
+        ExpectRows(list, states[states.size() - 1 - back]);
+    }
+    EXPECT_FALSE(list.Undo());
+    for (std::size_t again = kept; again >= 1; --again) {
+        ASSERT_TRUE(list.Redo());
+        ExpectRows(list, states[states.size() - again]);
+    }
+
+    // One step larger than the budget is still done, with nothing to undo.
+    list.SetHistoryBudget(1000);
+    UpperCase(list);
+    EXPECT_EQ(list.UndoCount(), 0u);
+    EXPECT_EQ(list.NewLineAt(0), "HGFEDCBALINE 0");
+    EXPECT_FALSE(list.Undo());
+}
+
+}  // namespace
+}  // namespace stravo
