@@ -124,16 +124,21 @@ std::int64_t TextLength(std::string_view s, TTextEncoding encoding) {
 
 std::array<std::size_t, 4> Utf8Offsets(std::string_view s,
                                        const std::array<std::int64_t, 4>& chars) {
-    std::array<std::size_t, 4> offsets{};
-    for (std::size_t k = 0; k < chars.size(); ++k) offsets[k] = chars[k] <= 0 ? 0 : s.size();
-    const std::int64_t last = *std::max_element(chars.begin(), chars.end());
-    std::size_t i = 0;
-    for (std::int64_t walked = 0; walked < last && i < s.size();) {
-        i += Utf8CharLength(s.data() + i, s.size() - i);
-        ++walked;
-        for (std::size_t k = 0; k < chars.size(); ++k) {
-            if (chars[k] == walked) offsets[k] = i;
+    // Walk to the positions in ascending order, once: a move asks for four of them per row.
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
         }
+    }
+    std::array<std::size_t, 4> offsets{};
+    std::size_t i = 0;
+    std::int64_t walked = 0;
+    for (const std::size_t k : order) {
+        for (; walked < chars[k] && i < s.size(); ++walked) {
+            i += Utf8CharLength(s.data() + i, s.size() - i);
+        }
+        offsets[k] = i;  // the end of s where it has fewer characters; 0 for none or less
     }
     return offsets;
 }
