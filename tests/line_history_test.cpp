@@ -169,8 +169,8 @@ TEST(LineHistory, UndoInsideABracketIsRefused) {
 
 TEST(LineHistory, BudgetDropsTheOldestStepsFirst) {
     TLineList list;
-    std::vector<std::string> lines;
-    for (int i = 0; i < 1000; ++i) lines.push_back("line " + std::to_string(i));
+    std::vector<std::string> lines(1000);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "line " + std::to_string(i);
     {
         TUpdateGuard load(list);
         FillSame(list, lines);
