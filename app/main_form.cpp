@@ -37,6 +37,7 @@ constexpr int kWindowHeight = 541;
 constexpr int kToolPanelHeight = 57;
 constexpr int kToolButtonTop = 7;
 constexpr int kToolButtonWidth = 119;
+constexpr int kNarrowToolButtonWidth = 100;
 constexpr int kToolButtonHeight = 41;
 constexpr int kOperationPanelWidth = 307;
 // Every page fits the operation panel at this height, its buttons at their full size; the
@@ -191,7 +192,9 @@ void TForm1::PlaceInTabOrderAfter(QWidget* last) {
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, BitBtn3);
     setTabOrder(BitBtn3, BitBtn5);
-    setTabOrder(BitBtn5, VT);
+    setTabOrder(BitBtn5, BitBtnUndo);
+    setTabOrder(BitBtnUndo, BitBtnRedo);
+    setTabOrder(BitBtnRedo, VT);
 }
 
 QWidget* TForm1::BuildToolPanel(QWidget* parent) {
@@ -204,6 +207,10 @@ QWidget* TForm1::BuildToolPanel(QWidget* parent) {
                              Panel2);
     BitBtn5 =
         MakeToolButton(QStringLiteral("BitBtn5"), QStringLiteral("Exit"), TPicture::Close, Panel2);
+    BitBtnUndo = MakeToolButton(QStringLiteral("BitBtnUndo"), QStringLiteral("Undo"),
+                                TPicture::Undo, Panel2);
+    BitBtnRedo = MakeToolButton(QStringLiteral("BitBtnRedo"), QStringLiteral("Redo"),
+                                TPicture::Redo, Panel2);
     return Panel2;
 }
 
@@ -229,34 +236,42 @@ void TForm1::BuildMenu() {
     About1->setObjectName(QStringLiteral("About1"));
 }
 
-/// The four tool buttons at their places; a font that needs more room widens a button and
-/// moves the buttons after it, keeping the gaps, and the panel grows to fit.
+/// The tool buttons at their places; a font that needs more room widens a button and moves
+/// the buttons after it, keeping the gaps, and the panel grows to fit.
 void TForm1::PlaceToolButtons() {
-    const std::array<std::pair<QPushButton*, int>, 4> places = {{
-        {BitBtn1, 12},
-        {BitBtn3, 148},
-        {BitBtn2, 284},
-        {BitBtn5, 421},
+    struct TPlace {
+        QPushButton* button;
+        int left;
+        int width;
+    };
+    // Undo and Redo, with their short captions, are narrower, so that the window keeps its
+    // width.
+    const std::array<TPlace, 6> places = {{
+        {BitBtn1, 12, kToolButtonWidth},
+        {BitBtn3, 148, kToolButtonWidth},
+        {BitBtn2, 284, kToolButtonWidth},
+        {BitBtn5, 421, kToolButtonWidth},
+        {BitBtnUndo, 557, kNarrowToolButtonWidth},
+        {BitBtnRedo, 674, kNarrowToolButtonWidth},
     }};
     int height = kToolButtonHeight;
-    for (const auto& [button, left] : places) {
-        height = std::max(height, button->sizeHint().height());
+    for (const TPlace& place : places) {
+        height = std::max(height, place.button->sizeHint().height());
     }
     int right = 0;
-    int previousLeft = 0;
-    int previousWidth = 0;
-    for (const auto& [button, left] : places) {
-        const int gap = left - previousLeft - previousWidth;
-        const int x = std::max(left, right + gap);
-        const int width = std::max(kToolButtonWidth, button->sizeHint().width());
-        button->setGeometry(x, kToolButtonTop, width, height);
+    int previousEnd = 0;
+    for (const TPlace& place : places) {
+        const int gap = place.left - previousEnd;
+        const int x = std::max(place.left, right + gap);
+        const int width = std::max(place.width, place.button->sizeHint().width());
+        place.button->setGeometry(x, kToolButtonTop, width, height);
         right = x + width;
-        previousLeft = left;
-        previousWidth = kToolButtonWidth;
+        previousEnd = place.left + place.width;
     }
     Panel2->setFixedHeight(kToolPanelHeight + (height - kToolButtonHeight));
-    // The window is never so narrow that it cuts off "Exit": the same margin on its right.
-    Panel2->setMinimumWidth(right + places.front().second);
+    // The window is never so narrow that it cuts off a tool button: the same margin on its
+    // right.
+    Panel2->setMinimumWidth(right + places.front().left);
 }
 
 void TForm1::ConnectHandlers() {
@@ -264,6 +279,8 @@ void TForm1::ConnectHandlers() {
     Connect(BitBtn2, &QPushButton::clicked, &TForm1::BitBtn2Click);
     Connect(BitBtn3, &QPushButton::clicked, &TForm1::BitBtn3Click);
     Connect(BitBtn5, &QPushButton::clicked, &TForm1::BitBtn5Click);
+    Connect(BitBtnUndo, &QPushButton::clicked, &TForm1::BitBtnUndoClick);
+    Connect(BitBtnRedo, &QPushButton::clicked, &TForm1::BitBtnRedoClick);
     Connect(help1, &QAction::triggered, &TForm1::help1Click);
     Connect(About1, &QAction::triggered, &TForm1::About1Click);
     ConnectShortcuts();
@@ -283,6 +300,10 @@ void TForm1::ConnectShortcuts() {
     addKey({openKey}, &TForm1::BitBtn1Click);
     addKey({saveKey}, &TForm1::BitBtn2Click);
     addKey(closeKeys, &TForm1::BitBtn5Click);
+    const QKeySequence undoKey(Qt::CTRL | Qt::Key_Z);
+    const QKeySequence redoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    addKey({undoKey}, &TForm1::BitBtnUndoClick);
+    addKey({redoKey, QKeySequence(Qt::CTRL | Qt::Key_Y)}, &TForm1::BitBtnRedoClick);
     help1->setShortcut(QKeySequence(Qt::Key_F1));
 
     const auto hint = [](const char* text, const QKeySequence& key) {
@@ -293,6 +314,8 @@ void TForm1::ConnectShortcuts() {
     BitBtn3->setToolTip(
         hint("Bring every New Line back to its Old Line", QKeySequence(Qt::ALT | Qt::Key_R)));
     if (!closeKeys.isEmpty()) BitBtn5->setToolTip(hint("Close the program", closeKeys.first()));
+    BitBtnUndo->setToolTip(hint("Take back the last change to the rows", undoKey));
+    BitBtnRedo->setToolTip(hint("Make the change taken back last again", redoKey));
     help1->setToolTip(hint("Open the product's web page", help1->shortcut()));
 }
 
@@ -314,7 +337,10 @@ void TForm1::ShowStatus() {
     if (loadedFiles_ > 1) status.files = QStringLiteral("%1 files").arg(loadedFiles_);
     status.lineEnd = lineEnd_;
     status.encoding = lines_.Encoding();
+    status.undoSteps = lines_.UndoCount();
     StatusBar1->Show(status);
+    BitBtnUndo->setEnabled(lines_.UndoCount() != 0);
+    BitBtnRedo->setEnabled(lines_.RedoCount() != 0);
 }
 
 void TForm1::SetLineEnd(TLineEnd lineEnd) {
@@ -405,6 +431,10 @@ void TForm1::BitBtn2Click() {
 void TForm1::BitBtn3Click() { lines_.Reset(); }
 
 void TForm1::BitBtn5Click() { close(); }
+
+void TForm1::BitBtnUndoClick() { lines_.Undo(); }
+
+void TForm1::BitBtnRedoClick() { lines_.Redo(); }
 
 void TForm1::help1Click() { OpenProductWebPage(*shell_); }
 

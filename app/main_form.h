@@ -79,10 +79,12 @@ class TForm1 : public QMainWindow {
 
     // Handlers.
     void FormShow();
-    void BitBtn1Click();  // "&Load File"
-    void BitBtn2Click();  // "&Save as"
-    void BitBtn3Click();  // "&Reset"
-    void BitBtn5Click();  // "Exit"
+    void BitBtn1Click();     // "&Load File"
+    void BitBtn2Click();     // "&Save as"
+    void BitBtn3Click();     // "&Reset"
+    void BitBtn5Click();     // "Exit"
+    void BitBtnUndoClick();  // "Undo"
+    void BitBtnRedoClick();  // "Redo"
     void help1Click();
     void About1Click();
     /// Loads the local files of a drop, as LoadFiles does.
@@ -146,6 +148,8 @@ class TForm1 : public QMainWindow {
     QPushButton* BitBtn3 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPushButton* BitBtn5 = nullptr;
+    QPushButton* BitBtnUndo = nullptr;
+    QPushButton* BitBtnRedo = nullptr;
     QFrame* Panel3 = nullptr;
     TLineGridView* VT = nullptr;
     TStatusPanel* StatusBar1 = nullptr;

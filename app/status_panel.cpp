@@ -21,8 +21,9 @@ QLabel* MakeLabel(const QString& name, QWidget* parent) {
     return label;
 }
 
-QString Count(std::uint32_t n, const char* one, const char* many) {
-    return QLocale().toString(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+QString Count(std::size_t n, const char* one, const char* many) {
+    return QLocale().toString(static_cast<qulonglong>(n)) + QLatin1Char(' ') +
+           QLatin1String(n == 1 ? one : many);
 }
 
 QAction* AddChoice(QMenu& menu, QActionGroup& group, const QString& caption) {
@@ -38,11 +39,13 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
     lblRows = MakeLabel(QStringLiteral("lblRows"), this);
     lblChanged = MakeLabel(QStringLiteral("lblChanged"), this);
+    lblUndo = MakeLabel(QStringLiteral("lblUndo"), this);
     lblFiles = MakeLabel(QStringLiteral("lblFiles"), this);
     // A long file name is cut rather than widening the window.
     lblFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(lblRows);
     addWidget(lblChanged);
+    addWidget(lblUndo);
     addWidget(lblFiles, 1);
 
     auto* encodings = new QMenu(this);
@@ -86,6 +89,7 @@ QString TStatusPanel::LineEndCaption(TLineEnd lineEnd) {
 void TStatusPanel::Show(const TDocumentStatus& status) {
     lblRows->setText(Count(status.rows, "row", "rows"));
     lblChanged->setText(Count(status.changedRows, "changed", "changed"));
+    lblUndo->setText(Count(status.undoSteps, "step to undo", "steps to undo"));
     lblFiles->setText(status.files);
     QAction* encoding = status.encoding == TTextEncoding::Utf8 ? actUtf8 : actWindows1252;
     encoding->setChecked(true);

@@ -21,12 +21,14 @@ struct TDocumentStatus {
     QString files;
     TLineEnd lineEnd = TLineEnd::CrLf;
     TTextEncoding encoding = TTextEncoding::Windows1252;
+    /// Steps that can be undone.
+    std::size_t undoSteps = 0;
 };
 
-/// The status bar at the bottom of the window: the row count, the changed-row count and the
-/// loaded files on the left; the document's encoding and the line end of saved files on the
-/// right, each a button that offers the choices. It shows what it is given and changes
-/// nothing itself: the window connects the choices to its handlers.
+/// The status bar at the bottom of the window: the row count, the changed-row count, the steps
+/// that can be undone and the loaded files on the left; the document's encoding and the line end of
+/// saved files on the right, each a button that offers the choices. It shows what it is given and
+/// changes nothing itself: the window connects the choices to its handlers.
 class TStatusPanel : public QStatusBar {
     Q_OBJECT
 
@@ -40,6 +42,7 @@ class TStatusPanel : public QStatusBar {
 
     QLabel* lblRows = nullptr;
     QLabel* lblChanged = nullptr;
+    QLabel* lblUndo = nullptr;
     QLabel* lblFiles = nullptr;
     QToolButton* btnEncoding = nullptr;
     QToolButton* btnLineEnd = nullptr;

@@ -74,6 +74,21 @@ void DrawClose(QPainter& p, const TInk& ink) {
     p.drawLine(QPointF(12.0, 4.0), QPointF(4.0, 12.0));
 }
 
+/// An arrow that leaves to the right, bends over and comes back pointing left.
+void DrawUndo(QPainter& p, const TInk& ink) {
+    const QColor blue = ink(0x2F5FA8);
+    p.setPen(Stroke(blue, 2.0));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path(QPointF(5.0, 6.0));
+    path.lineTo(9.5, 6.0);
+    path.arcTo(QRectF(7.0, 6.0, 7.0, 7.0), 90.0, -180.0);
+    path.lineTo(6.0, 13.0);
+    p.drawPath(path);
+    p.setPen(Stroke(blue, 1.0));
+    p.setBrush(blue);
+    p.drawPolygon(QPolygonF({{1.5, 6.0}, {6.0, 2.5}, {6.0, 9.5}}));
+}
+
 void DrawChevrons(QPainter& p, const TInk& ink) {
     p.setPen(Stroke(ink(0x404040), 1.6));
     p.drawPolyline(QPolygonF({{3.5, 4.0}, {7.5, 8.0}, {3.5, 12.0}}));
@@ -108,6 +123,15 @@ class TPictureEngine final : public QIconEngine {
                 break;
             case TPicture::Close:
                 DrawClose(*painter, ink);
+                break;
+            case TPicture::Undo:
+                DrawUndo(*painter, ink);
+                break;
+            case TPicture::Redo:
+                // The undo arrow seen in a mirror.
+                painter->translate(16.0, 0.0);
+                painter->scale(-1.0, 1.0);
+                DrawUndo(*painter, ink);
                 break;
             case TPicture::MoreToTheRight:
                 DrawChevrons(*painter, ink);

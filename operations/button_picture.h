@@ -11,6 +11,8 @@ enum class TPicture {
     Save,            ///< a disk: save the lines
     Reload,          ///< a turning arrow: back to the loaded lines
     Close,           ///< a cross: leave the program
+    Undo,            ///< an arrow bending back to the left: take the last step back
+    Redo,            ///< an arrow bending on to the right: do the undone step again
     MoreToTheRight,  ///< a double chevron: more items past the right edge
     MoreBelow,       ///< a double chevron: more items past the bottom edge
 };

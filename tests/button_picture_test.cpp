@@ -10,9 +10,9 @@
 namespace stravo {
 namespace {
 
-constexpr TPicture kPictures[] = {TPicture::Apply,    TPicture::Open,  TPicture::Save,
-                                  TPicture::Reload,   TPicture::Close, TPicture::MoreToTheRight,
-                                  TPicture::MoreBelow};
+constexpr TPicture kPictures[] = {TPicture::Apply,  TPicture::Open,           TPicture::Save,
+                                  TPicture::Reload, TPicture::Close,          TPicture::Undo,
+                                  TPicture::Redo,   TPicture::MoreToTheRight, TPicture::MoreBelow};
 
 int CountOpaque(const QImage& image) {
     int opaque = 0;

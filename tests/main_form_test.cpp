@@ -203,8 +203,8 @@ TEST_F(MainFormTest, MinimumSizeShowsToolButtonsAndEveryPage) {
         << form_->width() << "x" << form_->height() << " for " << form_->minimumWidth() << "x"
         << form_->minimumHeight();
     const QRect tools = form_->Panel2->contentsRect();
-    for (const QPushButton* button :
-         {form_->BitBtn1, form_->BitBtn3, form_->BitBtn2, form_->BitBtn5}) {
+    for (const QPushButton* button : {form_->BitBtn1, form_->BitBtn3, form_->BitBtn2,
+                                      form_->BitBtn5, form_->BitBtnUndo, form_->BitBtnRedo}) {
         EXPECT_TRUE(tools.contains(button->geometry())) << button->text().toStdString();
     }
     QTabWidget* tabs = form_->PageControl1;
@@ -513,6 +513,65 @@ TEST_F(MainFormTest, ShortcutsRunTheirCommandsAndTooltipsNameThem) {
     EXPECT_TRUE(form_->BitBtn2->toolTip().contains("Ctrl+S"));
     EXPECT_TRUE(form_->BitBtn3->toolTip().contains("Alt+R"));
     EXPECT_TRUE(form_->help1->toolTip().contains("F1"));
+}
+
+// Undo and Redo are enabled only with a step to take, by button or key, each notifying the
+// grid once; the status bar counts the steps that can be undone.
+TEST_F(MainFormTest, UndoAndRedoTakeWholeStepsByButtonAndKey) {
+    const TStatusPanel& bar = *form_->StatusBar1;
+    const auto canUndoRedo = [this](bool undo, bool redo) {
+        EXPECT_EQ(form_->BitBtnUndo->isEnabled(), undo);
+        EXPECT_EQ(form_->BitBtnRedo->isEnabled(), redo);
+    };
+    canUndoRedo(false, false);
+    EXPECT_EQ(bar.lblUndo->text(), "0 steps to undo");
+    Load(Write("in.txt", "a\n\nb"));
+    canUndoRedo(true, false);
+    EXPECT_EQ(bar.lblUndo->text(), "1 step to undo");
+    QTest::keyClicks(form_->TabSheet2()->edAddChar, "-");
+    form_->TabSheet2()->SpeedButton4->click();
+    form_->TabSheet3()->SpeedButton15->click();  // "Remove Blank Lines"
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(bar.lblUndo->text(), "3 steps to undo");
+
+    QSignalSpy redraws(&Model(), &TLineGridModel::Refreshed);
+    form_->BitBtnUndo->click();
+    EXPECT_EQ(redraws.count(), 1);
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Cell(1, 1), "-");
+    EXPECT_TRUE(IsShaded(1, 1));
+    canUndoRedo(true, true);
+    EXPECT_EQ(bar.lblUndo->text(), "2 steps to undo");
+
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    form_->VT->setFocus();
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 1), "a");
+    EXPECT_FALSE(IsShaded(0, 1));
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Rows(), 0);
+    canUndoRedo(false, true);
+    QTest::keyClick(form_.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Rows(), 3);
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Cell(0, 1), "-a");
+    form_->BitBtnRedo->click();
+    EXPECT_EQ(Rows(), 2);
+    canUndoRedo(true, false);
+    EXPECT_EQ(redraws.count(), 6);
+
+    // In a text field the keys take back typing, not rows.
+    QLineEdit* field = form_->TabSheet2()->edAddChar;
+    field->setFocus();
+    QTest::keyClicks(field, "x");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(field->text(), "-x");  // the field took back its typing
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(bar.lblUndo->text(), "3 steps to undo");
+    EXPECT_TRUE(form_->BitBtnUndo->toolTip().contains("Ctrl+Z"));
+    EXPECT_TRUE(form_->BitBtnRedo->toolTip().contains("Ctrl+Shift+Z"));
 }
 
 TEST_F(MainFormTest, HelpOpensTheProductPageOncePerClick) {
