@@ -352,15 +352,16 @@ class SoakTest : public testing::PageWindowTest {
         }
         MatchHistory();
     }
-    /// Undo (or redo) as the window does it, mirrored: it must bring back exactly the rows
-    /// that stood before the step (or after it).
+    /// "Undo" (or "Redo") clicked, mirrored: it must bring back exactly the rows that stood
+    /// before the step (or after it), and is enabled only when there is such a step.
     void MoveThroughHistory(bool undo) {
         std::vector<MirroredRows>& from = undo ? undo_ : redo_;
         std::vector<MirroredRows>& to = undo ? redo_ : undo_;
+        QAbstractButton* button = undo ? form_->BitBtnUndo : form_->BitBtnRedo;
+        ASSERT_EQ(button->isEnabled(), !from.empty());
+        if (from.empty()) return;
         MirroredRows current = Mirrored();
-        const bool moved = undo ? form_->Lines().Undo() : form_->Lines().Redo();
-        ASSERT_EQ(moved, !from.empty());
-        if (!moved) return;
+        button->click();
         oldLines_ = from.back().oldLines;
         EXPECT_EQ(Mirrored().newLines, from.back().newLines);
         from.pop_back();
