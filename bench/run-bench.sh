@@ -85,6 +85,42 @@ row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr 
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
 
+# stravo_steps "STEP..." CMD...: the median seconds of each named step, all from the same runs
+# (after one warm-up run), in the order named.
+stravo_steps() {
+    names=$1
+    shift
+    settle
+    for s in $names; do : > "$work/times-$s"; done
+    i=0
+    while [ "$i" -le "$runs" ]; do
+        if ! "$linebench" --encoding "$encoding" "$input" - "$@" 2> "$work/err"; then
+            for s in $names; do printf 'nan '; done
+            echo
+            return
+        fi
+        if [ "$i" -gt 0 ]; then
+            for s in $names; do
+                awk -v s="$s" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$s"
+            done
+        fi
+        i=$((i + 1))
+    done
+    for s in $names; do printf '%s ' "$(median < "$work/times-$s")"; done
+    echo
+}
+# Undo and redo put back whole states: each beside the command it takes back, in the same runs.
+history_rows() {
+    set -- $(stravo_steps "upper undo redo" upper undo redo)
+    row "undo of upper case" "$2" "$1" 0.05
+    row "redo of upper case" "$3" "$1" 0.05
+    set -- $(stravo_steps "dedupe undo" dedupe undo)
+    row "undo of remove duplicates" "$2" "$1" 1.0
+    set -- $(stravo_steps "remove-blank undo" remove-blank undo)
+    row "undo of remove blank lines" "$2" "$1" 1.0
+}
+history_rows
+
 # The UTF-8 file, in UTF-8 mode beside the tools in a UTF-8 locale, or beside itself in
 # another encoding. Side by side, the runs of the two alternate, so that a slow spell of the
 # machine (such as the one after a job that wrote much) falls on both alike.
@@ -141,6 +177,37 @@ memory_row "memory: load, save" "$(peak_ratio "$in")" 1.8
 memory_row "memory: load, upper, save" "$(peak_ratio "$in" upper)" 2.8
 memory_row "memory 10M: load, save" "$(peak_ratio "$data/big.txt")" 1.8
 memory_row "memory 10M: upper" "$(peak_ratio "$data/big.txt" upper)" 2.8
+
+# Ten rewriting commands, none of which shortens a row, so that the NewLines at the end are
+# the most there were: the peak against the program itself (its peak on a one-line file), the
+# file, two references per row, the current NewLines and the history's budget (the larger of
+# 256 MiB and twice the file, at most a quarter of the memory). Ten undos and ten redos after
+# them write the very same bytes.
+ten="upper add - prefix 1 lower serial 1 0000 suffix 1 title add ab pos 3 replace ab XY upper
+     add x suffix 1 lower"
+undos="undo undo undo undo undo undo undo undo undo undo"
+redos="redo redo redo redo redo redo redo redo redo redo"
+printf 'a\r\n' > "$work/one.txt"
+"$linebench" "$work/one.txt" - 2> "$work/err" || true
+program=$(awk '$1 == "peak" { print $2 }' "$work/err")
+if "$linebench" "$in" "$work/ten" $ten 2> "$work/err"; then
+    awk -v program="$program" -v size="$(stat -c %s "$in")" -v out="$(stat -c %s "$work/ten")" \
+        -v rows="$(wc -l < "$work/ten")" \
+        -v memory="$(awk '$1 == "MemTotal:" { print $2 * 1024 }' /proc/meminfo)" '
+        $1 == "peak" {
+            mib = 1048576
+            budget = 256 * mib; if (2 * size > budget) budget = 2 * size; if (memory / 4 < budget) budget = memory / 4
+            limit = program * mib + size + 16 * rows + (out - 2 * rows) + budget
+            q = $2 * mib / limit
+            printf "%-28s %10.1f %10.1f %7.3f %7s  %s\n", "memory: ten rewrites (MiB)", $2, limit / mib, q, "1.0", (q <= 1.0 ? "yes" : "NO") }' "$work/err" >> "$results"
+else
+    printf '%-28s %10s %10s %7s %7s  %s\n' "memory: ten rewrites (MiB)" - - - 1.0 n/a >> "$results"
+fi
+tail -n 1 "$results"
+"$linebench" "$in" "$work/ten-back" $ten $undos $redos 2> /dev/null && cmp -s "$work/ten" "$work/ten-back" && same=yes || same=NO
+printf '%-28s %10s %10s %7s %7s  %s\n' "ten, undone, redone: bytes" "" "" "" same "$same" >> "$results"
+tail -n 1 "$results"
+rm -f "$work/ten" "$work/ten-back"
 
 # The window at scale, offscreen.
 export QT_QPA_PLATFORM=offscreen

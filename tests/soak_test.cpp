@@ -1,6 +1,7 @@
 // A long run of random commands through the window's real buttons, with random field texts,
-// checking after each that the rows, their numbering, their loaded texts and the grid all
-// still agree. STRAVO_SOAK_STEPS sets the number of commands (default 300).
+// interleaved with undo and redo, checking after each that the rows, their numbering, their
+// loaded texts and the grid all still agree. STRAVO_SOAK_STEPS sets the number of commands
+// (default 300).
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,14 @@ enum class RowEffect {
     RemovesRepeatedOldLines,  // "Remove Duplicate Lines "
     RemovesBlankNewLines,     // "Remove Empty Lines"
     AppendsRowsFile,          // "&Load File" of the rows file
+};
+
+/// The rows at one point of the history, as the run mirrors them: their OldLines, and a
+/// fingerprint of every NewLine.
+struct MirroredRows {
+    std::vector<std::string> oldLines;
+    std::size_t newLines = 0;
+    bool operator==(const MirroredRows&) const = default;
 };
 
 struct SoakCommand {
@@ -322,6 +331,52 @@ class SoakTest : public testing::PageWindowTest {
         oldLines_ = std::move(kept);
     }
 
+    MirroredRows Mirrored() {
+        std::string all;
+        const TLineList& lines = form_->Lines();
+        for (std::uint32_t i = 0; i < lines.LineCount(); ++i) {
+            const std::string_view text = lines.NewLineAt(i);
+            all += std::to_string(text.size()) + ':';
+            all += text;
+        }
+        return {oldLines_, std::hash<std::string>{}(all)};
+    }
+
+    /// Runs a command as the run's history sees it: a step when it changed the rows.
+    void RunStep(const SoakCommand& command) {
+        MirroredRows before = Mirrored();
+        Run(command);
+        if (!(Mirrored() == before)) {
+            redo_.clear();
+            undo_.push_back(std::move(before));
+        }
+        MatchHistory();
+    }
+    /// "Undo" (or "Redo") clicked, mirrored: it must bring back exactly the rows that stood
+    /// before the step (or after it), and is enabled only when there is such a step.
+    void MoveThroughHistory(bool undo) {
+        std::vector<MirroredRows>& from = undo ? undo_ : redo_;
+        std::vector<MirroredRows>& to = undo ? redo_ : undo_;
+        QAbstractButton* button = undo ? form_->BitBtnUndo : form_->BitBtnRedo;
+        ASSERT_EQ(button->isEnabled(), !from.empty());
+        if (from.empty()) return;
+        MirroredRows current = Mirrored();
+        button->click();
+        oldLines_ = from.back().oldLines;
+        EXPECT_EQ(Mirrored().newLines, from.back().newLines);
+        from.pop_back();
+        to.push_back(std::move(current));
+        MatchHistory();
+    }
+    void MatchHistory() {
+        const TLineList& lines = form_->Lines();
+        EXPECT_EQ(lines.RedoCount(), redo_.size());
+        ASSERT_LE(lines.UndoCount(), undo_.size());
+        // The history keeps a bounded number of steps and drops the oldest first.
+        undo_.erase(undo_.begin(),
+                    undo_.begin() + static_cast<std::ptrdiff_t>(undo_.size() - lines.UndoCount()));
+    }
+
     /// The rows against the mirrored OldLines, and the grid against the rows. Gives the
     /// bytes of all NewLines.
     std::size_t CheckRows() {
@@ -378,6 +433,8 @@ class SoakTest : public testing::PageWindowTest {
     std::vector<std::string> oldLines_;
     QString rowsFile_;
     QString mergeFiles_[2];
+    std::vector<MirroredRows> undo_;  // the rows before each step that can be undone
+    std::vector<MirroredRows> redo_;  // the rows after each undone step
 };
 
 TEST_F(SoakTest, RandomCommandsKeepRowsNumberingAndGridInStep) {
@@ -396,22 +453,30 @@ TEST_F(SoakTest, RandomCommandsKeepRowsNumberingAndGridInStep) {
     };
     const SoakCommand& reset = named("&Reset");
     const SoakCommand& load = named("&Load File");
-    Run(load);
+    RunStep(load);
     ASSERT_EQ(form_->Lines().LineCount(), static_cast<std::uint32_t>(kRows));
 
     for (int step = 0; step < steps; ++step) {
-        const SoakCommand& command = commands[Pick(commands.size())];
-        SCOPED_TRACE("step " + std::to_string(step) + ": " + command.name);
-        Run(command);
+        // Two picks in every commands.size() + 4 undo, two redo.
+        const std::size_t pick = Pick(commands.size() + 4);
+        const bool isCommand = pick < commands.size();
+        const bool undo = !isCommand && pick - commands.size() < 2;
+        const std::string name = isCommand ? commands[pick].name : undo ? "Undo" : "Redo";
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + name);
+        if (isCommand) {
+            RunStep(commands[pick]);
+        } else {
+            MoveThroughHistory(undo);
+        }
         QCoreApplication::processEvents();  // the grid repaints what it shows
         const std::size_t newBytes = CheckRows();
         ASSERT_FALSE(HasFailure());
         if (newBytes > kMostNewLineBytes) {
-            Run(reset);
+            RunStep(reset);
             CheckRows();
         }
         if (form_->Lines().LineCount() < kFewestRows) {
-            Run(load);
+            RunStep(load);
             CheckRows();
         }
         ASSERT_FALSE(HasFailure());

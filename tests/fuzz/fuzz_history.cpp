@@ -1,0 +1,304 @@
+// Random sequences of actions on a small list, interleaved with undo and redo and with small
+// history budgets, against a model that keeps a full copy of the rows before and after each
+// step. A budget may drop the oldest steps; every step left must still undo exactly.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "add_page.h"
+#include "case_page.h"
+#include "delete_page.h"
+#include "fuzz_input.h"
+#include "line_list.h"
+#include "other_page.h"
+#include "text_file.h"
+
+namespace {
+
+using stravo::TLineData;
+using stravo::TLineList;
+using stravo::fuzz::Check;
+using stravo::fuzz::FuzzInput;
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+/// Files to load and merge, written once per process and removed at its end.
+class Files {
+  public:
+    Files()
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("fuzz_history_" + std::to_string(getpid()))) {
+        static constexpr std::array<std::string_view, 5> kTexts = {
+            "b\r\n\r\nab c\r\nb\r\nxyz\r\n", "1\n22\n\n333", "", " \t\r\rA\rA\n", "\xE4\xF6\r\nx",
+        };
+        std::filesystem::create_directories(folder_);
+        for (std::size_t i = 0; i < kTexts.size(); ++i) {
+            paths_.push_back((folder_ / std::to_string(i)).string());
+            std::ofstream(paths_.back(), std::ios::binary) << kTexts[i];
+        }
+        paths_.push_back((folder_ / "missing").string());
+    }
+    ~Files() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    Files(const Files&) = delete;
+    Files& operator=(const Files&) = delete;
+
+    const std::string& Pick(FuzzInput& in) const {
+        return paths_[in.Take<std::uint8_t>() % paths_.size()];
+    }
+
+  private:
+    std::filesystem::path folder_;
+    std::vector<std::string> paths_;
+};
+
+std::string_view NumberField(FuzzInput& in) {
+    static constexpr std::array<std::string_view, 7> kFields = {"0", "1", "2", "3", "-1", "x", ""};
+    return kFields[in.Take<std::uint8_t>() % kFields.size()];
+}
+
+stravo::PlaceMode Mode(FuzzInput& in) {
+    return static_cast<stravo::PlaceMode>(in.Take<std::uint8_t>() % 3);
+}
+
+/// The rows, walked first to last, checking Index, shading and the changed count on the way.
+Rows Snapshot(TLineList& list) {
+    Rows rows;
+    std::uint32_t changed = 0;
+    for (TLineData row = list.FirstLine(); row; row = list.NextLine(row)) {
+        const std::uint32_t i = row.Index();
+        Check(i == rows.size(), "Index counts from 0");
+        Check(row.OldLine() == list.OldLineAt(i) && row.NewLine() == list.NewLineAt(i),
+              "handle and index read the same row");
+        Check(row.IsChanged() == (row.OldLine() != row.NewLine()), "shading");
+        changed += row.IsChanged() ? 1 : 0;
+        rows.emplace_back(row.OldLine(), row.NewLine());
+    }
+    Check(rows.size() == list.LineCount(), "row count");
+    Check(changed == list.ChangedCount(), "changed count");
+    return rows;
+}
+
+/// Rows appended in one bracket, as a paste or a load would add them.
+void AppendRows(TLineList& list, FuzzInput& in) {
+    stravo::TUpdateGuard guard(list);
+    const int rows = in.Take<std::uint8_t>() % 6;
+    for (int i = 0; i < rows; ++i) {
+        const auto flags = in.Take<std::uint8_t>();
+        const std::string text = in.TakeText(3);
+        list.AppendLine(text, flags & 1 ? text + "*" : text);
+    }
+}
+
+/// Each picked row's NewLine grows in one bracket, row by row.
+void GrowRows(TLineList& list, FuzzInput& in) {
+    stravo::TUpdateGuard guard(list);
+    const int edits = 1 + in.Take<std::uint8_t>() % 4;
+    for (int i = 0; i < edits && list.LineCount() != 0; ++i) {
+        const std::uint32_t row = in.Take<std::uint8_t>() % list.LineCount();
+        list.SetNewLineAt(row, std::string(list.NewLineAt(row)) + "!" + in.TakeText(2));
+    }
+}
+
+/// An action whose rows never come back to where they started within its bracket: it only
+/// appends rows or lengthens NewLines. So it changed the rows exactly when it made a step
+/// (an action that undoes its own edits within one bracket may still leave one). `several`
+/// is set for several actions in one bracket, which a failure may stop halfway.
+void GrowingAction(TLineList& list, FuzzInput& in, const Files& files, int depth, bool& several) {
+    switch (in.Take<std::uint8_t>() % 7) {
+        case 0:
+            AppendRows(list, in);
+            break;
+        case 1:
+            stravo::LoadFile(list, files.Pick(in));
+            break;
+        case 2:
+            GrowRows(list, in);
+            break;
+        case 3:
+            stravo::AddCharacters(list, "+" + in.TakeText(2), Mode(in), NumberField(in));
+            break;
+        case 4:
+            stravo::AddSerialNumber(list, NumberField(in), in.TakeText(2), Mode(in),
+                                    NumberField(in));
+            break;
+        case 5:
+            stravo::MergeLines(list, files.Pick(in));
+            break;
+        default:
+            if (depth < 2) {
+                // Several at once, as a drop of several files is one action.
+                several = true;
+                stravo::TUpdateGuard guard(list);
+                const int parts = 1 + in.Take<std::uint8_t>() % 3;
+                for (int i = 0; i < parts; ++i) GrowingAction(list, in, files, depth + 1, several);
+            }
+            break;
+    }
+}
+
+/// Any action but undo and redo; `several` as for GrowingAction.
+void Action(TLineList& list, FuzzInput& in, const Files& files, bool& several) {
+    switch (in.Take<std::uint8_t>() % 16) {
+        case 0:
+            stravo::UpperCase(list);
+            break;
+        case 1:
+            stravo::LowerCase(list);
+            break;
+        case 2:
+            stravo::TitleCase(list);
+            break;
+        case 3:
+            stravo::AddCharacters(list, in.TakeText(2), Mode(in), NumberField(in));
+            break;
+        case 4:
+            stravo::RemoveFirst(list, NumberField(in));
+            break;
+        case 5:
+            stravo::RemoveLast(list, NumberField(in));
+            break;
+        case 6:
+            stravo::RemoveChars(list, in.TakeText(2));
+            break;
+        case 7:
+            stravo::RemoveAllNonCharacters(list);
+            break;
+        case 8:
+            stravo::RemoveBlankLines(list);
+            break;
+        case 9:
+            stravo::RemoveDuplicateLines(list);
+            break;
+        case 10:
+            stravo::RemoveEmptyLines(list);
+            break;
+        case 11:
+            list.Reset();
+            break;
+        case 12:
+            if (list.LineCount() != 0) {
+                TLineData row = list.FirstLine();
+                for (auto skip = in.Take<std::uint8_t>() % list.LineCount(); skip != 0; --skip) {
+                    row = list.NextLine(row);
+                }
+                list.RemoveLine(row);
+            }
+            break;
+        case 13: {
+            const auto pattern = in.Take<std::uint16_t>();
+            list.RemoveLinesIf(
+                [&](std::uint32_t index) { return ((pattern >> index % 16) & 1) != 0; });
+            break;
+        }
+        default:
+            GrowingAction(list, in, files, 0, several);
+            break;
+    }
+}
+
+/// Whether the history may cap its steps at a handful: it does where the address space is
+/// limited, for every step holds reserved address space.
+bool AddressSpaceLimited() {
+    rlimit limit{};
+    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+/// The model: the rows before each step that can be undone, and after each undone step.
+struct History {
+    std::vector<Rows> undo;
+    std::vector<Rows> redo;
+};
+
+/// Undo (or redo) on both, checking that the list arrives at the model's state, and that the
+/// grid hears of it once.
+void Move(TLineList& list, const int& notices, std::vector<Rows>& from, std::vector<Rows>& to,
+          bool undo) {
+    const Rows before = Snapshot(list);
+    const int noticesBefore = notices;
+    TLineData held = list.LastLine();
+    const bool moved = undo ? list.Undo() : list.Redo();
+    Check(moved == !from.empty(), "undo or redo exactly when the model has a step");
+    if (!moved) {
+        Check(notices == noticesBefore && Snapshot(list) == before, "nothing to move: no change");
+        return;
+    }
+    Check(notices == noticesBefore + 1, "one notice per undo or redo");
+    Check(!held, "row handles become none");
+    Check(Snapshot(list) == from.back(), "undo or redo restores the rows exactly");
+    to.push_back(before);
+    from.pop_back();
+}
+
+void CheckCounts(const TLineList& list, History& model, bool mayDrop) {
+    Check(list.RedoCount() == model.redo.size(), "redo count");
+    Check(list.UndoCount() <= model.undo.size(), "no more undo steps than actions made");
+    Check(mayDrop || list.UndoCount() == model.undo.size(), "undo steps dropped without a budget");
+    // Dropped steps are the oldest.
+    model.undo.erase(
+        model.undo.begin(),
+        model.undo.begin() + static_cast<std::ptrdiff_t>(model.undo.size() - list.UndoCount()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Files files;
+    static const bool stepsCapped = AddressSpaceLimited();
+    // Budgets in bytes: a row takes 8 or 16 in a kept step, plus its replaced text.
+    static constexpr std::array<std::size_t, 6> kBudgets = {0, 1, 40, 160, 600, 2400};
+
+    FuzzInput in(data, size);
+    TLineList list;
+    int notices = 0;
+    list.SetUpdateListener([&notices] { ++notices; });
+    History model;
+    std::size_t budget = 0;
+    // Fewer actions than the steps the history keeps at most where nothing caps it.
+    for (int actions = 0; actions < 60 && !in.Empty(); ++actions) {
+        const auto pick = in.Take<std::uint8_t>();
+        if (pick % 8 == 0) {
+            Move(list, notices, model.undo, model.redo, true);
+        } else if (pick % 8 == 1) {
+            Move(list, notices, model.redo, model.undo, false);
+        } else if (pick % 8 == 2 && pick % 3 == 0) {
+            budget = kBudgets[in.Take<std::uint8_t>() % kBudgets.size()];
+            list.SetHistoryBudget(budget);
+        } else {
+            const Rows before = Snapshot(list);
+            const int noticesBefore = notices;
+            bool failed = false;
+            bool several = false;
+            try {
+                Action(list, in, files, several);
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            const Rows after = Snapshot(list);
+            Check(notices - noticesBefore <= 1, "one notice at most per action");
+            Check(!failed || several || after == before, "a command that fails changes nothing");
+            if (after != before) {
+                Check(notices == noticesBefore + 1, "a change is noticed");
+                model.redo.clear();
+                model.undo.push_back(before);
+                Check(budget == 0 || list.HistoryBytes() <= budget, "history within its budget");
+            }
+        }
+        CheckCounts(list, model, budget != 0 || stepsCapped);
+    }
+    // All the way back, and forward again.
+    while (!model.undo.empty()) Move(list, notices, model.undo, model.redo, true);
+    Check(!list.Undo(), "nothing left to undo");
+    while (!model.redo.empty()) Move(list, notices, model.redo, model.undo, false);
+    Check(!list.Redo(), "nothing left to redo");
+    return 0;
+}
