@@ -349,6 +349,21 @@ void TLineList::Thaw() {
     if (start_.oldRefs) freezeShared(start_);
 }
 
+bool TLineList::DiffersFrom(const TRowsState& state) const {
+    if (count_ != state.count) return true;
+    const auto* olds = reinterpret_cast<const std::uint64_t*>(state.oldRefs->refs.Data());
+    const auto* news = state.newRefs
+                           ? reinterpret_cast<const std::uint64_t*>(state.newRefs->refs.Data())
+                           : nullptr;
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        const std::string_view old = OldText(olds[i]);
+        if (olds[i] != OldRefs()[i] && old != OldLineAt(i)) return true;
+        const std::uint64_t ref = news != nullptr ? news[i] : kSameAsOld;
+        if ((ref == kSameAsOld ? old : TextIn(*state.texts, ref)) != NewLineAt(i)) return true;
+    }
+    return false;
+}
+
 void TLineList::BeginAction() noexcept {
     if (movingThroughHistory_) return;
     start_ = CurrentState();
@@ -360,16 +375,17 @@ void TLineList::FinishAction() noexcept {
     if (movingThroughHistory_) return;
     TRowsState before = std::move(start_);
     start_ = {};
-    if (rowsTouched_ || count_ != before.count) {
-        try {
+    try {
+        // Touched rows may have been changed back within the action: then it is no step.
+        if (count_ != before.count || (rowsTouched_ && DiffersFrom(before))) {
             redo_.clear();
             undo_.push_back(std::move(before));
             FitHistory();
-        } catch (...) {
-            // No room to keep the step: the history starts again from here.
-            undo_.clear();
-            redo_.clear();
         }
+    } catch (...) {
+        // No room to keep the step: the history starts again from here.
+        undo_.clear();
+        redo_.clear();
     }
     before = {};
     Thaw();

@@ -262,11 +262,12 @@ class TLineList {
         if (length == kLongLength) length = longOld_.at(offset);
         return {oldStore_.Data() + offset, length};
     }
-    std::string_view NewText(std::uint64_t ref) const {
+    std::string_view NewText(std::uint64_t ref) const { return TextIn(*texts_, ref); }
+    static std::string_view TextIn(const TTextBlock& block, std::uint64_t ref) {
         const std::uint64_t offset = ref >> kLengthBits;
         std::uint64_t length = ref & kLongLength;
-        if (length == kLongLength) length = texts_->longLengths.at(offset);
-        return {texts_->bytes.Data() + offset, length};
+        if (length == kLongLength) length = block.longLengths.at(offset);
+        return {block.bytes.Data() + offset, length};
     }
     std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
     void PushRow(std::uint64_t oldRef);
@@ -285,6 +286,8 @@ class TLineList {
     static void Freeze(const TRowsState& state);
     /// Works out again how far kept states (and the action's start) read the list's arrays.
     void Thaw();
+    /// Whether any row's texts, or their number or order, differ from `state`'s.
+    bool DiffersFrom(const TRowsState& state) const;
     void BeginAction() noexcept;
     void FinishAction() noexcept;
     /// Called when rows that stood as the action began change (a text, or removed).

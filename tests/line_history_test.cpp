@@ -154,6 +154,11 @@ TEST(LineHistory, ActionsThatChangeNothingKeepTheRedoSteps) {
     AddCharacters(list, "x", PlaceMode::Suffix, "1");
     ASSERT_TRUE(list.Undo());
     EXPECT_EQ(list.RedoCount(), 1u);
+    {
+        TUpdateGuard guard(list);  // a row changed and changed back: no step
+        list.SetNewLineAt(0, "changed");
+        list.SetNewLineAt(0, "ABC");
+    }
     list.Reset();                                          // nothing edited: no step
     EXPECT_THROW(RemoveFirst(list, "x"), std::exception);  // fails: no step
     EXPECT_EQ(list.UndoCount(), 1u);
