@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "text_file.h"
+#include "file_error.h"
 
 namespace stravo {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "text_file.h"
+#include "line_splitter.h"
 
 namespace {
 
