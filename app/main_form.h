@@ -8,20 +8,20 @@
 #include <string>
 #include <type_traits>
 
-#include "add_page_ui.h"
-#include "case_page_ui.h"
-#include "delete_page_ui.h"
-#include "handler_guard.h"
-#include "line_end.h"
-#include "line_grid_model.h"
-#include "line_grid_view.h"
-#include "line_list.h"
-#include "move_copy_page_ui.h"
-#include "other_page_ui.h"
-#include "replace_page_ui.h"
-#include "shell.h"
-#include "status_panel.h"
-#include "text_encoding.h"
+#include "app/handler_guard.h"
+#include "app/line_grid_model.h"
+#include "app/line_grid_view.h"
+#include "app/shell.h"
+#include "app/status_panel.h"
+#include "document/line_end.h"
+#include "document/line_list.h"
+#include "document/text_encoding.h"
+#include "operations/add_page_ui.h"
+#include "operations/case_page_ui.h"
+#include "operations/delete_page_ui.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/other_page_ui.h"
+#include "operations/replace_page_ui.h"
 
 class QAction;
 class QFrame;

@@ -2,9 +2,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "apply_button.h"
-#include "main_form.h"
-#include "number_field.h"
+#include "app/main_form.h"
+#include "operations/apply_button.h"
+#include "operations/number_field.h"
 
 namespace stravo {
 

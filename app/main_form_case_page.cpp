@@ -1,8 +1,8 @@
 // The handlers of the page "Case".
 #include <QAbstractButton>
 
-#include "case_page.h"
-#include "main_form.h"
+#include "app/main_form.h"
+#include "operations/case_page.h"
 
 namespace stravo {
 

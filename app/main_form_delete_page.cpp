@@ -2,8 +2,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "delete_page.h"
-#include "main_form.h"
+#include "app/main_form.h"
+#include "operations/delete_page.h"
 
 namespace stravo {
 

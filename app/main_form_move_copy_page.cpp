@@ -1,8 +1,8 @@
 // The handlers of the page "Move/Copy".
-#include "apply_button.h"
-#include "main_form.h"
-#include "move_copy_page.h"
-#include "number_field.h"
+#include "app/main_form.h"
+#include "operations/apply_button.h"
+#include "operations/move_copy_page.h"
+#include "operations/number_field.h"
 
 namespace stravo {
 

@@ -2,8 +2,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "main_form.h"
-#include "replace_page.h"
+#include "app/main_form.h"
+#include "operations/replace_page.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "line_splitter.h"
+#include "document/line_splitter.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

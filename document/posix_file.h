@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "file_error.h"
+#include "document/file_error.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "document/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "background_task.h"
-#include "line_splitter.h"
-#include "memory_pages.h"
-#include "posix_file.h"
-#include "text_encoding.h"
+#include "document/background_task.h"
+#include "document/line_splitter.h"
+#include "document/memory_pages.h"
+#include "document/posix_file.h"
+#include "document/text_encoding.h"
 
 namespace stravo {
 namespace {

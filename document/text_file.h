@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "file_error.h"
-#include "line_end.h"
-#include "line_list.h"
-#include "virtual_buffer.h"
+#include "document/file_error.h"
+#include "document/line_end.h"
+#include "document/line_list.h"
+#include "document/virtual_buffer.h"
 
 namespace stravo {
 

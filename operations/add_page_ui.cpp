@@ -1,4 +1,4 @@
-#include "add_page_ui.h"
+#include "operations/add_page_ui.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_layout.h"
+#include "operations/apply_button.h"
+#include "operations/number_field.h"
+#include "operations/page_layout.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "button_picture.h"
+#include "operations/button_picture.h"
 
 #include <QColor>
 #include <QIconEngine>

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "apply_button.h"
-#include "number_field.h"
+#include "operations/apply_button.h"
+#include "operations/number_field.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "move_copy_page_ui.h"
+#include "operations/move_copy_page_ui.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_layout.h"
+#include "operations/apply_button.h"
+#include "operations/number_field.h"
+#include "operations/page_layout.h"
 
 namespace stravo {
 

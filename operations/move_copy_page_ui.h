@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "add_page.h"
+#include "operations/add_page.h"
 
 class QGroupBox;
 class QLabel;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "case_page_ui.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/case_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

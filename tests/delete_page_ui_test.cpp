@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "delete_page_ui.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/delete_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

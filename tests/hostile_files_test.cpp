@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "apply_button.h"
-#include "drop_urls.h"
-#include "page_window_fixture.h"
-#include "virtual_buffer.h"
+#include "document/virtual_buffer.h"
+#include "operations/apply_button.h"
+#include "tests/drop_urls.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "add_page_ui.h"
-#include "apply_button.h"
-#include "move_copy_page_ui.h"
-#include "number_field.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/number_field.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "other_page_ui.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/other_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <vector>
 
-#include "number_field.h"
-#include "page_window_fixture.h"
+#include "operations/number_field.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo::testing {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "temp_folder_fixture.h"
-#include "text_file.h"
+#include "document/text_file.h"
+#include "tests/temp_folder_fixture.h"
 
 namespace stravo {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
-#include "replace_page_ui.h"
+#include "operations/replace_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -19,10 +19,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_window_fixture.h"
-#include "text_encoding.h"
+#include "document/text_encoding.h"
+#include "operations/apply_button.h"
+#include "operations/number_field.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "document/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "line_splitter.h"
-#include "temp_folder_fixture.h"
+#include "document/line_splitter.h"
+#include "tests/temp_folder_fixture.h"
 
 namespace stravo {
 namespace {
