@@ -10,18 +10,10 @@
 
 #include "app/handler_guard.h"
 #include "app/line_grid_model.h"
-#include "app/line_grid_view.h"
 #include "app/shell.h"
-#include "app/status_panel.h"
 #include "document/line_end.h"
 #include "document/line_list.h"
 #include "document/text_encoding.h"
-#include "operations/add_page_ui.h"
-#include "operations/case_page_ui.h"
-#include "operations/delete_page_ui.h"
-#include "operations/move_copy_page_ui.h"
-#include "operations/other_page_ui.h"
-#include "operations/replace_page_ui.h"
 
 class QAction;
 class QFrame;
@@ -31,7 +23,15 @@ class QTabWidget;
 
 namespace stravo {
 
+class TAddPage;
+class TCasePage;
+class TDeletePage;
 class TLazyPage;
+class TLineGridView;
+class TMoveCopyPage;
+class TOtherPage;
+class TReplacePage;
+class TStatusPanel;
 
 /// A file name as the bytes the file system takes.
 inline std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

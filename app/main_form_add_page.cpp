@@ -3,8 +3,9 @@
 #include <QLineEdit>
 
 #include "app/main_form.h"
-#include "operations/apply_button.h"
-#include "operations/number_field.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
 
 namespace stravo {
 

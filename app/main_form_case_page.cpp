@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 #include "operations/case_page.h"
+#include "operations/case_page_ui.h"
 
 namespace stravo {
 

@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "operations/delete_page.h"
+#include "operations/delete_page_ui.h"
 
 namespace stravo {
 

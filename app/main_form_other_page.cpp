@@ -3,6 +3,7 @@
 
 #include "app/main_form.h"
 #include "operations/other_page.h"
+#include "operations/other_page_ui.h"
 
 namespace stravo {
 

@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 #include "operations/replace_page.h"
+#include "operations/replace_page_ui.h"
 
 namespace stravo {
 

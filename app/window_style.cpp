@@ -2,7 +2,7 @@
 
 #include <QStyleFactory>
 
-#include "operations/button_picture.h"
+#include "operations/button_picture_ui.h"
 
 namespace stravo {
 

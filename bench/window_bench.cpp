@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/application_setup.h"
+#include "app/line_grid_view.h"
 #include "app/main_form.h"
 
 namespace {

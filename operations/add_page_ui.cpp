@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "operations/apply_button.h"
-#include "operations/number_field.h"
-#include "operations/page_layout.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
+#include "operations/page_layout_ui.h"
 
 namespace stravo {
 

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "operations/page_layout.h"
+#include "operations/page_layout_ui.h"
 
 namespace stravo {
 

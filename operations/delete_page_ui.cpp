@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "operations/page_layout.h"
+#include "operations/page_layout_ui.h"
 
 namespace stravo {
 

@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "operations/apply_button.h"
-#include "operations/number_field.h"
-#include "operations/page_layout.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
+#include "operations/page_layout_ui.h"
 
 namespace stravo {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "document/text_encoding.h"
-#include "operations/page_layout.h"
+#include "operations/page_layout_ui.h"
 #include "operations/replace_page.h"
 
 namespace stravo {

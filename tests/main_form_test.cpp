@@ -20,13 +20,17 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/line_grid_view.h"
 #include "app/product_page.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"
 #include "operations/add_page_ui.h"
-#include "operations/apply_button.h"
+#include "operations/apply_button_ui.h"
+#include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
+#include "operations/move_copy_page_ui.h"
 #include "operations/other_page_ui.h"
+#include "operations/replace_page_ui.h"
 #include "tests/drop_urls.h"
 #include "tests/fake_shell.h"
 #include "tests/qt_test_application.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "operations/add_page_ui.h"
-#include "operations/apply_button.h"
+#include "operations/apply_button_ui.h"
 #include "operations/move_copy_page_ui.h"
-#include "operations/number_field.h"
+#include "operations/number_field_ui.h"
 #include "tests/page_layout_checks.h"
 #include "tests/page_window_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <vector>
 
-#include "operations/number_field.h"
+#include "operations/number_field_ui.h"
 #include "tests/page_window_fixture.h"
 
 namespace stravo::testing {

@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QSizePolicy>
 
-#include "operations/apply_button.h"
+#include "operations/apply_button_ui.h"
 
 namespace stravo {
 

@@ -1,8 +1,8 @@
-#include "operations/apply_button.h"
+#include "operations/apply_button_ui.h"
 
 #include <QKeyEvent>
 
-#include "operations/button_picture.h"
+#include "operations/button_picture_ui.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "operations/number_field.h"
+#include "operations/number_field_ui.h"
 
 #include <gtest/gtest.h>
 
