@@ -95,9 +95,7 @@ TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
                                                           {page.SpeedButton5, page.edNumMask},
                                                           {page.SpeedButton9, page.cbDateFormat}};
     for (const auto& [button, lastField] : buttons) {
-        EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
-        EXPECT_FALSE(button->icon().isNull());
+        testing::ExpectApplyButton(button, "");
         EXPECT_EQ(button->size(), QSize(23, 22).expandedTo(button->sizeHint()));
         const QRect place = GeometryIn(button, &page);
         EXPECT_LE(std::abs(place.center().y() - GeometryIn(lastField, &page).center().y()), 1);

@@ -27,12 +27,7 @@ TEST_F(CasePageTest, ThreeCaptionedButtonsOneUnderTheOther) {
     int previousBottom = -1;
     for (const auto& [button, caption] : buttons) {
         SCOPED_TRACE(caption.toStdString());
-        EXPECT_EQ(button->text(), caption);
-        EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_EQ(button->iconSize(), QSize(16, 16));
-        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
+        testing::ExpectApplyButton(button, caption);
         const QRect place = GeometryIn(button, &page);
         EXPECT_GT(place.top(), previousBottom);
         EXPECT_GE(place.width(), button->sizeHint().width()) << "caption clipped";

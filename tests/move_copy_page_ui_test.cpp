@@ -67,12 +67,8 @@ TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
         EXPECT_EQ(field->Minimum(), 1);
         EXPECT_EQ(field->Maximum(), 100);
     }
-    for (TApplyButton* button : {page.SpeedButton3, page.SpeedButton6}) {
-        EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    }
+    testing::ExpectApplyButton(page.SpeedButton3, "Copy");
+    testing::ExpectApplyButton(page.SpeedButton6, "Move");
 }
 
 TEST_F(MoveCopyPageTest, TabWalksTheFieldsTopToBottom) {

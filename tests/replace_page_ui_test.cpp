@@ -61,9 +61,7 @@ TEST_F(ReplacePageTest, ThreeUncaptionedGroupsWithTheirFieldsAndDefaults) {
         EXPECT_EQ(g.match->text(), g.matchText);
         EXPECT_EQ(g.replacement->text(), g.replacementText);
         EXPECT_EQ(g.replaceLabel->text(), "Replace");
-        EXPECT_EQ(g.button->toolTip(), "Apply Change");
-        EXPECT_TRUE(g.button->text().isEmpty());
-        EXPECT_EQ(g.button->focusPolicy(), Qt::StrongFocus);
+        testing::ExpectApplyButton(g.button, "");
 
         const QRect match = g.match->geometry();
         const QRect replacement = g.replacement->geometry();
