@@ -79,7 +79,7 @@ TEST(ApplyButton, PressedByItsKeysAndByEnterInItsFields) {
         const char* what;
         QWidget* target;
         Qt::Key key;
-        Qt::KeyboardModifiers modifiers;
+        Qt::KeyboardModifier modifier;
         bool enabled;
         int clicks;
         int fieldReturns;  // how often the key reached its field
@@ -103,7 +103,7 @@ TEST(ApplyButton, PressedByItsKeysAndByEnterInItsFields) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.target->hasFocus(); }));
         clicks.clear();
         fieldReturns.clear();
-        QTest::keyClick(c.target, c.key, c.modifiers);
+        QTest::keyClick(c.target, c.key, c.modifier);
         EXPECT_EQ(clicks.count(), c.clicks);
         EXPECT_EQ(fieldReturns.count(), c.fieldReturns);
     }
