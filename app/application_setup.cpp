@@ -1,9 +1,9 @@
-#include "application_setup.h"
+#include "app/application_setup.h"
 
 #include <QApplication>
 #include <QFont>
 
-#include "window_style.h"
+#include "app/window_style.h"
 
 namespace stravo {
 

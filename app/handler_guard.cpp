@@ -1,4 +1,4 @@
-#include "handler_guard.h"
+#include "app/handler_guard.h"
 
 #include <QLoggingCategory>
 

@@ -1,11 +1,11 @@
-#include "lazy_page.h"
+#include "app/lazy_page.h"
 
 #include <QLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <utility>
 
-#include "handler_guard.h"
+#include "app/handler_guard.h"
 
 namespace stravo {
 

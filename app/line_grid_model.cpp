@@ -1,10 +1,10 @@
-#include "line_grid_model.h"
+#include "app/line_grid_model.h"
 
 #include <QBrush>
 #include <algorithm>
 #include <climits>
 
-#include "text_encoding.h"
+#include "document/text_encoding.h"
 
 namespace stravo {
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <cstdint>
 
-#include "line_list.h"
+#include "document/line_list.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "line_grid_view.h"
+#include "app/line_grid_view.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>

@@ -2,9 +2,9 @@
 #include <QStringList>
 #include <csignal>
 
-#include "application_setup.h"
-#include "handler_guard.h"
-#include "main_form.h"
+#include "app/application_setup.h"
+#include "app/handler_guard.h"
+#include "app/main_form.h"
 
 // stravo [FILE]...: the files are loaded at start, in order, as a drop of them would be.
 int main(int argc, char* argv[]) {

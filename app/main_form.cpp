@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "app/main_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,13 +20,21 @@
 #include <algorithm>
 #include <array>
 
-#include "application_setup.h"
-#include "button_picture.h"
-#include "lazy_page.h"
-#include "product_page.h"
-#include "text_file.h"
-#include "uabout.h"
-#include "window_style.h"
+#include "app/application_setup.h"
+#include "app/lazy_page.h"
+#include "app/line_grid_view.h"
+#include "app/product_page.h"
+#include "app/status_panel.h"
+#include "app/uabout.h"
+#include "app/window_style.h"
+#include "document/text_file.h"
+#include "operations/add_page_ui.h"
+#include "operations/button_picture_ui.h"
+#include "operations/case_page_ui.h"
+#include "operations/delete_page_ui.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/other_page_ui.h"
+#include "operations/replace_page_ui.h"
 
 namespace stravo {
 

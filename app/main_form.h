@@ -8,20 +8,12 @@
 #include <string>
 #include <type_traits>
 
-#include "add_page_ui.h"
-#include "case_page_ui.h"
-#include "delete_page_ui.h"
-#include "handler_guard.h"
-#include "line_end.h"
-#include "line_grid_model.h"
-#include "line_grid_view.h"
-#include "line_list.h"
-#include "move_copy_page_ui.h"
-#include "other_page_ui.h"
-#include "replace_page_ui.h"
-#include "shell.h"
-#include "status_panel.h"
-#include "text_encoding.h"
+#include "app/handler_guard.h"
+#include "app/line_grid_model.h"
+#include "app/shell.h"
+#include "document/line_end.h"
+#include "document/line_list.h"
+#include "document/text_encoding.h"
 
 class QAction;
 class QFrame;
@@ -31,7 +23,15 @@ class QTabWidget;
 
 namespace stravo {
 
+class TAddPage;
+class TCasePage;
+class TDeletePage;
 class TLazyPage;
+class TLineGridView;
+class TMoveCopyPage;
+class TOtherPage;
+class TReplacePage;
+class TStatusPanel;
 
 /// A file name as the bytes the file system takes.
 inline std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -2,9 +2,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "apply_button.h"
-#include "main_form.h"
-#include "number_field.h"
+#include "app/main_form.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
 
 namespace stravo {
 

@@ -1,8 +1,9 @@
 // The handlers of the page "Case".
 #include <QAbstractButton>
 
-#include "case_page.h"
-#include "main_form.h"
+#include "app/main_form.h"
+#include "operations/case_page.h"
+#include "operations/case_page_ui.h"
 
 namespace stravo {
 

@@ -2,8 +2,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "delete_page.h"
-#include "main_form.h"
+#include "app/main_form.h"
+#include "operations/delete_page.h"
+#include "operations/delete_page_ui.h"
 
 namespace stravo {
 

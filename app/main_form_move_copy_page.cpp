@@ -1,8 +1,9 @@
 // The handlers of the page "Move/Copy".
-#include "apply_button.h"
-#include "main_form.h"
-#include "move_copy_page.h"
-#include "number_field.h"
+#include "app/main_form.h"
+#include "operations/apply_button_ui.h"
+#include "operations/move_copy_page.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/number_field_ui.h"
 
 namespace stravo {
 

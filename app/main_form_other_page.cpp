@@ -1,8 +1,9 @@
 // The handlers of the page "Other".
 #include <QAbstractButton>
 
-#include "main_form.h"
-#include "other_page.h"
+#include "app/main_form.h"
+#include "operations/other_page.h"
+#include "operations/other_page_ui.h"
 
 namespace stravo {
 

@@ -2,8 +2,9 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "main_form.h"
-#include "replace_page.h"
+#include "app/main_form.h"
+#include "operations/replace_page.h"
+#include "operations/replace_page_ui.h"
 
 namespace stravo {
 

@@ -1,8 +1,8 @@
-#include "product_page.h"
+#include "app/product_page.h"
 
 #include <QUrl>
 
-#include "shell.h"
+#include "app/shell.h"
 
 namespace stravo {
 

@@ -3,8 +3,8 @@
 #include <QStatusBar>
 #include <cstdint>
 
-#include "line_end.h"
-#include "text_encoding.h"
+#include "document/line_end.h"
+#include "document/text_encoding.h"
 
 class QAction;
 class QLabel;

@@ -1,11 +1,11 @@
-#include "uabout.h"
+#include "app/uabout.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "handler_guard.h"
-#include "product_page.h"
+#include "app/handler_guard.h"
+#include "app/product_page.h"
 
 namespace stravo {
 

@@ -1,8 +1,8 @@
-#include "window_style.h"
+#include "app/window_style.h"
 
 #include <QStyleFactory>
 
-#include "button_picture.h"
+#include "operations/button_picture_ui.h"
 
 namespace stravo {
 

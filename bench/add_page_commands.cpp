@@ -1,6 +1,6 @@
-#include "add_page.h"
-#include "bench_commands.h"
-#include "place_mode_argument.h"
+#include "bench/bench_commands.h"
+#include "bench/place_mode_argument.h"
+#include "operations/add_page.h"
 
 namespace stravo::bench {
 

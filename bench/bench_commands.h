@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_list.h"
+#include "document/line_list.h"
 
 namespace stravo::bench {
 

@@ -1,5 +1,5 @@
-#include "bench_commands.h"
-#include "case_page.h"
+#include "bench/bench_commands.h"
+#include "operations/case_page.h"
 
 namespace stravo::bench {
 

@@ -1,4 +1,4 @@
-#include "bench_commands.h"
+#include "bench/bench_commands.h"
 
 namespace stravo::bench {
 

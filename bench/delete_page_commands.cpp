@@ -1,5 +1,5 @@
-#include "bench_commands.h"
-#include "delete_page.h"
+#include "bench/bench_commands.h"
+#include "operations/delete_page.h"
 
 namespace stravo::bench {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_commands.h"
-#include "line_list.h"
-#include "text_file.h"
+#include "bench/bench_commands.h"
+#include "document/line_list.h"
+#include "document/text_file.h"
 
 namespace {
 

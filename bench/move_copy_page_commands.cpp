@@ -1,6 +1,6 @@
-#include "bench_commands.h"
-#include "move_copy_page.h"
-#include "place_mode_argument.h"
+#include "bench/bench_commands.h"
+#include "bench/place_mode_argument.h"
+#include "operations/move_copy_page.h"
 
 namespace stravo::bench {
 

@@ -1,5 +1,5 @@
-#include "bench_commands.h"
-#include "other_page.h"
+#include "bench/bench_commands.h"
+#include "operations/other_page.h"
 
 namespace stravo::bench {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "add_page.h"
+#include "operations/add_page.h"
 
 namespace stravo::bench {
 

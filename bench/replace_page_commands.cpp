@@ -1,5 +1,5 @@
-#include "bench_commands.h"
-#include "replace_page.h"
+#include "bench/bench_commands.h"
+#include "operations/replace_page.h"
 
 namespace stravo::bench {
 

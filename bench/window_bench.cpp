@@ -14,8 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "application_setup.h"
-#include "main_form.h"
+#include "app/application_setup.h"
+#include "app/line_grid_view.h"
+#include "app/main_form.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "background_writer.h"
+#include "document/background_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <stop_token>
 #include <utility>
 
-#include "posix_file.h"
+#include "document/posix_file.h"
 
 namespace stravo {
 namespace {

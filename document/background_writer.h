@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "background_task.h"
+#include "document/background_task.h"
 
 namespace stravo {
 

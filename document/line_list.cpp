@@ -1,4 +1,4 @@
-#include "line_list.h"
+#include "document/line_list.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text_encoding.h"
-#include "text_sink.h"
-#include "virtual_buffer.h"
+#include "document/text_encoding.h"
+#include "document/text_sink.h"
+#include "document/virtual_buffer.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "line_writer.h"
+#include "document/line_writer.h"
 
 #include <cstring>
 #include <utility>

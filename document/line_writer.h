@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "background_writer.h"
-#include "line_end.h"
+#include "document/background_writer.h"
+#include "document/line_end.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "memory_pages.h"
+#include "document/memory_pages.h"
 
 #include <sys/mman.h>
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "text_file.h"
+#include "document/file_error.h"
 
 namespace stravo {
 

@@ -1,10 +1,10 @@
-#include "prefault_thread.h"
+#include "document/prefault_thread.h"
 
 #include <algorithm>
 #include <system_error>
 #include <thread>
 
-#include "memory_pages.h"
+#include "document/memory_pages.h"
 
 namespace stravo {
 namespace {

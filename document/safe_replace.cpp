@@ -1,4 +1,4 @@
-#include "safe_replace.h"
+#include "document/safe_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "posix_file.h"
+#include "document/posix_file.h"
 
 namespace stravo {
 namespace {

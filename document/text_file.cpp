@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "document/text_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,14 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "background_task.h"
-#include "memory_pages.h"
-#include "posix_file.h"
-#include "text_encoding.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
+#include "document/background_task.h"
+#include "document/line_splitter.h"
+#include "document/memory_pages.h"
+#include "document/posix_file.h"
+#include "document/text_encoding.h"
 
 namespace stravo {
 namespace {
@@ -181,54 +178,14 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
     }
 }
 
-using MaskFunction = void (*)(const char*, std::size_t, std::uint64_t*);
-
-void LineBreakMasksPortably(const char* p, std::size_t count, std::uint64_t* masks) {
-    for (std::size_t i = 0; i < count; ++i) masks[i] = LineBreakMask64(p + 64 * i);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) std::uint64_t LineBreakMask32Avx2(const char* p) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hit =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n')),
-                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r'))),
-                        _mm256_cmpeq_epi8(chunk, _mm256_setzero_si256()));
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
-}
-
-__attribute__((target("avx2"))) void LineBreakMasksAvx2(const char* p, std::size_t count,
-                                                        std::uint64_t* masks) {
-    for (std::size_t i = 0; i < count; ++i, p += 64) {
-        masks[i] = LineBreakMask32Avx2(p) | LineBreakMask32Avx2(p + 32) << 32;
-    }
-}
-
-MaskFunction BestMaskFunction() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? LineBreakMasksAvx2 : LineBreakMasksPortably;
-}
-#else
-MaskFunction BestMaskFunction() { return LineBreakMasksPortably; }
-#endif
-
-bool StatIs(const std::string& path, mode_t type) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
-}
-
 }  // namespace
-
-void LineBreakMasks(const char* p, std::size_t count, std::uint64_t* masks) {
-    static const MaskFunction best = BestMaskFunction();
-    best(p, count, masks);
-}
 
 TTextLines::TTextLines() : bytes_(kTextFileReserve) {}
 
-bool IsRegularFile(const std::string& path) { return StatIs(path, S_IFREG); }
-
-bool IsDirectory(const std::string& path) { return StatIs(path, S_IFDIR); }
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 TTextLines ReadTextFile(const std::string& path) {
     TLoadResult skipped = TLoadResult::Loaded;

@@ -1,11 +1,11 @@
 // Saving: the lines go to a new file beside the target, which replaces the target only once
 // it is complete and on the disk (see ReplaceFile).
-#include "text_file.h"
+#include "document/text_file.h"
 
 #include <cstdint>
 
-#include "line_writer.h"
-#include "safe_replace.h"
+#include "document/line_writer.h"
+#include "document/safe_replace.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "virtual_buffer.h"
+#include "document/virtual_buffer.h"
 
 #include <sys/mman.h>
 
@@ -14,9 +14,9 @@
 #include <new>
 #include <utility>
 
-#include "available_memory.h"
-#include "memory_pages.h"
-#include "prefault_thread.h"
+#include "document/available_memory.h"
+#include "document/memory_pages.h"
+#include "document/prefault_thread.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "add_page.h"
+#include "operations/add_page.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "operation_frame.h"
-#include "text_primitives.h"
+#include "operations/operation_frame.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "line_list.h"
-#include "text_encoding.h"
-#include "text_sink.h"
+#include "document/line_list.h"
+#include "document/text_encoding.h"
+#include "document/text_sink.h"
 
 namespace stravo {
 

@@ -1,21 +1,19 @@
-#include "add_page_ui.h"
+#include "operations/add_page_ui.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_layout.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
+#include "operations/page_layout_ui.h"
+#include "operations/placement_group_ui.h"
 
 namespace stravo {
 
 namespace {
 
-constexpr int kPositionWidth = 60;
 constexpr int kStartWidth = 70;
 
 const char* const kDateFormats[] = {"MMDDYY", "MMDDYYYY", "DDMMYY",         "DDMMYYYY",
@@ -32,20 +30,12 @@ QComboBox* MakeList(const QStringList& items, QWidget* parent) {
 
 TAddPage::TAddPage(QWidget* parent) : QWidget(parent) {
     // Created top to bottom, which is also the order of the Tab key.
-    GroupBox5 = new QGroupBox(QStringLiteral("Mode"), this);
-    rbPre = new QRadioButton(QStringLiteral("Prefix"), GroupBox5);
-    rbSuf = new QRadioButton(QStringLiteral("Suffix"), GroupBox5);
-    rbPos = new QRadioButton(QStringLiteral("At Position"), GroupBox5);
-    edAddPos = new TNumberField(1, 100, GroupBox5);
+    GroupBox5 = new TPlacementGroup(QStringLiteral("Mode"), this);
+    rbPre = GroupBox5->PrefixButton();
+    rbSuf = GroupBox5->SuffixButton();
+    rbPos = GroupBox5->AtPositionButton();
+    edAddPos = GroupBox5->Position();
     UpDown5 = edAddPos->UpDown();
-    rbPre->setChecked(true);
-    edAddPos->setFixedWidth(kPositionWidth);
-    auto* modes = new QGridLayout(GroupBox5);
-    modes->addWidget(rbPre, 0, 0);
-    modes->addWidget(rbSuf, 1, 0);
-    modes->addWidget(rbPos, 2, 0);
-    modes->addWidget(edAddPos, 2, 1);
-    modes->setColumnStretch(2, 1);
 
     lblAddCharacters = new QLabel(QStringLiteral("Add Characters:"), this);
     edAddChar = new QLineEdit(this);
@@ -107,10 +97,6 @@ TAddPage::TAddPage(QWidget* parent) : QWidget(parent) {
     grid->setRowStretch(row, 1);
 }
 
-PlaceMode TAddPage::Mode() const {
-    if (rbSuf->isChecked()) return PlaceMode::Suffix;
-    if (rbPos->isChecked()) return PlaceMode::AtPosition;
-    return PlaceMode::Prefix;
-}
+PlaceMode TAddPage::Mode() const { return GroupBox5->Mode(); }
 
 }  // namespace stravo

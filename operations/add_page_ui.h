@@ -2,10 +2,10 @@
 
 #include <QWidget>
 
-#include "add_page.h"
+#include "operations/add_page.h"
+#include "operations/placement_group_ui.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -26,7 +26,7 @@ class TAddPage : public QWidget {
     PlaceMode Mode() const;
 
     // "Mode": where the added text goes.
-    QGroupBox* GroupBox5 = nullptr;
+    TPlacementGroup* GroupBox5 = nullptr;
     QRadioButton* rbPre = nullptr;
     QRadioButton* rbSuf = nullptr;
     QRadioButton* rbPos = nullptr;

@@ -1,10 +1,10 @@
-#include "case_page.h"
+#include "operations/case_page.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "operation_frame.h"
-#include "text_primitives.h"
+#include "operations/operation_frame.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 

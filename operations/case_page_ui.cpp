@@ -1,8 +1,8 @@
-#include "case_page_ui.h"
+#include "operations/case_page_ui.h"
 
 #include <QVBoxLayout>
 
-#include "page_layout.h"
+#include "operations/page_layout_ui.h"
 
 namespace stravo {
 

@@ -1,9 +1,9 @@
-#include "delete_page.h"
+#include "operations/delete_page.h"
 
 #include <cstdint>
 
-#include "operation_frame.h"
-#include "text_primitives.h"
+#include "operations/operation_frame.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 namespace {

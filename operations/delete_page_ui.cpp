@@ -1,4 +1,4 @@
-#include "delete_page_ui.h"
+#include "operations/delete_page_ui.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "page_layout.h"
+#include "operations/page_layout_ui.h"
 
 namespace stravo {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "apply_button.h"
-#include "number_field.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
 
 class QFrame;
 class QLabel;

@@ -1,9 +1,9 @@
-#include "move_copy_page.h"
+#include "operations/move_copy_page.h"
 
 #include <algorithm>
 
-#include "operation_frame.h"
-#include "text_primitives.h"
+#include "operations/operation_frame.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 

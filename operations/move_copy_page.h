@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "add_page.h"
-#include "line_list.h"
-#include "text_sink.h"
+#include "document/line_list.h"
+#include "document/text_sink.h"
+#include "operations/add_page.h"
 
 namespace stravo {
 

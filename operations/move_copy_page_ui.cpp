@@ -1,16 +1,14 @@
-#include "move_copy_page_ui.h"
+#include "operations/move_copy_page_ui.h"
 
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_layout.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
+#include "operations/page_layout_ui.h"
+#include "operations/placement_group_ui.h"
 
 namespace stravo {
 
@@ -32,20 +30,12 @@ TMoveCopyPage::TMoveCopyPage(QWidget* parent) : QWidget(parent) {
     lblSourceFrom->setBuddy(edStart->Edit());
     lblTo->setBuddy(edStop->Edit());
 
-    GroupBox3 = new QGroupBox(QStringLiteral("Destination"), this);
-    rb1 = new QRadioButton(QStringLiteral("Prefix"), GroupBox3);
-    rb2 = new QRadioButton(QStringLiteral("Suffix"), GroupBox3);
-    rb3 = new QRadioButton(QStringLiteral("At Position"), GroupBox3);
-    edIPos = new TNumberField(1, 100, GroupBox3);
+    GroupBox3 = new TPlacementGroup(QStringLiteral("Destination"), this);
+    rb1 = GroupBox3->PrefixButton();
+    rb2 = GroupBox3->SuffixButton();
+    rb3 = GroupBox3->AtPositionButton();
+    edIPos = GroupBox3->Position();
     UpDown9 = edIPos->UpDown();
-    rb1->setChecked(true);
-    edIPos->setFixedWidth(kNumberWidth);
-    auto* destinations = new QGridLayout(GroupBox3);
-    destinations->addWidget(rb1, 0, 0);
-    destinations->addWidget(rb2, 1, 0);
-    destinations->addWidget(rb3, 2, 0);
-    destinations->addWidget(edIPos, 2, 1);
-    destinations->setColumnStretch(2, 1);
 
     SpeedButton3 = MakeCaptionedApplyButton(QStringLiteral("Copy"), kCommandWidth, this);
     SpeedButton6 = MakeCaptionedApplyButton(QStringLiteral("Move"), kCommandWidth, this);
@@ -67,10 +57,6 @@ TMoveCopyPage::TMoveCopyPage(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 }
 
-PlaceMode TMoveCopyPage::Mode() const {
-    if (rb2->isChecked()) return PlaceMode::Suffix;
-    if (rb3->isChecked()) return PlaceMode::AtPosition;
-    return PlaceMode::Prefix;
-}
+PlaceMode TMoveCopyPage::Mode() const { return GroupBox3->Mode(); }
 
 }  // namespace stravo

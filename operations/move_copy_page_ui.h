@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "add_page.h"
+#include "operations/add_page.h"
+#include "operations/placement_group_ui.h"
 
-class QGroupBox;
 class QLabel;
 class QRadioButton;
 
@@ -31,7 +31,7 @@ class TMoveCopyPage : public QWidget {
     TNumberField* edStop = nullptr;
     QWidget* UpDown7 = nullptr;
     // "Destination"
-    QGroupBox* GroupBox3 = nullptr;
+    TPlacementGroup* GroupBox3 = nullptr;
     QRadioButton* rb1 = nullptr;
     QRadioButton* rb2 = nullptr;
     QRadioButton* rb3 = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_list.h"
+#include "document/line_list.h"
 
 namespace stravo {
 

@@ -1,13 +1,13 @@
-#include "other_page.h"
+#include "operations/other_page.h"
 
 #include <cstdint>
 #include <string_view>
 
-#include "operation_frame.h"
-#include "repeated_rows.h"
-#include "text_file.h"
-#include "text_primitives.h"
-#include "virtual_buffer.h"
+#include "document/text_file.h"
+#include "document/virtual_buffer.h"
+#include "operations/operation_frame.h"
+#include "operations/repeated_rows.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 

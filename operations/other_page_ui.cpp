@@ -1,4 +1,4 @@
-#include "other_page_ui.h"
+#include "operations/other_page_ui.h"
 
 #include <QGridLayout>
 #include <QLabel>

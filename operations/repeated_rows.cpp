@@ -1,10 +1,10 @@
-#include "repeated_rows.h"
+#include "operations/repeated_rows.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "background_task.h"
+#include "document/background_task.h"
 
 namespace stravo {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "line_list.h"
-#include "virtual_buffer.h"
+#include "document/line_list.h"
+#include "document/virtual_buffer.h"
 
 namespace stravo {
 

@@ -1,9 +1,9 @@
-#include "replace_page.h"
+#include "operations/replace_page.h"
 
 #include <cstdint>
 
-#include "operation_frame.h"
-#include "text_primitives.h"
+#include "operations/operation_frame.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "line_list.h"
+#include "document/line_list.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "replace_page_ui.h"
+#include "operations/replace_page_ui.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "page_layout.h"
-#include "replace_page.h"
-#include "text_encoding.h"
+#include "document/text_encoding.h"
+#include "operations/page_layout_ui.h"
+#include "operations/replace_page.h"
 
 namespace stravo {
 

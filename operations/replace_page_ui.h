@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "apply_button.h"
+#include "operations/apply_button_ui.h"
 
 class QGroupBox;
 class QLabel;

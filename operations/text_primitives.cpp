@@ -1,4 +1,4 @@
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "text_encoding.h"
-#include "utf8_replacers.h"
+#include "document/text_encoding.h"
+#include "operations/utf8_replacers.h"
 
 namespace stravo {
 namespace {

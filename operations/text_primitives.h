@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text_encoding.h"
-#include "text_sink.h"
-#include "utf8_replacers.h"
+#include "document/text_encoding.h"
+#include "document/text_sink.h"
+#include "operations/utf8_replacers.h"
 
 namespace stravo {
 

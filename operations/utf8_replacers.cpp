@@ -1,4 +1,4 @@
-#include "utf8_replacers.h"
+#include "operations/utf8_replacers.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "text_encoding.h"
-#include "text_primitives.h"
+#include "document/text_encoding.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 namespace {

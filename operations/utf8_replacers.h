@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "text_sink.h"
+#include "document/text_sink.h"
 
 namespace stravo {
 

@@ -1,4 +1,4 @@
-#include "add_page.h"
+#include "operations/add_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "line_list.h"
-#include "page_test_rows.h"
-#include "text_primitives.h"
+#include "document/line_list.h"
+#include "operations/text_primitives.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "add_page_ui.h"
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {
@@ -95,9 +95,7 @@ TEST_F(AddPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
                                                           {page.SpeedButton5, page.edNumMask},
                                                           {page.SpeedButton9, page.cbDateFormat}};
     for (const auto& [button, lastField] : buttons) {
-        EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
-        EXPECT_FALSE(button->icon().isNull());
+        testing::ExpectApplyButton(button, "");
         EXPECT_EQ(button->size(), QSize(23, 22).expandedTo(button->sizeHint()));
         const QRect place = GeometryIn(button, &page);
         EXPECT_LE(std::abs(place.center().y() - GeometryIn(lastField, &page).center().y()), 1);

@@ -1,4 +1,4 @@
-#include "available_memory.h"
+#include "document/available_memory.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "background_task.h"
+#include "document/background_task.h"
 
 #include <gtest/gtest.h>
 

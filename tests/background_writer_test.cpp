@@ -1,4 +1,4 @@
-#include "background_writer.h"
+#include "document/background_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "text_file.h"
+#include "document/file_error.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "case_page.h"
+#include "operations/case_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "page_test_rows.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "case_page_ui.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/case_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {
@@ -27,12 +27,7 @@ TEST_F(CasePageTest, ThreeCaptionedButtonsOneUnderTheOther) {
     int previousBottom = -1;
     for (const auto& [button, caption] : buttons) {
         SCOPED_TRACE(caption.toStdString());
-        EXPECT_EQ(button->text(), caption);
-        EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_EQ(button->iconSize(), QSize(16, 16));
-        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
+        testing::ExpectApplyButton(button, caption);
         const QRect place = GeometryIn(button, &page);
         EXPECT_GT(place.top(), previousBottom);
         EXPECT_GE(place.width(), button->sizeHint().width()) << "caption clipped";

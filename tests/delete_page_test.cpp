@@ -1,4 +1,4 @@
-#include "delete_page.h"
+#include "operations/delete_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "page_test_rows.h"
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

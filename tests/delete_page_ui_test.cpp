@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "delete_page_ui.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/delete_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {
@@ -60,9 +60,7 @@ TEST_F(DeletePageTest, CommandsStandOnePerLineWithTheirFieldsAndButtons) {
         const QRect button = GeometryIn(line.button, &page);
         EXPECT_EQ(line.label->text(), line.caption);
         EXPECT_GE(label.width(), line.label->sizeHint().width()) << "caption clipped";
-        EXPECT_EQ(line.button->toolTip(), "Apply Change");
-        EXPECT_TRUE(line.button->text().isEmpty());
-        EXPECT_EQ(line.button->focusPolicy(), Qt::StrongFocus);
+        testing::ExpectApplyButton(line.button, "");
         EXPECT_GE(button.width(), 23);
         EXPECT_GE(button.height(), 22);
         // One line every 30 pixels, the buttons in one column at the right edge.

@@ -1,10 +1,10 @@
 // The window in each encoding: what a file shows, what typed text becomes, what is saved.
 #include <QFile>
 
-#include "add_page_ui.h"
-#include "delete_page_ui.h"
-#include "page_window_fixture.h"
-#include "text_encoding.h"
+#include "document/text_encoding.h"
+#include "operations/add_page_ui.h"
+#include "operations/delete_page_ui.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "shell.h"
+#include "app/shell.h"
 
 namespace stravo::testing {
 

@@ -17,10 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include "apply_button.h"
-#include "drop_urls.h"
-#include "page_window_fixture.h"
-#include "virtual_buffer.h"
+#include "app/line_grid_view.h"
+#include "document/virtual_buffer.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/case_page_ui.h"
+#include "operations/other_page_ui.h"
+#include "tests/drop_urls.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

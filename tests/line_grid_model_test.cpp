@@ -1,4 +1,4 @@
-#include "line_grid_model.h"
+#include "app/line_grid_model.h"
 
 #include <gtest/gtest.h>
 

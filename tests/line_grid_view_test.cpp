@@ -1,4 +1,4 @@
-#include "line_grid_view.h"
+#include "app/line_grid_view.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "drop_urls.h"
-#include "line_grid_model.h"
-#include "line_list.h"
-#include "qt_test_application.h"
+#include "app/line_grid_model.h"
+#include "document/line_list.h"
+#include "tests/drop_urls.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "line_list.h"
+#include "document/line_list.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "page_test_rows.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "app/main_form.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,20 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "add_page_ui.h"
-#include "apply_button.h"
-#include "delete_page_ui.h"
-#include "drop_urls.h"
-#include "fake_shell.h"
-#include "other_page_ui.h"
-#include "product_page.h"
-#include "qt_test_application.h"
-#include "status_panel.h"
-#include "uabout.h"
+#include "app/line_grid_view.h"
+#include "app/product_page.h"
+#include "app/status_panel.h"
+#include "app/uabout.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/case_page_ui.h"
+#include "operations/delete_page_ui.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/other_page_ui.h"
+#include "operations/replace_page_ui.h"
+#include "tests/drop_urls.h"
+#include "tests/fake_shell.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "move_copy_page.h"
+#include "operations/move_copy_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "line_list.h"
-#include "page_test_rows.h"
-#include "text_primitives.h"
+#include "document/line_list.h"
+#include "operations/text_primitives.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "add_page_ui.h"
-#include "apply_button.h"
-#include "move_copy_page_ui.h"
-#include "number_field.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/number_field_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {
@@ -67,12 +67,8 @@ TEST_F(MoveCopyPageTest, ControlsStandInTheirOrderWithTheirDefaults) {
         EXPECT_EQ(field->Minimum(), 1);
         EXPECT_EQ(field->Maximum(), 100);
     }
-    for (TApplyButton* button : {page.SpeedButton3, page.SpeedButton6}) {
-        EXPECT_EQ(button->toolTip(), "Apply Change");
-        EXPECT_EQ(button->focusPolicy(), Qt::StrongFocus);
-        EXPECT_FALSE(button->icon().isNull());
-        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
-    }
+    testing::ExpectApplyButton(page.SpeedButton3, "Copy");
+    testing::ExpectApplyButton(page.SpeedButton6, "Move");
 }
 
 TEST_F(MoveCopyPageTest, TabWalksTheFieldsTopToBottom) {

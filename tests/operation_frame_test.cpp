@@ -1,11 +1,11 @@
-#include "operation_frame.h"
+#include "operations/operation_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "other_page.h"
+#include "operations/other_page.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "page_test_rows.h"
-#include "text_file.h"
+#include "document/text_file.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "other_page_ui.h"
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
+#include "operations/other_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {
@@ -37,10 +37,7 @@ TEST_F(OtherPageTest, EachCaptionStandsAboveItsButtonSixtyPixelsApart) {
         const Command& c = commands[i];
         SCOPED_TRACE(c.caption.toStdString());
         EXPECT_EQ(c.label->text(), c.caption);
-        EXPECT_EQ(c.button->text(), c.buttonCaption);
-        EXPECT_TRUE(c.button->toolTip().isEmpty()) << "these buttons have no hint";
-        EXPECT_FALSE(c.button->icon().isNull());
-        EXPECT_EQ(c.button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        testing::ExpectApplyButton(c.button, c.buttonCaption, "");  // these have no hint
         const QRect label = GeometryIn(c.label, &page);
         const QRect button = GeometryIn(c.button, &page);
         EXPECT_EQ(label.top() - firstTop, 60 * i);

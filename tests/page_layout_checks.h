@@ -12,8 +12,9 @@
 #include <QTest>
 #include <vector>
 
-#include "number_field.h"
-#include "page_window_fixture.h"
+#include "operations/apply_button_ui.h"
+#include "operations/number_field_ui.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo::testing {
 
@@ -83,6 +84,16 @@ inline void ExpectControlsInOrder(const QWidget* page,
         order.push_back(control.widget);
     }
     ExpectReadingOrderUnclipped(page, order);
+}
+
+/// `button` is an apply button with `caption` and `hint`; how such a button looks and takes
+/// its keys, its own test checks.
+inline void ExpectApplyButton(const QWidget* button, const QString& caption,
+                              const QString& hint = QStringLiteral("Apply Change")) {
+    const auto* apply = qobject_cast<const TApplyButton*>(button);
+    ASSERT_NE(apply, nullptr) << button->metaObject()->className();
+    EXPECT_EQ(apply->text(), caption);
+    EXPECT_EQ(apply->toolTip(), hint);
 }
 
 /// Empties the field as the user does: select all, then Backspace.

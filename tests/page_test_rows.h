@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "line_list.h"
+#include "document/line_list.h"
 
 namespace stravo::testing_rows {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_shell.h"
-#include "main_form.h"
-#include "page_test_rows.h"
-#include "qt_test_application.h"
+#include "app/main_form.h"
+#include "tests/fake_shell.h"
+#include "tests/page_test_rows.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo::testing {
 

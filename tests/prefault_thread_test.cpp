@@ -1,5 +1,5 @@
-#include "prefault_thread.h"
-#include "virtual_buffer.h"
+#include "document/prefault_thread.h"
+#include "document/virtual_buffer.h"
 
 #include <sys/mman.h>
 

@@ -1,4 +1,4 @@
-#include "repeated_rows.h"
+#include "operations/repeated_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "page_test_rows.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

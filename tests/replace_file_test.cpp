@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "text_file.h"
+#include "document/text_file.h"
+#include "tests/temp_folder_fixture.h"
 
 namespace stravo {
 namespace {
@@ -32,52 +31,23 @@ using Lines = std::vector<std::string>;
 
 constexpr uid_t kNobody = 65534;
 
-class ReplaceFileTest : public ::testing::Test {
+class ReplaceFileTest : public TTempFolderTest {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stravo-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        TTempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         // Copies kept aside during in-place writes go here, where the test can see them.
-        fs::create_directory(dir_ / "cache");
-        ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-        return PathOf(name);
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    /// Names in the test folder (the cache folder aside), so that a stray file shows.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            if (entry.path().filename() != "cache") names.push_back(entry.path().filename());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        hidden_ = "cache";
+        fs::create_directory(dir_ / hidden_);
+        ::setenv("XDG_CACHE_HOME", (dir_ / hidden_).c_str(), 1);
     }
     /// Files kept aside by in-place writes and not removed.
     std::size_t FilesAside() const {
         std::size_t count = 0;
-        for (const auto& entry : fs::recursive_directory_iterator(dir_ / "cache")) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir_ / hidden_)) {
             count += entry.is_regular_file() ? 1 : 0;
         }
         return count;
-    }
-    static void Save(const std::string& path, const Lines& lines) {
-        WriteTextFile(path, lines.size(),
-                      [&](std::size_t i) { return std::string_view(lines[i]); });
     }
     /// Runs `body` in a child process and gives its wait status.
     static int InChild(const std::function<void()>& body) {
@@ -94,8 +64,6 @@ class ReplaceFileTest : public ::testing::Test {
         ::waitpid(child, &status, 0);
         return status;
     }
-
-    fs::path dir_;
 };
 
 const Lines kNew = {"new", "text"};

@@ -1,11 +1,11 @@
-#include "replace_page.h"
+#include "operations/replace_page.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "page_test_rows.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

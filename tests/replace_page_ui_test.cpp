@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "page_layout_checks.h"
-#include "page_window_fixture.h"
-#include "replace_page_ui.h"
+#include "operations/replace_page_ui.h"
+#include "tests/page_layout_checks.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {
@@ -61,9 +61,7 @@ TEST_F(ReplacePageTest, ThreeUncaptionedGroupsWithTheirFieldsAndDefaults) {
         EXPECT_EQ(g.match->text(), g.matchText);
         EXPECT_EQ(g.replacement->text(), g.replacementText);
         EXPECT_EQ(g.replaceLabel->text(), "Replace");
-        EXPECT_EQ(g.button->toolTip(), "Apply Change");
-        EXPECT_TRUE(g.button->text().isEmpty());
-        EXPECT_EQ(g.button->focusPolicy(), Qt::StrongFocus);
+        testing::ExpectApplyButton(g.button, "");
 
         const QRect match = g.match->geometry();
         const QRect replacement = g.replacement->geometry();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text_encoding.h"
+#include "document/text_encoding.h"
 
 namespace stravo::testing_reference {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "page_window_fixture.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

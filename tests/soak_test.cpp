@@ -20,10 +20,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "apply_button.h"
-#include "number_field.h"
-#include "page_window_fixture.h"
-#include "text_encoding.h"
+#include "document/text_encoding.h"
+#include "operations/add_page_ui.h"
+#include "operations/apply_button_ui.h"
+#include "operations/case_page_ui.h"
+#include "operations/delete_page_ui.h"
+#include "operations/move_copy_page_ui.h"
+#include "operations/number_field_ui.h"
+#include "operations/other_page_ui.h"
+#include "operations/replace_page_ui.h"
+#include "tests/page_window_fixture.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "text_file.h"
+#include "document/text_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -8,10 +8,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "document/line_splitter.h"
+#include "tests/temp_folder_fixture.h"
 
 namespace stravo {
 namespace {
@@ -19,38 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public TTempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stravo-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-        return PathOf(name);
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-    /// Names in the folder, so that a stray temporary file shows.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            names.push_back(entry.path().filename());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static Lines ToLines(const TTextLines& lines) {
         Lines out;
         for (std::size_t i = 0; i < lines.Count(); ++i) out.emplace_back(lines[i]);
@@ -61,12 +32,6 @@ class TextFileTest : public ::testing::Test {
         for (std::uint32_t i = 0; i < list.LineCount(); ++i) out.emplace_back(list.OldLineAt(i));
         return out;
     }
-    static void Save(const std::string& path, const Lines& lines) {
-        WriteTextFile(path, lines.size(),
-                      [&](std::size_t i) { return std::string_view(lines[i]); });
-    }
-
-    fs::path dir_;
 };
 
 struct SplitCase {

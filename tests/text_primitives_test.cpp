@@ -1,4 +1,4 @@
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "replace_reference.h"
+#include "tests/replace_reference.h"
 
 namespace stravo {
 namespace {

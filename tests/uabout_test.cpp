@@ -1,13 +1,13 @@
-#include "uabout.h"
+#include "app/uabout.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTest>
 
-#include "fake_shell.h"
-#include "product_page.h"
-#include "qt_test_application.h"
+#include "app/product_page.h"
+#include "tests/fake_shell.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {

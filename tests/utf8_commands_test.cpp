@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "add_page.h"
-#include "delete_page.h"
-#include "move_copy_page.h"
-#include "replace_page.h"
-#include "utf8_reference.h"
+#include "operations/add_page.h"
+#include "operations/delete_page.h"
+#include "operations/move_copy_page.h"
+#include "operations/replace_page.h"
+#include "tests/utf8_reference.h"
 
 namespace stravo {
 namespace {

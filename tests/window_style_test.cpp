@@ -1,4 +1,4 @@
-#include "window_style.h"
+#include "app/window_style.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QTabBar>
 
-#include "qt_test_application.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input.h"
-#include "line_list.h"
+#include "document/line_list.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

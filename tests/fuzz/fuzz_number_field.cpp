@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "fuzz_input.h"
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

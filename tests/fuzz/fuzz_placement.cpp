@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "add_page.h"
-#include "fuzz_input.h"
-#include "move_copy_page.h"
-#include "text_sink.h"
+#include "document/text_sink.h"
+#include "operations/add_page.h"
+#include "operations/move_copy_page.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // matches are taken), and the one-pass ReplaceEachChar against one pass per set byte.
 #include <string>
 
-#include "../replace_reference.h"
-#include "fuzz_input.h"
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/replace_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     stravo::fuzz::FuzzInput in(data, size);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input.h"
-#include "text_file.h"
+#include "document/line_splitter.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "../utf8_reference.h"
-#include "fuzz_input.h"
-#include "text_primitives.h"
+#include "operations/text_primitives.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/utf8_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace ref = stravo::utf8_reference;

@@ -1,11 +1,11 @@
-#include "button_picture.h"
+#include "operations/button_picture_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPixmap>
 
-#include "qt_test_application.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "number_field.h"
+#include "operations/number_field_ui.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

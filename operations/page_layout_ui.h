@@ -5,7 +5,7 @@
 #include <QGridLayout>
 #include <QSizePolicy>
 
-#include "apply_button.h"
+#include "operations/apply_button_ui.h"
 
 namespace stravo {
 

@@ -1,8 +1,8 @@
-#include "apply_button.h"
+#include "operations/apply_button_ui.h"
 
 #include <QKeyEvent>
 
-#include "button_picture.h"
+#include "operations/button_picture_ui.h"
 
 namespace stravo {
 

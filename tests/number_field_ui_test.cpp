@@ -1,4 +1,4 @@
-#include "number_field.h"
+#include "operations/number_field_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "qt_test_application.h"
+#include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {

@@ -1,4 +1,4 @@
-#include "button_picture.h"
+#include "operations/button_picture_ui.h"
 
 #include <QColor>
 #include <QIconEngine>
