@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "add_page.h"
-#include "case_page.h"
-#include "delete_page.h"
-#include "line_list.h"
-#include "other_page.h"
-#include "page_test_rows.h"
-#include "text_file.h"
+#include "document/line_list.h"
+#include "document/text_file.h"
+#include "operations/add_page.h"
+#include "operations/case_page.h"
+#include "operations/delete_page.h"
+#include "operations/other_page.h"
+#include "tests/page_test_rows.h"
 
 namespace stravo {
 namespace {

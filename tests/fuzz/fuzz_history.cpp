@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "add_page.h"
-#include "case_page.h"
-#include "delete_page.h"
-#include "fuzz_input.h"
-#include "line_list.h"
-#include "other_page.h"
-#include "text_file.h"
+#include "document/line_list.h"
+#include "document/text_file.h"
+#include "operations/add_page.h"
+#include "operations/case_page.h"
+#include "operations/delete_page.h"
+#include "operations/other_page.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
