@@ -9,7 +9,10 @@ sanitized=${3:-}
 dir=$(mktemp -d)
 swapper=""
 cleanup() {
-    [ -n "$swapper" ] && kill "$swapper" 2>/dev/null || true
+    if [ -n "$swapper" ]; then
+        kill "$swapper" 2>/dev/null || true
+        wait "$swapper" 2>/dev/null || true
+    fi
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -44,7 +47,9 @@ cp "$dir/in" "$dir/swapped"
         rm -f "$dir/swapped"
         mkfifo "$dir/swapped"
         rm -f "$dir/swapped"
-        cp "$dir/in" "$dir/swapped"
+        # Renamed into place whole: a copy made there would be an empty file for a moment.
+        cp "$dir/in" "$dir/swapped.new"
+        mv "$dir/swapped.new" "$dir/swapped"
     done
 ) &
 swapper=$!
@@ -59,6 +64,7 @@ while [ "$run" -lt 40 ]; do
     rm -f "$dir/swap-out"
 done
 kill "$swapper"
+wait "$swapper" 2>/dev/null || true
 swapper=""
 
 # /dev/stdout leads through /proc/self/fd, whose link claims 64 bytes: a long name behind it
