@@ -1,8 +1,5 @@
 #include "document/line_list.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -11,17 +8,6 @@ namespace {
 
 constexpr std::size_t kOldStoreReserve = std::size_t{1} << 40;
 constexpr std::size_t kTextBlockReserve = std::size_t{1} << 39;
-
-/// Steps the history keeps at most: each holds reserved address space for its arrays and its
-/// block, and where the address space is limited that is the scarcer resource.
-std::size_t MaxSteps() {
-    static const std::size_t steps = [] {
-        rlimit limit{};
-        const bool limited = getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-        return limited ? std::size_t{2} : std::size_t{64};
-    }();
-    return steps;
-}
 
 }  // namespace
 
@@ -160,6 +146,11 @@ std::shared_ptr<TLineList::TRefArray> TLineList::TakeRefArray(std::uint32_t rows
     std::shared_ptr<TRefArray> array = spareArrays_.Take();
     array->refs.Extend(std::size_t{rows} * sizeof(std::uint64_t));
     return array;
+}
+
+void TLineList::TrimSpares() {
+    spareArrays_.Trim(2);  // a removal replaces both reference arrays
+    spareBlocks_.Trim(1);
 }
 
 void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
@@ -314,152 +305,6 @@ void TLineList::Reset() {
     texts_.reset();
     changedCount_ = 0;
 }
-
-// ---- The history ----
-
-TLineList::TRowsState TLineList::CurrentState() const {
-    return {count_, changedCount_, oldRefs_, newRefs_, texts_};
-}
-
-void TLineList::PutState(TRowsState&& state) {
-    count_ = state.count;
-    changedCount_ = state.changedCount;
-    oldRefs_ = std::move(state.oldRefs);
-    newRefs_ = std::move(state.newRefs);
-    texts_ = std::move(state.texts);
-    // Appending goes on after the rows in use, whatever a later state had there.
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-}
-
-void TLineList::Freeze(const TRowsState& state) {
-    state.oldRefs->frozen = std::max(state.oldRefs->frozen, state.count);
-    if (state.newRefs) state.newRefs->frozen = std::max(state.newRefs->frozen, state.count);
-}
-
-void TLineList::Thaw() {
-    oldRefs_->frozen = 0;
-    if (newRefs_) newRefs_->frozen = 0;
-    auto freezeShared = [&](const TRowsState& state) {
-        if (state.oldRefs == oldRefs_ || (newRefs_ && state.newRefs == newRefs_)) Freeze(state);
-    };
-    for (const auto* steps : {&undo_, &redo_}) {
-        for (const TRowsState& state : *steps) freezeShared(state);
-    }
-    if (start_.oldRefs) freezeShared(start_);
-}
-
-bool TLineList::DiffersFrom(const TRowsState& state) const {
-    if (count_ != state.count) return true;
-    const auto* olds = reinterpret_cast<const std::uint64_t*>(state.oldRefs->refs.Data());
-    const auto* news = state.newRefs
-                           ? reinterpret_cast<const std::uint64_t*>(state.newRefs->refs.Data())
-                           : nullptr;
-    for (std::uint32_t i = 0; i < count_; ++i) {
-        const std::string_view old = OldText(olds[i]);
-        if (olds[i] != OldRefs()[i] && old != OldLineAt(i)) return true;
-        const std::uint64_t ref = news != nullptr ? news[i] : kSameAsOld;
-        if ((ref == kSameAsOld ? old : TextIn(*state.texts, ref)) != NewLineAt(i)) return true;
-    }
-    return false;
-}
-
-void TLineList::BeginAction() noexcept {
-    if (movingThroughHistory_) return;
-    start_ = CurrentState();
-    Freeze(start_);
-    rowsTouched_ = false;
-}
-
-void TLineList::FinishAction() noexcept {
-    if (movingThroughHistory_) return;
-    TRowsState before = std::move(start_);
-    start_ = {};
-    try {
-        // Touched rows may have been changed back within the action: then it is no step.
-        if (count_ != before.count || (rowsTouched_ && DiffersFrom(before))) {
-            redo_.clear();
-            undo_.push_back(std::move(before));
-            FitHistory();
-        }
-    } catch (...) {
-        // No room to keep the step: the history starts again from here.
-        undo_.clear();
-        redo_.clear();
-    }
-    before = {};
-    Thaw();
-    spareArrays_.Trim(2);
-    spareBlocks_.Trim(1);
-}
-
-std::size_t TLineList::HistoryBytes() const {
-    // What only kept states hold: the list's own arrays and block are not the history's.
-    std::unordered_map<const void*, std::size_t> held;
-    auto note = [&](const void* what, std::size_t bytes) {
-        if (what == oldRefs_.get() || what == newRefs_.get() || what == texts_.get()) return;
-        std::size_t& most = held[what];
-        most = std::max(most, bytes);
-    };
-    for (const auto* steps : {&undo_, &redo_}) {
-        for (const TRowsState& state : *steps) {
-            const std::size_t refBytes = std::size_t{state.count} * sizeof(std::uint64_t);
-            note(state.oldRefs.get(), refBytes);
-            if (state.newRefs) note(state.newRefs.get(), refBytes);
-            if (state.texts) note(state.texts.get(), state.texts->bytes.Size());
-        }
-    }
-    std::size_t bytes = 0;
-    for (const auto& [what, size] : held) bytes += size;
-    return bytes;
-}
-
-std::size_t TLineList::Budget() const {
-    if (historyBudget_ != 0) return historyBudget_;
-    const std::size_t physical = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) *
-                                 static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
-    return std::min(std::max(std::size_t{256} << 20, 2 * oldStore_.Size()), physical / 4);
-}
-
-void TLineList::FitHistory() {
-    while (undo_.size() + redo_.size() > MaxSteps() && !undo_.empty()) undo_.pop_front();
-    const std::size_t budget = Budget();
-    while (!undo_.empty() && HistoryBytes() > budget) undo_.pop_front();
-}
-
-void TLineList::MakeRoomForStep(std::size_t bytes) {
-    const std::size_t budget = Budget();
-    while (!undo_.empty() && HistoryBytes() + bytes > budget) undo_.pop_front();
-}
-
-TLineList& TLineList::MakeRoomForRewrite() {
-    // The references and texts a rewrite replaces go to the history.
-    MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(std::uint64_t) : 0) +
-                    (texts_ ? texts_->bytes.Size() : 0));
-    return *this;
-}
-
-bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
-    if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
-    if (from.empty()) return false;
-    to.emplace_back();             // room first, so that a failure changes nothing
-    movingThroughHistory_ = true;  // the bracket below notifies but makes no step
-    {
-        TUpdateGuard guard(*this);
-        to.back() = CurrentState();
-        PutState(std::move(from.back()));
-        from.pop_back();
-        while (handles_ != nullptr) handles_->Detach();
-        ++removalGeneration_;
-        Thaw();
-    }
-    movingThroughHistory_ = false;
-    return true;
-}
-
-bool TLineList::Undo() { return MoveThroughHistory(undo_, redo_); }
-
-bool TLineList::Redo() { return MoveThroughHistory(redo_, undo_); }
 
 // ---- TNewTextPass ----
 

@@ -246,6 +246,8 @@ class TLineList {
     /// An empty reference array with room for `rows` references already in use; throws
     /// std::bad_alloc when there is no memory for it.
     std::shared_ptr<TRefArray> TakeRefArray(std::uint32_t rows);
+    /// Lets go of spare arrays and blocks beyond what the next command may need.
+    void TrimSpares();
     /// `array` made safe to write from row `from` on: if a kept state reads rows from there,
     /// a copy of its first `copied` rows (room made for count_) takes its place. Throws, with
     /// nothing changed, on no memory.
