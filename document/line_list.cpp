@@ -324,7 +324,8 @@ void TNewTextPass::Commit() {
     list_.newRefs_ = std::move(refArray_);
     list_.texts_ = changedRows_ != 0 ? std::move(block_) : nullptr;
     list_.changedCount_ = changedRows_;
-    if (differs_) list_.rowsTouched_ = true;
+    // Whether a row really changed is worked out once, when the action ends.
+    list_.rowsTouched_ = true;
 }
 
 }  // namespace stravo

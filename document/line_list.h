@@ -362,10 +362,6 @@ class TNewTextPass {
     [[gnu::always_inline]] void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
-        // Until one row differs from its NewLine before, the pass may yet change nothing.
-        if (!differs_) [[unlikely]] {
-            differs_ = text != list_.NewLineAt(index);
-        }
         std::uint64_t& newRef = newRefs_[index];
         if (SameText(text, list_.OldText(list_.OldRefs()[index]))) {
             slot_.SetSize(start);  // equal to the old text: stored as "same as old"
@@ -421,7 +417,6 @@ class TNewTextPass {
     std::shared_ptr<TLineList::TTextBlock> block_;  // a free block, emptied
     VirtualBuffer& slot_;
     SlotSink sink_;
-    bool differs_ = false;           // some row's new text differs from its NewLine before
     std::uint32_t changedRows_ = 0;  // among the rows written so far
     std::size_t nextSizeCheck_ = kFirstSizeCheck;
     // A result this small fits without asking.

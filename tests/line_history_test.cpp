@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,10 +11,12 @@
 #include "operations/delete_page.h"
 #include "operations/other_page.h"
 #include "tests/page_test_rows.h"
+#include "tests/temp_file.h"
 
 namespace stravo {
 namespace {
 
+using testing_files::TempFile;
 using testing_rows::FillSame;
 using testing_rows::RedrawCounter;
 using testing_rows::Rows;
@@ -34,23 +34,10 @@ void ExpectRows(TLineList& list, const Rows& expected) {
     EXPECT_EQ(list.ChangedCount(), changed);
 }
 
-class TempFile {
-  public:
-    TempFile(const std::string& name, const std::string& bytes)
-        : path_(testing::TempDir() + "history_" + name) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 // Random commands interleaved with undo and redo, against a model that keeps full copies.
 TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
-    const TempFile small("small.txt", "b\r\n\r\nab c\r\nb\r\nxyz\r\n");
-    const TempFile merge("merge.txt", "1\r\n22\r\n\r\n333\r\n");
+    const TempFile small("b\r\n\r\nab c\r\nb\r\nxyz\r\n");
+    const TempFile merge("1\r\n22\r\n\r\n333\r\n");
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
         TLineList list;

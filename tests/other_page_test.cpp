@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <fstream>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -12,10 +9,12 @@
 
 #include "document/text_file.h"
 #include "tests/page_test_rows.h"
+#include "tests/temp_file.h"
 
 namespace stravo {
 namespace {
 
+using testing_files::TempFile;
 using testing_rows::Fill;
 using testing_rows::FillSame;
 using testing_rows::RedrawCounter;
@@ -23,25 +22,6 @@ using testing_rows::Rows;
 using testing_rows::Snapshot;
 
 const Rows kAbc = {{"a", "a"}, {"b", "b"}, {"c", "c"}};
-
-// A file of the given bytes in the test's temporary folder, removed afterwards. Test cases
-// run as parallel processes, so the name is made unique by the system.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& bytes) {
-        path_ = ::testing::TempDir() + "other_page_test_XXXXXX";
-        const int fd = ::mkstemp(path_.data());
-        if (fd >= 0) ::close(fd);
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 TEST(OtherPage, MergeAppendsLineIToRowI) {
     struct MergeCase {
