@@ -219,35 +219,31 @@ struct TLookupState {
 };
 
 /// Flags in `state.error` what is wrong in the 32 bytes of `input`, given the bytes before.
+/// Right for any block; the caller skips stretches of ASCII, which need no look-ups.
 __attribute__((target("avx2"), always_inline)) inline void CheckBlock(
     __m256i input, __m256i byte1High, __m256i byte1Low, __m256i byte2High, __m256i incompleteBelow,
     TLookupState& state) {
-    if (_mm256_movemask_epi8(input) == 0) {
-        state.error = _mm256_or_si256(state.error, state.previousIncomplete);
-        state.previousIncomplete = _mm256_setzero_si256();
-    } else {
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        const __m256i prev1 = Before<1>(input, state.previous);
-        const __m256i high1 = _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble);
-        const __m256i low1 = _mm256_and_si256(prev1, nibble);
-        const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble);
-        const __m256i special =
-            _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(byte1High, high1),
-                                              _mm256_shuffle_epi8(byte1Low, low1)),
-                             _mm256_shuffle_epi8(byte2High, high2));
-        const __m256i third = _mm256_subs_epu8(Before<2>(input, state.previous),
-                                               _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-        const __m256i fourth = _mm256_subs_epu8(Before<3>(input, state.previous),
-                                                _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
-        const __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth),
-                                                _mm256_set1_epi8(static_cast<char>(0x80)));
-        state.error = _mm256_or_si256(state.error, _mm256_xor_si256(must23, special));
-        state.previousIncomplete = _mm256_subs_epu8(input, incompleteBelow);
-    }
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i prev1 = Before<1>(input, state.previous);
+    const __m256i high1 = _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble);
+    const __m256i low1 = _mm256_and_si256(prev1, nibble);
+    const __m256i high2 = _mm256_and_si256(_mm256_srli_epi16(input, 4), nibble);
+    const __m256i special = _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(byte1High, high1),
+                                                              _mm256_shuffle_epi8(byte1Low, low1)),
+                                             _mm256_shuffle_epi8(byte2High, high2));
+    const __m256i third = _mm256_subs_epu8(Before<2>(input, state.previous),
+                                           _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(Before<3>(input, state.previous),
+                                            _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must23 =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    state.error = _mm256_or_si256(state.error, _mm256_xor_si256(must23, special));
+    state.previousIncomplete = _mm256_subs_epu8(input, incompleteBelow);
     state.previous = input;
 }
 
-__attribute__((target("avx2"))) bool IsWellFormedUtf8Avx2(std::string_view text) {
+__attribute__((target("avx2"))) bool IsWellFormedUtf8UpToZeroAvx2(std::string_view text,
+                                                                  std::size_t& end) {
     using namespace lookup;
     static constexpr std::array<std::uint8_t, 16> kByte1High = {
         kTooLong,
@@ -312,11 +308,41 @@ __attribute__((target("avx2"))) bool IsWellFormedUtf8Avx2(std::string_view text)
     TLookupState state{};
     const char* p = text.data();
     std::size_t n = text.size();
+    // 128 bytes at a time, named rather than in an array so that they stay in registers. A
+    // test per 128 bytes, not per 32, keeps mixed text from mispredicting a branch at every
+    // block, and still lets stretches of ASCII skip the look-ups.
+    for (; n >= 128; p += 128, n -= 128) {
+        const __m256i in0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i in1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i in2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+        const __m256i in3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 96));
+        const __m256i lowest =
+            _mm256_min_epu8(_mm256_min_epu8(in0, in1), _mm256_min_epu8(in2, in3));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, _mm256_setzero_si256())) != 0) {
+            break;  // a byte 0 ends the text within these 128 bytes
+        }
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(in0, in1), _mm256_or_si256(in2, in3));
+        if (_mm256_movemask_epi8(any) == 0) {
+            state.error = _mm256_or_si256(state.error, state.previousIncomplete);
+            state.previousIncomplete = _mm256_setzero_si256();
+            state.previous = in3;
+        } else {
+            CheckBlock(in0, byte1High, byte1Low, byte2High, incompleteBelow, state);
+            CheckBlock(in1, byte1High, byte1Low, byte2High, incompleteBelow, state);
+            CheckBlock(in2, byte1High, byte1Low, byte2High, incompleteBelow, state);
+            CheckBlock(in3, byte1High, byte1Low, byte2High, incompleteBelow, state);
+        }
+        // Stop early, now and then, on a text that is already known to be wrong.
+        if ((n & 0xFFF) < 128 && !_mm256_testz_si256(state.error, state.error)) return false;
+    }
+    // Fewer than 128 bytes are left, or a byte 0 is among the next 128.
+    if (const void* zero = std::memchr(p, 0, std::min<std::size_t>(n, 128))) {
+        n = static_cast<std::size_t>(static_cast<const char*>(zero) - p);
+    }
+    const std::size_t size = static_cast<std::size_t>(p - text.data()) + n;
     for (; n >= 32; p += 32, n -= 32) {
         CheckBlock(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), byte1High, byte1Low,
                    byte2High, incompleteBelow, state);
-        // Stop early, now and then, on a text that is already known to be wrong.
-        if ((n & 0xFFF) < 32 && !_mm256_testz_si256(state.error, state.error)) return false;
     }
     if (n > 0) {
         // The rest, padded with ASCII bytes.
@@ -326,25 +352,46 @@ __attribute__((target("avx2"))) bool IsWellFormedUtf8Avx2(std::string_view text)
                    byte2High, incompleteBelow, state);
     }
     const __m256i error = _mm256_or_si256(state.error, state.previousIncomplete);
-    return _mm256_testz_si256(error, error) != 0;
+    if (_mm256_testz_si256(error, error) == 0) return false;
+    end = size;
+    return true;
+}
+#endif
+
+bool IsWellFormedUtf8UpToZeroScalar(std::string_view text, std::size_t& end) {
+    const void* zero = std::memchr(text.data(), 0, text.size());
+    const std::size_t size =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())
+                        : text.size();
+    if (!IsWellFormedUtf8Scalar(text.substr(0, size))) return false;
+    end = size;
+    return true;
 }
 
-using CheckFunction = bool (*)(std::string_view);
+using CheckFunction = bool (*)(std::string_view, std::size_t&);
 
 CheckFunction BestCheck() {
+#if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? IsWellFormedUtf8Avx2 : IsWellFormedUtf8Scalar;
-}
-#else
-using CheckFunction = bool (*)(std::string_view);
-CheckFunction BestCheck() { return IsWellFormedUtf8Scalar; }
+    if (__builtin_cpu_supports("avx2")) return IsWellFormedUtf8UpToZeroAvx2;
 #endif
+    return IsWellFormedUtf8UpToZeroScalar;
+}
 
 }  // namespace
 
-bool IsWellFormedUtf8(std::string_view text) {
+bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end) {
     static const CheckFunction best = BestCheck();
-    return best(text);
+    return best(text, end);
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+    // A byte 0 is a character of its own, so the text is well-formed when each stretch
+    // between its 0 bytes is.
+    for (std::size_t end = 0;; text.remove_prefix(end + 1)) {
+        if (!IsWellFormedUtf8UpToZero(text, end)) return false;
+        if (end == text.size()) return true;
+    }
 }
 
 std::size_t Utf8CharCount(std::string_view text) {

@@ -90,6 +90,10 @@ void AppendUtf8(char32_t c, std::string& out);
 /// True when every byte of `text` is part of a well-formed UTF-8 sequence. Fast on ASCII.
 bool IsWellFormedUtf8(std::string_view text);
 
+/// IsWellFormedUtf8 of `text` up to its first byte 0, in one pass; when true, `end` learns
+/// where that byte is (the size, when there is none).
+bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end);
+
 /// The number of characters of UTF-8 `text`.
 std::size_t Utf8CharCount(std::string_view text);
 

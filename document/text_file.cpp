@@ -66,14 +66,11 @@ class TUtf8Detector {
     /// `bytes` holds `size` bytes of the text; more follow unless `last`.
     void Take(const char* bytes, std::size_t size, bool last) {
         if (!wellFormed_ || ended_) return;
-        std::size_t end = size;
-        if (const void* zero = std::memchr(bytes + checked_, 0, size - checked_)) {
-            end = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes);
-            ended_ = true;
-        } else if (!last) {
-            end = CharacterStartBefore(bytes, end);
-        }
-        if (end > checked_) wellFormed_ = IsWellFormedUtf8({bytes + checked_, end - checked_});
+        const std::size_t end = last ? size : CharacterStartBefore(bytes, size);
+        if (end <= checked_) return;
+        std::size_t zero = 0;
+        wellFormed_ = IsWellFormedUtf8UpToZero({bytes + checked_, end - checked_}, zero);
+        ended_ = checked_ + zero < end;
         checked_ = end;
     }
     bool WellFormed() const { return wellFormed_; }

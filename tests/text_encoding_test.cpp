@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace stravo {
@@ -102,28 +104,68 @@ TEST(Utf8, TypedTextIsStoredAsUtf8) {
               "\xEF\xBF\xBDx");
 }
 
+/// Whether every byte of `text` is part of a well-formed sequence, one character at a time.
+bool WalkedWellFormed(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
 TEST(Utf8, WellFormedCheckAgreesWithTheCharacterWalk) {
-    // Long texts, so that the 16- and 32-byte steps meet every kind of character at every
-    // place, block ends included.
-    const std::string pieces[] = {
-        "a",    "\xC3\xA9", "\xE2\x80\x93",     "\xF0\x9F\x98\x80", "\xE9",
-        "\xBF", "\xE6\x97", "\xF4\x90\x80\x80", "0123456789abcdef"};
+    // Long texts, so that the 16-, 32- and 128-byte steps meet every kind of character at
+    // every place, block ends and stretches of ASCII included, and a 0 byte anywhere.
+    const std::string ascii(100, 'a');
+    const std::string pieces[] = {"a",
+                                  "\xC3\xA9",
+                                  "\xE2\x80\x93",
+                                  "\xF0\x9F\x98\x80",
+                                  "0123456789abcdef",
+                                  ascii,
+                                  std::string(1, '\0'),
+                                  "\xE9",
+                                  "\xBF",
+                                  "\xE6\x97",
+                                  "\xF4\x90\x80\x80"};
+    constexpr std::size_t kWellFormed = 6;  // the pieces before are well-formed, the 0 too
     std::mt19937 random(7);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         std::string text;
-        const int count = static_cast<int>(random() % 120);
+        const int count = static_cast<int>(random() % 200);
+        const bool zeros = round % 2 == 1;
         for (int i = 0; i < count; ++i) {
             // Mostly well-formed pieces, so that many texts are well-formed as a whole.
-            constexpr std::size_t kWellFormed[] = {0, 1, 2, 3, 8};
-            text += pieces[random() % 100 < 97 ? kWellFormed[random() % 5] : random() % 9];
+            const std::size_t piece = random() % 100 < 98
+                                          ? random() % (zeros ? kWellFormed + 1 : kWellFormed)
+                                          : kWellFormed + 1 + random() % 4;
+            text += pieces[piece];
         }
-        bool walked = true;
-        for (std::size_t i = 0; i < text.size();) {
-            const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
-            if (length == 1 && static_cast<unsigned char>(text[i]) >= 0x80) walked = false;
-            i += length;
+        EXPECT_EQ(IsWellFormedUtf8(text), WalkedWellFormed(text)) << round;
+
+        const std::size_t zero = std::min(text.find('\0'), text.size());
+        const bool expected = WalkedWellFormed(std::string_view(text).substr(0, zero));
+        std::size_t end = std::string::npos;
+        EXPECT_EQ(IsWellFormedUtf8UpToZero(text, end), expected) << round;
+        if (expected) {
+            EXPECT_EQ(end, zero) << round;
         }
-        EXPECT_EQ(IsWellFormedUtf8(text), walked) << round;
+    }
+}
+
+TEST(Utf8, CharacterCutShortBeforeAStretchOfAsciiIsFound) {
+    // Wherever it falls in a block, a character that the ASCII after it cuts short is wrong.
+    const auto between = [](std::size_t at, std::string_view character) {
+        std::string text(at, 'a');
+        text += character;
+        text.append(300, 'b');
+        return text;
+    };
+    for (std::size_t at = 0; at < 300; ++at) {
+        EXPECT_TRUE(IsWellFormedUtf8(between(at, "\xE6\x97\xA5"))) << at;
+        EXPECT_FALSE(IsWellFormedUtf8(between(at, "\xE6\x97"))) << at;
+        EXPECT_FALSE(IsWellFormedUtf8(between(at, "\xF0\x9F\x98"))) << at;
     }
 }
 
