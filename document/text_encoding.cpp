@@ -358,7 +358,19 @@ __attribute__((target("avx2"))) bool IsWellFormedUtf8UpToZeroAvx2(std::string_vi
 }
 #endif
 
-bool IsWellFormedUtf8UpToZeroScalar(std::string_view text, std::size_t& end) {
+using CheckFunction = bool (*)(std::string_view, std::size_t&);
+
+CheckFunction BestCheck() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return IsWellFormedUtf8UpToZeroAvx2;
+#endif
+    return IsWellFormedUtf8UpToZeroPortably;
+}
+
+}  // namespace
+
+bool IsWellFormedUtf8UpToZeroPortably(std::string_view text, std::size_t& end) {
     const void* zero = std::memchr(text.data(), 0, text.size());
     const std::size_t size =
         zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text.data())
@@ -367,18 +379,6 @@ bool IsWellFormedUtf8UpToZeroScalar(std::string_view text, std::size_t& end) {
     end = size;
     return true;
 }
-
-using CheckFunction = bool (*)(std::string_view, std::size_t&);
-
-CheckFunction BestCheck() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return IsWellFormedUtf8UpToZeroAvx2;
-#endif
-    return IsWellFormedUtf8UpToZeroScalar;
-}
-
-}  // namespace
 
 bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end) {
     static const CheckFunction best = BestCheck();

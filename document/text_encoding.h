@@ -94,6 +94,9 @@ bool IsWellFormedUtf8(std::string_view text);
 /// where that byte is (the size, when there is none).
 bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end);
 
+/// IsWellFormedUtf8UpToZero as a processor without AVX2 runs it.
+bool IsWellFormedUtf8UpToZeroPortably(std::string_view text, std::size_t& end);
+
 /// The number of characters of UTF-8 `text`.
 std::size_t Utf8CharCount(std::string_view text);
 

@@ -146,10 +146,12 @@ TEST(Utf8, WellFormedCheckAgreesWithTheCharacterWalk) {
 
         const std::size_t zero = std::min(text.find('\0'), text.size());
         const bool expected = WalkedWellFormed(std::string_view(text).substr(0, zero));
-        std::size_t end = std::string::npos;
-        EXPECT_EQ(IsWellFormedUtf8UpToZero(text, end), expected) << round;
-        if (expected) {
-            EXPECT_EQ(end, zero) << round;
+        for (const auto check : {IsWellFormedUtf8UpToZero, IsWellFormedUtf8UpToZeroPortably}) {
+            std::size_t end = std::string::npos;
+            EXPECT_EQ(check(text, end), expected) << round;
+            if (expected) {
+                EXPECT_EQ(end, zero) << round;
+            }
         }
     }
 }
