@@ -1,10 +1,12 @@
 // The UTF-8 forms of the text primitives against the plain reference on decoded characters:
-// SubText, FindText, ReplaceAllNoCase and ReplaceEachChar, on any bytes.
+// SubText, FindText, ReplaceAllNoCase and ReplaceEachChar, on any bytes; and the check that
+// chooses the encoding of a load.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "document/text_encoding.h"
 #include "operations/text_primitives.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/utf8_reference.h"
@@ -41,5 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stravo::ReplaceEachChar(line, set, replacement, TTextEncoding::Utf8) ==
             ref::Encode(ref::ReplaceEachChar(ref::Decode(line), ref::Decode(set), r)),
         "ReplaceEachChar");
+    // Well-formed up to the first byte 0 when no byte before it decodes as a stray byte.
+    const std::size_t zero = std::min(s.find('\0'), s.size());
+    const ref::Chars beforeZero = ref::Decode(s.substr(0, zero));
+    const bool wellFormed = std::none_of(beforeZero.begin(), beforeZero.end(),
+                                         [](std::uint32_t c) { return c >= ref::kStray; });
+    for (const auto check :
+         {stravo::IsWellFormedUtf8UpToZero, stravo::IsWellFormedUtf8UpToZeroPortably}) {
+        std::size_t end = std::string::npos;
+        stravo::fuzz::Check(check(s, end) == wellFormed && (!wellFormed || end == zero),
+                            "IsWellFormedUtf8UpToZero");
+    }
     return 0;
 }
