@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "document/background_task.h"
 #include "document/line_splitter.h"
