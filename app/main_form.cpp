@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -21,6 +24,8 @@
 #include <array>
 
 #include "app/application_setup.h"
+#include "app/encodable_text.h"
+#include "app/load_notes.h"
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
 #include "app/product_page.h"
@@ -180,6 +185,7 @@ TLazyPage* TForm1::AddTab(const char* name, const char* caption, void (TForm1::*
     auto ready = [this, name, connectPage](QWidget& page) {
         page.setObjectName(QString::fromLatin1(name));
         (this->*connectPage)();
+        GuardTyping(page);
         // Built after the window, the page's controls joined the end of the Tab order.
         if (QWidget* last = LastFocusableIn(page)) PlaceInTabOrderAfter(last);
     };
@@ -329,12 +335,43 @@ void TForm1::ConnectShortcuts() {
 
 void TForm1::ConnectStatusBar() {
     Connect(&gridModel_, &TLineGridModel::Refreshed, &TForm1::ShowStatus);
-    Connect(StatusBar1->actUtf8, &QAction::triggered,
-            [this] { lines_.SetEncoding(TTextEncoding::Utf8); });
-    Connect(StatusBar1->actWindows1252, &QAction::triggered,
-            [this] { lines_.SetEncoding(TTextEncoding::Windows1252); });
+    for (const TFileEncoding encoding :
+         {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
+          TFileEncoding::Utf16Be, TFileEncoding::Windows1252}) {
+        Connect(StatusBar1->EncodingChoice(encoding), &QAction::triggered,
+                [this, encoding] { lines_.SetFileEncoding(encoding); });
+    }
+    Connect(StatusBar1->actConvertToUtf8, &QAction::triggered,
+            [this] { ConvertRows(TTextEncoding::Utf8); });
+    Connect(StatusBar1->actConvertToWindows1252, &QAction::triggered,
+            [this] { ConvertRows(TTextEncoding::Windows1252); });
     Connect(StatusBar1->actCrLf, &QAction::triggered, [this] { SetLineEnd(TLineEnd::CrLf); });
     Connect(StatusBar1->actLf, &QAction::triggered, [this] { SetLineEnd(TLineEnd::Lf); });
+    Connect(StatusBar1->actCr, &QAction::triggered, [this] { SetLineEnd(TLineEnd::Cr); });
+}
+
+void TForm1::GuardTyping(QWidget& page) {
+    for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+        if (edit->validator() != nullptr) continue;  // a number field takes digits only
+        RefuseUnencodableTyping(
+            *edit, [this] { return lines_.Encoding(); },
+            [this](const QString& c) {
+                StatusBar1->ShowNote(
+                    QStringLiteral("\u00AB%1\u00BB cannot be typed: %2 has no such character")
+                        .arg(c, EncodingCaption(lines_.Format().encoding)));
+            });
+    }
+}
+
+void TForm1::ConvertRows(TTextEncoding to) {
+    try {
+        lines_.ConvertTo(to);
+        StatusBar1->ShowNote({});
+    } catch (const TRowDoesNotFit& error) {
+        StatusBar1->ShowNote(
+            QStringLiteral("Nothing converted: row %1 holds a character that Windows-1252 lacks")
+                .arg(QLocale().toString(static_cast<qulonglong>(error.Index()) + 1)));
+    }
 }
 
 void TForm1::ShowStatus() {
@@ -343,17 +380,11 @@ void TForm1::ShowStatus() {
     status.changedRows = lines_.ChangedCount();
     if (loadedFiles_ == 1) status.files = loadedName_;
     if (loadedFiles_ > 1) status.files = QStringLiteral("%1 files").arg(loadedFiles_);
-    status.lineEnd = lineEnd_;
-    status.encoding = lines_.Encoding();
+    status.format = lines_.Format();
     status.undoSteps = lines_.UndoCount();
     StatusBar1->Show(status);
     BitBtnUndo->setEnabled(lines_.UndoCount() != 0);
     BitBtnRedo->setEnabled(lines_.RedoCount() != 0);
-}
-
-void TForm1::SetLineEnd(TLineEnd lineEnd) {
-    lineEnd_ = lineEnd;
-    ShowStatus();
 }
 
 void TForm1::NoteFile(const QString& path, bool loaded) {
@@ -408,6 +439,7 @@ void TForm1::HandleWindowMessage(const QList<QUrl>& urls) {
 
 void TForm1::LoadFiles(const QStringList& paths) {
     TUpdateGuard guard(lines_);
+    StatusBar1->ShowNote({});
     for (const QString& path : paths) {
         if (IsDirectory(LocalPath(path))) continue;
         LoadFile(path);
@@ -417,7 +449,14 @@ void TForm1::LoadFiles(const QStringList& paths) {
 void TForm1::LoadFile(const QString& path) {
     // One bracket around the load and the note of its name: the status bar shows both.
     TUpdateGuard guard(lines_);
-    if (stravo::LoadFile(lines_, LocalPath(path)) == TLoadResult::Loaded) NoteFile(path, true);
+    TLoadNotes notes;
+    if (stravo::LoadFile(lines_, LocalPath(path), &notes) != TLoadResult::Loaded) return;
+    NoteFile(path, true);
+    const QString note = LoadNote(QFileInfo(path).fileName(), notes, lines_.Encoding());
+    if (note.isEmpty()) return;
+    // The notes of a drop's files follow one another.
+    const QString before = StatusBar1->lblNote->text();
+    StatusBar1->ShowNote(before.isEmpty() ? note : before + QStringLiteral(" \u2014 ") + note);
 }
 
 void TForm1::BitBtn1Click() {
@@ -431,7 +470,7 @@ void TForm1::BitBtn2Click() {
     const QString target = SaveTarget(*chosen);
     // The dialog asked about the name it gave; where ".txt" is appended here, this asks.
     if (target != *chosen && QFileInfo::exists(target) && !shell_->AskReplace(target)) return;
-    WriteNewLines(LocalPath(target), lines_, lineEnd_);
+    WriteNewLines(LocalPath(target), lines_);
     NoteFile(target, false);
     shell_->ShowMessage(QStringLiteral("Rename Completed!"));
 }

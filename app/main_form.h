@@ -96,8 +96,11 @@ class TForm1 : public QMainWindow {
     /// Appends the lines of one file; a failure to read it passes on.
     void LoadFile(const QString& path);
     /// The line end of the files saved from now on.
-    void SetLineEnd(TLineEnd lineEnd);
-    TLineEnd LineEnd() const { return lineEnd_; }
+    void SetLineEnd(TLineEnd lineEnd) { lines_.SetLineEnd(lineEnd); }
+    TLineEnd LineEnd() const { return lines_.Format().lineEnd; }
+    /// "Convert to UTF-8" and "Convert to Windows-1252": every row, one step; a row that
+    /// Windows-1252 cannot hold is named on the status bar and nothing changes.
+    void ConvertRows(TTextEncoding to);
 
     // Handlers of the page "Add".
     void SpeedButton4Click();  // "Add Characters:"
@@ -181,6 +184,8 @@ class TForm1 : public QMainWindow {
     void ConnectStatusBar();
     /// The status bar as the list and the choices now stand.
     void ShowStatus();
+    /// Makes the page's text fields refuse characters the document's encoding cannot hold.
+    void GuardTyping(QWidget& page);
     /// Keeps the name and folder of a file just loaded or saved.
     void NoteFile(const QString& path, bool loaded);
     // Each page's buttons to their handlers, one function per page.
@@ -203,7 +208,6 @@ class TForm1 : public QMainWindow {
     TLineGridModel gridModel_;
     std::unique_ptr<TShell> shell_;
     bool shown_ = false;
-    TLineEnd lineEnd_ = TLineEnd::CrLf;
     // The folder in which the dialogs start: that of the last file loaded or saved.
     QString lastFolder_;
     QString loadedName_;

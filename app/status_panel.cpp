@@ -41,29 +41,41 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
     lblChanged = MakeLabel(QStringLiteral("lblChanged"), this);
     lblUndo = MakeLabel(QStringLiteral("lblUndo"), this);
     lblFiles = MakeLabel(QStringLiteral("lblFiles"), this);
-    // A long file name is cut rather than widening the window.
+    lblNote = MakeLabel(QStringLiteral("lblNote"), this);
+    // A long file name or note is cut rather than widening the window.
     lblFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(lblRows);
     addWidget(lblChanged);
     addWidget(lblUndo);
     addWidget(lblFiles, 1);
+    addWidget(lblNote, 2);
 
     auto* encodings = new QMenu(this);
     auto* encodingGroup = new QActionGroup(encodings);
-    const auto name = [](TTextEncoding encoding) {
-        const std::string_view text = EncodingName(encoding);
+    const auto name = [](TFileEncoding encoding) {
+        const std::string_view text = FileEncodingName(encoding);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     };
-    actUtf8 = AddChoice(*encodings, *encodingGroup, name(TTextEncoding::Utf8));
-    actWindows1252 = AddChoice(*encodings, *encodingGroup, name(TTextEncoding::Windows1252));
-    btnEncoding =
-        AddMenuButton(QStringLiteral("btnEncoding"),
-                      QStringLiteral("How the bytes of the rows stand for characters"), encodings);
+    actUtf8 = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf8));
+    actUtf8Bom = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf8Bom));
+    actUtf16Le = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf16Le));
+    actUtf16Be = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf16Be));
+    actWindows1252 = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Windows1252));
+    encodings->addSeparator();
+    actConvertToUtf8 = encodings->addAction(QStringLiteral("Convert to UTF-8"));
+    actConvertToWindows1252 = encodings->addAction(QStringLiteral("Convert to Windows-1252"));
+    btnEncoding = AddMenuButton(
+        QStringLiteral("btnEncoding"),
+        QStringLiteral("How the bytes of the rows stand for characters, and how a save writes "
+                       "them"),
+        encodings);
 
     auto* lineEnds = new QMenu(this);
     auto* lineEndGroup = new QActionGroup(lineEnds);
     actCrLf = AddChoice(*lineEnds, *lineEndGroup, QStringLiteral("CR LF (Windows)"));
     actLf = AddChoice(*lineEnds, *lineEndGroup, QStringLiteral("LF (Unix)"));
+    actCr = AddChoice(*lineEnds, *lineEndGroup, QStringLiteral("CR (classic Mac)"));
     btnLineEnd = AddMenuButton(QStringLiteral("btnLineEnd"),
                                QStringLiteral("Line ends of saved files"), lineEnds);
     Show({});
@@ -83,7 +95,36 @@ QToolButton* TStatusPanel::AddMenuButton(const QString& name, const QString& hin
 }
 
 QString TStatusPanel::LineEndCaption(TLineEnd lineEnd) {
-    return lineEnd == TLineEnd::Lf ? QStringLiteral("LF") : QStringLiteral("CR LF");
+    switch (lineEnd) {
+        case TLineEnd::Lf:
+            return QStringLiteral("LF");
+        case TLineEnd::Cr:
+            return QStringLiteral("CR");
+        case TLineEnd::CrLf:
+            break;
+    }
+    return QStringLiteral("CR LF");
+}
+
+QAction* TStatusPanel::EncodingChoice(TFileEncoding encoding) const {
+    switch (encoding) {
+        case TFileEncoding::Utf8:
+            return actUtf8;
+        case TFileEncoding::Utf8Bom:
+            return actUtf8Bom;
+        case TFileEncoding::Utf16Le:
+            return actUtf16Le;
+        case TFileEncoding::Utf16Be:
+            return actUtf16Be;
+        case TFileEncoding::Windows1252:
+            break;
+    }
+    return actWindows1252;
+}
+
+void TStatusPanel::ShowNote(const QString& note) {
+    lblNote->setText(note);
+    lblNote->setToolTip(note);
 }
 
 void TStatusPanel::Show(const TDocumentStatus& status) {
@@ -91,11 +132,13 @@ void TStatusPanel::Show(const TDocumentStatus& status) {
     lblChanged->setText(Count(status.changedRows, "changed", "changed"));
     lblUndo->setText(Count(status.undoSteps, "step to undo", "steps to undo"));
     lblFiles->setText(status.files);
-    QAction* encoding = status.encoding == TTextEncoding::Utf8 ? actUtf8 : actWindows1252;
+    QAction* encoding = EncodingChoice(status.format.encoding);
     encoding->setChecked(true);
     btnEncoding->setText(encoding->text());
-    btnLineEnd->setText(LineEndCaption(status.lineEnd));
-    (status.lineEnd == TLineEnd::Lf ? actLf : actCrLf)->setChecked(true);
+    const TLineEnd lineEnd = status.format.lineEnd;
+    btnLineEnd->setText(LineEndCaption(lineEnd) +
+                        (status.format.mixedLineEnds ? QStringLiteral(" (mixed)") : QString()));
+    (lineEnd == TLineEnd::Lf ? actLf : lineEnd == TLineEnd::Cr ? actCr : actCrLf)->setChecked(true);
 }
 
 }  // namespace stravo

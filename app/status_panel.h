@@ -3,8 +3,7 @@
 #include <QStatusBar>
 #include <cstdint>
 
-#include "document/line_end.h"
-#include "document/text_encoding.h"
+#include "document/file_encoding.h"
 
 class QAction;
 class QLabel;
@@ -19,16 +18,17 @@ struct TDocumentStatus {
     std::uint32_t changedRows = 0;
     /// The loaded file's name, "N files", or empty before the first load.
     QString files;
-    TLineEnd lineEnd = TLineEnd::CrLf;
-    TTextEncoding encoding = TTextEncoding::Windows1252;
+    /// The rows' form and line end.
+    TTextFormat format;
     /// Steps that can be undone.
     std::size_t undoSteps = 0;
 };
 
 /// The status bar at the bottom of the window: the row count, the changed-row count, the steps
-/// that can be undone and the loaded files on the left; the document's encoding and the line end of
-/// saved files on the right, each a button that offers the choices. It shows what it is given and
-/// changes nothing itself: the window connects the choices to its handlers.
+/// that can be undone, the loaded files and a note on the last action on the left; the
+/// document's encoding and the line end of saved files on the right, each a button that offers
+/// the choices (and the encoding's, the conversions). It shows what it is given and changes
+/// nothing itself: the window connects the choices to its handlers.
 class TStatusPanel : public QStatusBar {
     Q_OBJECT
 
@@ -36,21 +36,32 @@ class TStatusPanel : public QStatusBar {
     explicit TStatusPanel(QWidget* parent = nullptr);
 
     void Show(const TDocumentStatus& status);
+    /// Shows a note on what the last action found or why it failed; empty clears it.
+    void ShowNote(const QString& note);
 
     /// The caption of a line end on the status bar.
     static QString LineEndCaption(TLineEnd lineEnd);
+    /// The choice of btnEncoding's menu for `encoding`.
+    QAction* EncodingChoice(TFileEncoding encoding) const;
 
     QLabel* lblRows = nullptr;
     QLabel* lblChanged = nullptr;
     QLabel* lblUndo = nullptr;
     QLabel* lblFiles = nullptr;
+    QLabel* lblNote = nullptr;
     QToolButton* btnEncoding = nullptr;
     QToolButton* btnLineEnd = nullptr;
     // The choices of btnEncoding's and btnLineEnd's menus.
     QAction* actUtf8 = nullptr;
+    QAction* actUtf8Bom = nullptr;
+    QAction* actUtf16Le = nullptr;
+    QAction* actUtf16Be = nullptr;
     QAction* actWindows1252 = nullptr;
+    QAction* actConvertToUtf8 = nullptr;
+    QAction* actConvertToWindows1252 = nullptr;
     QAction* actCrLf = nullptr;
     QAction* actLf = nullptr;
+    QAction* actCr = nullptr;
 
   protected:
     /// A button of the bar that opens `menu` when clicked.

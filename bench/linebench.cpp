@@ -1,7 +1,9 @@
-// linebench [--encoding auto|utf-8|windows-1252] INPUT OUTPUT [COMMAND ARG...]...
+// linebench [--encoding auto|utf-8|windows-1252] [--line-end crlf|lf|cr] INPUT OUTPUT
+//           [COMMAND ARG...]...
 // Loads INPUT (auto: in the encoding the window would choose), runs the commands on the rows as the
-// window would, writes every NewLine to OUTPUT (not at all when OUTPUT is "-"), and reports on
-// standard error how long each step took and the peak memory.
+// window would, writes every NewLine to OUTPUT (not at all when OUTPUT is "-") in the input's form
+// and line end (or the one given), and reports on standard error how long each step took and the
+// peak memory.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench_commands.h"
+#include "document/file_encoding.h"
 #include "document/line_list.h"
 #include "document/text_file.h"
 
@@ -54,8 +57,8 @@ const char* Reason(const std::exception& e) {
 
 int Usage(const BenchCommands& commands) {
     std::fprintf(stderr,
-                 "usage: linebench [--encoding auto|utf-8|windows-1252] INPUT OUTPUT "
-                 "[COMMAND ARG...]...\ncommands:");
+                 "usage: linebench [--encoding auto|utf-8|windows-1252] [--line-end crlf|lf|cr] "
+                 "INPUT OUTPUT [COMMAND ARG...]...\ncommands:");
     for (const BenchCommand& c : commands) {
         std::fprintf(stderr, " %.*s/%zu", static_cast<int>(c.name.size()), c.name.data(),
                      c.argumentCount);
@@ -71,13 +74,21 @@ int main(int argc, char** argv) {
     const BenchCommands commands = AllCommands();
     // The text arguments are bytes of the document's encoding.
     std::optional<stravo::TTextEncoding> encoding;
-    if (argc > 2 && std::string_view(argv[1]) == "--encoding") {
+    std::optional<stravo::TLineEnd> lineEnd;
+    while (argc > 2 && std::string_view(argv[1]).starts_with("--")) {
+        const std::string_view option = argv[1];
         const std::string_view name = argv[2];
-        if (name == "utf-8") {
+        if (option == "--encoding" && name == "utf-8") {
             encoding = stravo::TTextEncoding::Utf8;
-        } else if (name == "windows-1252") {
+        } else if (option == "--encoding" && name == "windows-1252") {
             encoding = stravo::TTextEncoding::Windows1252;
-        } else if (name != "auto") {
+        } else if (option == "--line-end" && name == "crlf") {
+            lineEnd = stravo::TLineEnd::CrLf;
+        } else if (option == "--line-end" && name == "lf") {
+            lineEnd = stravo::TLineEnd::Lf;
+        } else if (option == "--line-end" && name == "cr") {
+            lineEnd = stravo::TLineEnd::Cr;
+        } else if (option != "--encoding" || name != "auto") {
             return Usage(commands);
         }
         argc -= 2;
@@ -112,8 +123,9 @@ int main(int argc, char** argv) {
         list.SetEncoding(*encoding);
     }
     stravo::TLoadResult loaded = stravo::TLoadResult::Loaded;
+    stravo::TLoadNotes notes;
     try {
-        Timed("load", [&] { loaded = stravo::LoadFile(list, input); });
+        Timed("load", [&] { loaded = stravo::LoadFile(list, input, &notes); });
     } catch (const std::exception& e) {
         std::fprintf(stderr, "linebench: cannot load: %s\n", Reason(e));
         return 1;
@@ -125,9 +137,19 @@ int main(int argc, char** argv) {
             loaded == stravo::TLoadResult::NoSuchFile ? "no such file" : "not a regular file");
         return 1;
     }
-    const std::string_view encodingName = stravo::EncodingName(list.Encoding());
+    if (lineEnd) list.SetLineEnd(*lineEnd);
+    const std::string_view encodingName = stravo::FileEncodingName(list.Format().encoding);
     std::fprintf(stderr, "encoding %.*s\n", static_cast<int>(encodingName.size()),
                  encodingName.data());
+    if (notes.looksBinary) std::fprintf(stderr, "note: the file looks like a binary file\n");
+    if (notes.strayBytes != 0) {
+        std::fprintf(stderr, "note: %zu bytes that are not UTF-8 are kept as they are\n",
+                     notes.strayBytes);
+    }
+    if (notes.replacedUnits != 0) {
+        std::fprintf(stderr, "note: %zu UTF-16 units that are no character became U+FFFD\n",
+                     notes.replacedUnits);
+    }
     for (const Step& step : steps) {
         const std::string name(step.command->name);
         Timed(name.c_str(), [&] {

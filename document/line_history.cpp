@@ -27,10 +27,11 @@ std::size_t MaxSteps() {
 }  // namespace
 
 TLineList::TRowsState TLineList::CurrentState() const {
-    return {count_, changedCount_, oldRefs_, newRefs_, texts_};
+    return {format_, false, count_, changedCount_, oldRefs_, newRefs_, texts_};
 }
 
 void TLineList::PutState(TRowsState&& state) {
+    if (state.changesFormat) format_ = state.format;
     count_ = state.count;
     changedCount_ = state.changedCount;
     oldRefs_ = std::move(state.oldRefs);
@@ -78,6 +79,8 @@ void TLineList::BeginAction() noexcept {
     start_ = CurrentState();
     Freeze(start_);
     rowsTouched_ = false;
+    formatDecided_ = false;
+    formatStepped_ = false;
 }
 
 void TLineList::FinishAction() noexcept {
@@ -86,7 +89,8 @@ void TLineList::FinishAction() noexcept {
     start_ = {};
     try {
         // Touched rows may have been changed back within the action: then it is no step.
-        if (count_ != before.count || (rowsTouched_ && DiffersFrom(before))) {
+        if (count_ != before.count || formatStepped_ || (rowsTouched_ && DiffersFrom(before))) {
+            before.changesFormat = formatStepped_ && format_ != before.format;
             redo_.clear();
             undo_.push_back(std::move(before));
             FitHistory();
@@ -155,6 +159,7 @@ bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRow
     {
         TUpdateGuard guard(*this);
         to.back() = CurrentState();
+        to.back().changesFormat = from.back().changesFormat;
         PutState(std::move(from.back()));
         from.pop_back();
         while (handles_ != nullptr) handles_->Detach();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace stravo {
 namespace {
@@ -238,7 +239,6 @@ void TLineList::RemoveLine(TLineData& row) {
 void TLineList::CloseUpdate() noexcept {
     if (updateDepth_ == 0) return;
     if (--updateDepth_ != 0) return;
-    detecting_ = false;
     FinishAction();
     if (listener_) {
         try {
@@ -249,25 +249,91 @@ void TLineList::CloseUpdate() noexcept {
     }
 }
 
-void TLineList::SetEncoding(TTextEncoding encoding) {
+void TLineList::SetFileEncoding(TFileEncoding encoding) {
     TUpdateGuard guard(*this);
-    encoding_ = encoding;
+    format_.encoding = encoding;
 }
 
-bool TLineList::BeginEncodingDetection() {
-    if (!detectsEncoding_) return false;
-    if (!detecting_ && count_ == 0) {
-        detecting_ = updateDepth_ > 0;  // ends when the outermost bracket closes
-        allUtf8_ = true;
-        return detecting_;
+void TLineList::SetEncoding(TTextEncoding encoding) {
+    if (encoding != Encoding()) SetFileEncoding(PlainFileEncoding(encoding));
+}
+
+void TLineList::SetLineEnd(TLineEnd lineEnd) {
+    TUpdateGuard guard(*this);
+    format_.lineEnd = lineEnd;
+    format_.mixedLineEnds = false;
+}
+
+void TLineList::TakeFileFormat(TFileEncoding encoding, const TLineEndsFound& lineEnds) {
+    formatDecided_ = true;
+    TTextFormat format;
+    format.encoding = encoding;
+    if (!detectsEncoding_ && RowEncoding(encoding) != Encoding()) {
+        format.encoding = PlainFileEncoding(Encoding());
     }
-    return detecting_;
+    format.lineEnd = lineEnds.Any() ? lineEnds.first : TLineEnd::CrLf;
+    format.mixedLineEnds = lineEnds.Mixed();
+    if (format != format_) formatStepped_ = true;
+    format_ = format;
 }
 
-void TLineList::NoteLoadedBytes(bool wellFormedUtf8) {
-    if (!detecting_) return;
-    allUtf8_ = allUtf8_ && wellFormedUtf8;
-    encoding_ = allUtf8_ ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+TRowDoesNotFit::TRowDoesNotFit(std::uint32_t index)
+    : std::runtime_error("row " + std::to_string(index + 1) +
+                         " holds a character that Windows-1252 lacks"),
+      index_(index) {}
+
+void TLineList::ConvertTo(TTextEncoding to) {
+    if (to == Encoding()) return;
+    TUpdateGuard guard(*this);
+    if (to == TTextEncoding::Windows1252) {
+        for (std::uint32_t i = 0; i < count_; ++i) {
+            if (!FitsWindows1252(OldLineAt(i)) || !FitsWindows1252(NewLineAt(i))) {
+                throw TRowDoesNotFit(i);
+            }
+        }
+    }
+    // The converted old texts go after the store's bytes and the new ones to a free block;
+    // the list takes them only once every row is done.
+    const std::size_t storeBefore = oldStore_.Size();
+    try {
+        std::shared_ptr<TRefArray> olds = TakeRefArray(count_);
+        std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
+        std::shared_ptr<TTextBlock> block = changedCount_ != 0 ? spareBlocks_.Take() : nullptr;
+        auto* toOld = reinterpret_cast<std::uint64_t*>(olds->refs.Data());
+        auto* toNew = news ? reinterpret_cast<std::uint64_t*>(news->refs.Data()) : nullptr;
+        for (std::uint32_t i = 0; i < count_; ++i) {
+            const std::string_view old = OldLineAt(i);
+            oldStore_.EnsureRoom(MaxConvertedSize(old.size(), to));
+            const std::size_t at = oldStore_.Size();
+            const std::size_t length = ConvertText(old, to, oldStore_.Data() + at);
+            toOld[i] = OldRef(at, length);
+            oldStore_.SetSize(at + length);
+            if (toNew == nullptr) continue;
+            const std::uint64_t ref = NewRefs()[i];
+            toNew[i] = ref;
+            if (ref == kSameAsOld) continue;  // conversion keeps equal texts equal
+            const std::string_view text = NewText(ref);
+            VirtualBuffer& bytes = block->bytes;
+            bytes.EnsureRoom(MaxConvertedSize(text.size(), to));
+            const std::size_t start = bytes.Size();
+            std::uint64_t size = ConvertText(text, to, bytes.Data() + start);
+            bytes.SetSize(start + size);
+            if (size >= kLongLength) {
+                block->longLengths[start] = size;
+                size = kLongLength;
+            }
+            toNew[i] = std::uint64_t{start} << kLengthBits | size;
+        }
+        oldRefs_ = std::move(olds);
+        newRefs_ = std::move(news);
+        texts_ = std::move(block);
+    } catch (...) {
+        oldStore_.SetSize(storeBefore);
+        throw;
+    }
+    format_.encoding = PlainFileEncoding(to);
+    formatStepped_ = true;
+    rowsTouched_ = true;
 }
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {

@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "document/file_encoding.h"
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 #include "document/virtual_buffer.h"
@@ -102,18 +104,30 @@ class TLineList {
     /// Whether an update listener is set.
     bool HasUpdateListener() const noexcept { return static_cast<bool>(listener_); }
     /// How the rows' bytes stand for characters; Windows-1252 until a load chooses.
-    TTextEncoding Encoding() const { return encoding_; }
-    /// Changes how the bytes are read, not a byte of them; notifies the listener once.
+    TTextEncoding Encoding() const { return RowEncoding(format_.encoding); }
+    /// How a save writes the rows: their form and line end.
+    const TTextFormat& Format() const { return format_; }
+    /// Changes how the bytes are read and written, not a byte of them; no step. Notifies
+    /// the listener once.
+    void SetFileEncoding(TFileEncoding encoding);
+    /// SetFileEncoding of the plain form of `encoding`, keeping the form while the rows'
+    /// encoding stays.
     void SetEncoding(TTextEncoding encoding);
+    /// The line end of the next save; no step. Notifies the listener once.
+    void SetLineEnd(TLineEnd lineEnd);
     /// Whether a load into the empty list chooses the encoding (on unless a caller fixes it).
     void SetDetectsEncoding(bool detects) { detectsEncoding_ = detects; }
-    /// Called by a loader before it adds rows: true when what it reads decides the encoding,
-    /// that is when the list was empty as the outermost update bracket's action began (a
-    /// drop of several files is one action).
-    bool BeginEncodingDetection();
-    /// Called by a loader that detects, once its bytes are read: UTF-8 while every byte the
-    /// action read into rows is well-formed UTF-8, else Windows-1252.
-    void NoteLoadedBytes(bool wellFormedUtf8);
+    /// Called by a loader before it adds a file's rows: true when the file decides the
+    /// list's format, that is when it is the first file of an action that began on an empty
+    /// list (a drop of several files is one action).
+    bool DecidesFormat() const { return updateDepth_ > 0 && start_.count == 0 && !formatDecided_; }
+    /// Called by a loader for the file that DecidesFormat: its form (the encoding is kept
+    /// where a caller fixed it) and its line ends (CR LF where it has none).
+    void TakeFileFormat(TFileEncoding encoding, const TLineEndsFound& lineEnds);
+    /// Converts every row, OldLine and NewLine alike, to `to`, as one step, so that no row
+    /// turns changed by it. Throws TRowDoesNotFit, changing nothing, for the first row that
+    /// Windows-1252 cannot hold; std::bad_alloc when there is no memory for the result.
+    void ConvertTo(TTextEncoding to);
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
@@ -212,6 +226,10 @@ class TLineList {
     };
     /// The rows at one point of the history.
     struct TRowsState {
+        TTextFormat format;
+        // The step from (or to) this state chose or converted the encoding: moving through
+        // it restores the format too. Other steps leave switches made since alone.
+        bool changesFormat = false;
         std::uint32_t count = 0;
         std::uint32_t changedCount = 0;
         std::shared_ptr<TRefArray> oldRefs;
@@ -316,10 +334,10 @@ class TLineList {
     std::uint32_t count_ = 0;
     std::uint32_t changedCount_ = 0;
     int updateDepth_ = 0;
-    TTextEncoding encoding_ = TTextEncoding::Windows1252;
+    TTextFormat format_;
     bool detectsEncoding_ = true;
-    bool detecting_ = false;  // this outermost bracket's loads decide the encoding
-    bool allUtf8_ = true;
+    bool formatDecided_ = false;  // a file of this action decided the format
+    bool formatStepped_ = false;  // this action chose or converted the encoding
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
     TLineData* handles_ = nullptr;
@@ -330,6 +348,17 @@ class TLineList {
     TRowsState start_;          // the rows as the outermost bracket began
     bool rowsTouched_ = false;  // rows that stood then have changed
     bool movingThroughHistory_ = false;
+};
+
+/// The failure of a conversion to Windows-1252: a row holds a character it lacks.
+class TRowDoesNotFit : public std::runtime_error {
+  public:
+    explicit TRowDoesNotFit(std::uint32_t index);
+    /// The row, counting from 0.
+    std::uint32_t Index() const { return index_; }
+
+  private:
+    std::uint32_t index_;
 };
 
 /// Keeps an update bracket open for its lifetime, so it closes on every path out.

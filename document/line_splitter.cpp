@@ -16,10 +16,8 @@ void LineBreakMasksPortably(const char* p, std::size_t count, std::uint64_t* mas
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) std::uint64_t LineBreakMask32Avx2(const char* p) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hit =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n')),
-                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r'))),
-                        _mm256_cmpeq_epi8(chunk, _mm256_setzero_si256()));
+    const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n')),
+                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')));
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
 }
 

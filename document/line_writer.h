@@ -42,6 +42,11 @@ class TLineWriter {
         }
         AddCopied(line);
     }
+    /// Writes `bytes` as they are, with no line end, after the lines before.
+    void AddBytes(std::string_view bytes) {
+        EndRun();
+        Copy(bytes.data(), bytes.size());
+    }
     /// Writes every byte added so far and waits until the file has them.
     void Finish();
 

@@ -39,6 +39,8 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
 
 constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 constexpr char16_t kReplacementCharacter = 0xFFFD;
+// A byte 0 is shown as the picture of its control character.
+constexpr char16_t kNullPicture = 0x2400;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -46,7 +48,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::u16string DecodeWindows1252(std::string_view text) {
     std::u16string out(text.size(), u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
-        out[i] = DecodeWindows1252Byte(static_cast<unsigned char>(text[i]));
+        out[i] = text[i] == '\0' ? kNullPicture
+                                  : DecodeWindows1252Byte(static_cast<unsigned char>(text[i]));
     }
     return out;
 }
@@ -86,6 +89,8 @@ std::u16string DecodeUtf8(std::string_view text) {
         i += length;
         if (c >= kInvalidByteBase) {
             out.push_back(kReplacementCharacter);
+        } else if (c == 0) {
+            out.push_back(kNullPicture);
         } else if (c >= 0x10000) {
             out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
             out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));

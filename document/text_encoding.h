@@ -20,7 +20,7 @@ enum class TTextEncoding : std::uint8_t { Windows1252, Utf8 };
 std::string_view EncodingName(TTextEncoding encoding);
 
 /// Bytes as UTF-16 for showing: in UTF-8 every byte outside a well-formed sequence shows as
-/// U+FFFD; in Windows-1252 one unit per byte.
+/// U+FFFD; in Windows-1252 one unit per byte; a byte 0 shows as U+2400.
 std::u16string DecodeText(std::string_view text, TTextEncoding encoding);
 
 /// Typed UTF-16 text as bytes. UTF-8 keeps every character (a lone surrogate becomes

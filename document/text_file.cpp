@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "document/background_task.h"
+#include "document/file_encoding.h"
 #include "document/line_splitter.h"
 #include "document/memory_pages.h"
 #include "document/posix_file.h"
@@ -58,18 +61,16 @@ std::size_t SizeOf(int fd) {
     return static_cast<std::size_t>(info.st_size);
 }
 
-/// Tells whether a text's bytes are well-formed UTF-8, up to its first byte 0, taking them
-/// as they are read (on the reading thread, while they are still in the cache).
+/// Tells whether a text's bytes are all well-formed UTF-8, taking them as they are read (on
+/// the reading thread, while they are still in the cache).
 class TUtf8Detector {
   public:
     /// `bytes` holds `size` bytes of the text; more follow unless `last`.
     void Take(const char* bytes, std::size_t size, bool last) {
-        if (!wellFormed_ || ended_) return;
+        if (!wellFormed_) return;
         const std::size_t end = last ? size : CharacterStartBefore(bytes, size);
         if (end <= checked_) return;
-        std::size_t zero = 0;
-        wellFormed_ = IsWellFormedUtf8UpToZero({bytes + checked_, end - checked_}, zero);
-        ended_ = checked_ + zero < end;
+        wellFormed_ = IsWellFormedUtf8({bytes + checked_, end - checked_});
         checked_ = end;
     }
     bool WellFormed() const { return wellFormed_; }
@@ -89,7 +90,6 @@ class TUtf8Detector {
 
     std::size_t checked_ = 0;
     bool wellFormed_ = true;
-    bool ended_ = false;
 };
 
 /// Appends the file's bytes to `into` piece by piece up to its end (a file that grows
@@ -123,15 +123,15 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
 }
 
 /// Appends every byte of the file to `into` and calls `onLine(offset, length)` for each of
-/// its lines, offsets counting from the file's first byte. A large file is split while a
-/// second thread reads on, and checks them with `detector`, when there is one. On failure
-/// `into` is as it was.
+/// its lines from byte `skip` on (after a byte order mark), offsets counting from the file's
+/// first byte; returns the line ends met. A large file is split while a second thread reads
+/// on, and checks them with `detector`, when there is one. On failure `into` is as it was.
 template <class OnLine>
-void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine,
-               TUtf8Detector* detector = nullptr) {
+TLineEndsFound ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine,
+                         TUtf8Detector* detector, std::size_t skip) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
-    TLineSplitter splitter;
+    TLineSplitter splitter(skip);
     try {
         const std::size_t expected = SizeOf(fd);
         // Committed before the reader starts, so that this thread may fault the pages in too.
@@ -172,6 +172,93 @@ void ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& on
         into.SetSize(start);  // the reader is stopped and joined by now
         throw;
     }
+    return splitter.LineEnds();
+}
+
+/// Appends every byte of the file to `into`, on this thread. On failure `into` is as it was.
+void ReadWhole(int fd, const std::string& path, VirtualBuffer& into) {
+    const std::size_t start = into.Size();
+    try {
+        TProgress progress;
+        ReadPieces(fd, path, SizeOf(fd), into, progress, std::stop_token(), nullptr);
+    } catch (...) {
+        into.SetSize(start);
+        throw;
+    }
+}
+
+/// The first bytes of an open file, for SniffFile; the file offset stays where it is.
+std::string ReadHead(int fd, const std::string& path) {
+    std::string head(kSniffBytes, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) FailOnFile("cannot read", path, errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    return head;
+}
+
+/// The text of a file as read into `store` from `start`, before it becomes rows.
+struct TReadText {
+    std::size_t begin = 0;  // after a byte order mark
+    std::size_t end = 0;
+    TFileEncoding form = TFileEncoding::Utf8;
+    TLineEndsFound lineEnds;
+};
+
+/// Reads a whole file into `store` as rows' text, calling `onLine(offset, length)` with
+/// offsets in `store`: UTF-16 decoded to UTF-8, 8-bit text as it is, its encoding told by its
+/// bytes. Fills in `notes`. On failure `store` is as it was.
+template <class OnLine>
+TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, OnLine&& onLine,
+                       TLoadNotes& notes) {
+    TReadText text;
+    const std::size_t start = store.Size();
+    const TFileSniff sniff = SniffFile(ReadHead(fd, path));
+    notes.looksBinary = sniff.looksBinary;
+    if (sniff.form == TFileEncoding::Utf16Le || sniff.form == TFileEncoding::Utf16Be) {
+        VirtualBuffer raw(kTextFileReserve);
+        ReadWhole(fd, path, raw);
+        const std::string_view units =
+            std::string_view(raw.Data(), raw.Size()).substr(sniff.markBytes);
+        store.EnsureExactRoom(units.size() / 2 * 3 + 3);
+        std::size_t replaced = 0;
+        const std::size_t size =
+            Utf16ToUtf8(units, sniff.form == TFileEncoding::Utf16Be, store.Data() + start, replaced);
+        store.SetSize(start + size);
+        notes.replacedUnits = replaced;
+        const TLineEndsFound lineEnds = SplitLines(
+            store.Data() + start, size,
+            [&](std::size_t offset, std::size_t length) { onLine(start + offset, length); });
+        return {start, start + size, sniff.form, lineEnds};
+    }
+    TUtf8Detector detector;
+    text.lineEnds = ReadLines(
+        fd, path, store,
+        [&](std::size_t offset, std::size_t length) { onLine(start + offset, length); }, &detector,
+        sniff.markBytes);
+    text.begin = start + sniff.markBytes;
+    text.end = store.Size();
+    bool utf8 = detector.WellFormed();
+    if (!utf8) {
+        const TUtf8Census census = CountUtf8({store.Data() + text.begin, text.end - text.begin});
+        utf8 = ReadsAsUtf8(census);
+        if (utf8) notes.strayBytes = census.strayBytes;
+    }
+    text.form = sniff.form == TFileEncoding::Utf8Bom ? TFileEncoding::Utf8Bom
+                : utf8                               ? TFileEncoding::Utf8
+                                                     : TFileEncoding::Windows1252;
+    return text;
+}
+
+/// True when UTF-8 `text` has no byte beyond ASCII: it reads the same in either encoding.
+bool IsAscii(std::string_view text) {
+    const TUtf8Census census = CountUtf8(text);
+    return census.strayBytes == 0 && census.multiByteChars == 0;
 }
 
 }  // namespace
@@ -183,7 +270,7 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-TTextLines ReadTextFile(const std::string& path) {
+TTextLines ReadTextFile(const std::string& path, TTextEncoding into) {
     TLoadResult skipped = TLoadResult::Loaded;
     const int fd = OpenRegularForReading(path, skipped);
     if (fd < 0) {
@@ -192,15 +279,29 @@ TTextLines ReadTextFile(const std::string& path) {
     }
     UniqueFd file(fd);
     TTextLines result;
-    // The block's address never changes, so a line's view is good before its bytes are read.
-    const char* data = result.bytes_.Data();
-    ReadLines(file.Get(), path, result.bytes_, [&](std::size_t offset, std::size_t length) {
+    TLoadNotes notes;
+    const auto noLines = [](std::size_t, std::size_t) {};
+    const TReadText text = ReadFileText(file.Get(), path, result.bytes_, noLines, notes);
+    std::size_t begin = text.begin;
+    std::size_t end = text.end;
+    const std::string_view read(result.bytes_.Data() + begin, end - begin);
+    result.encoding_ = IsAscii(read) ? into : RowEncoding(text.form);
+    if (result.encoding_ != into && (into == TTextEncoding::Utf8 || FitsWindows1252(read))) {
+        // Converted after the bytes as read; the block's address never changes.
+        result.bytes_.EnsureRoom(MaxConvertedSize(read.size(), into));
+        begin = result.bytes_.Size();
+        end = begin + ConvertText(read, into, result.bytes_.Data() + begin);
+        result.bytes_.SetSize(end);
+        result.encoding_ = into;
+    }
+    const char* data = result.bytes_.Data() + begin;
+    SplitLines(data, end - begin, [&](std::size_t offset, std::size_t length) {
         result.lines_.emplace_back(data + offset, length);
     });
     return result;
 }
 
-TLoadResult LoadFile(TLineList& list, const std::string& path) {
+TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notesOut) {
     TLoadResult skipped = TLoadResult::Loaded;
     const int fd = OpenRegularForReading(path, skipped);
     if (fd < 0) return skipped;
@@ -209,22 +310,48 @@ TLoadResult LoadFile(TLineList& list, const std::string& path) {
     VirtualBuffer& store = list.OldTextStore();
     const std::size_t start = store.Size();
     const std::uint32_t rowsBefore = list.LineCount();
-    TUtf8Detector detector;
-    const bool detects = list.BeginEncodingDetection();
+    const auto dropRows = [&] {
+        list.RemoveLinesIf([rowsBefore](std::uint32_t index) { return index >= rowsBefore; });
+    };
+    TLoadNotes notes;
     try {
-        ReadLines(
+        const TReadText text = ReadFileText(
             file.Get(), path, store,
-            [&](std::size_t offset, std::size_t length) {
-                list.AppendStoredLine(start + offset, length);
-            },
-            detects ? &detector : nullptr);
-        list.NoteLoadedBytes(detector.WellFormed());
+            [&](std::size_t offset, std::size_t length) { list.AppendStoredLine(offset, length); },
+            notes);
+        notes.encoding = text.form;
+        const TTextEncoding encoding = RowEncoding(text.form);
+        const std::string_view read(store.Data() + text.begin, text.end - text.begin);
+        if (list.DecidesFormat()) {
+            list.TakeFileFormat(text.form, text.lineEnds);
+        } else if (encoding != list.Encoding() && !IsAscii(read)) {
+            // Text of the other encoding: converted into the list's when it fits, else the
+            // list goes to UTF-8 first. The rows are added again over the converted bytes.
+            std::string bytes(read);
+            dropRows();
+            store.SetSize(start);
+            if (encoding == TTextEncoding::Utf8 && !FitsWindows1252(bytes)) {
+                list.ConvertTo(TTextEncoding::Utf8);
+                notes.convertedList = true;
+            } else {
+                std::string converted(MaxConvertedSize(bytes.size(), list.Encoding()), '\0');
+                converted.resize(ConvertText(bytes, list.Encoding(), converted.data()));
+                bytes = std::move(converted);
+                notes.convertedFile = true;
+            }
+            const std::size_t at = store.Size();
+            std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
+            SplitLines(store.Data() + at, bytes.size(), [&](std::size_t offset, std::size_t length) {
+                list.AppendStoredLine(at + offset, length);
+            });
+        }
     } catch (...) {
         // Out of room for rows, or the read failed: take back the part of this file already
         // added.
-        list.RemoveLinesIf([rowsBefore](std::uint32_t index) { return index >= rowsBefore; });
+        dropRows();
         throw;
     }
+    if (notesOut != nullptr) *notesOut = notes;
     return TLoadResult::Loaded;
 }
 

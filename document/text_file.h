@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/file_encoding.h"
 #include "document/file_error.h"
 #include "document/line_end.h"
 #include "document/line_list.h"
@@ -19,38 +20,61 @@ class TTextLines {
     TTextLines();
     std::size_t Count() const { return lines_.size(); }
     std::string_view operator[](std::size_t i) const { return lines_[i]; }
+    /// The encoding the lines are in.
+    TTextEncoding Encoding() const { return encoding_; }
 
   private:
-    friend TTextLines ReadTextFile(const std::string& path);
+    friend TTextLines ReadTextFile(const std::string& path, TTextEncoding into);
     VirtualBuffer bytes_;
+    TTextEncoding encoding_ = TTextEncoding::Utf8;
     std::vector<std::string_view> lines_;
 };
 
 /// True when `path` names an existing folder (following symbolic links).
 bool IsDirectory(const std::string& path);
 
-/// Reads a whole text file and splits it into lines. Throws TFileError when the path is
-/// no regular file or cannot be opened or read.
-TTextLines ReadTextFile(const std::string& path);
+/// Reads a whole text file and splits it into lines, as LoadFile reads it, in encoding
+/// `into` when its text fits there (UTF-8 text that Windows-1252 cannot hold stays UTF-8).
+/// Throws TFileError when the path is no regular file or cannot be opened or read.
+TTextLines ReadTextFile(const std::string& path, TTextEncoding into);
 
 /// Whether LoadFile loaded the file, or skipped it and why.
 enum class TLoadResult { Loaded, NoSuchFile, NotRegularFile };
 
+/// What a load found in a file, for the user to hear of.
+struct TLoadNotes {
+    /// The file's own form.
+    TFileEncoding encoding = TFileEncoding::Utf8;
+    /// A byte 0 near the start of 8-bit text.
+    bool looksBinary = false;
+    /// Bytes outside any well-formed sequence, kept as they are, in text read as UTF-8.
+    std::size_t strayBytes = 0;
+    /// UTF-16 units that were no character (a surrogate without its pair), now U+FFFD.
+    std::size_t replacedUnits = 0;
+    /// The file's text was converted into the list's encoding.
+    bool convertedFile = false;
+    /// The list was converted to UTF-8 to take the file's characters.
+    bool convertedList = false;
+};
+
 /// Appends one row per line of the file, inside one update bracket. A path that names no
 /// regular file is skipped (the type is checked on the opened file itself); a file that
-/// cannot be read adds no row and throws. Loaded into an empty list, the file's bytes choose
-/// the list's encoding (see TLineList::BeginEncodingDetection).
-TLoadResult LoadFile(TLineList& list, const std::string& path);
+/// cannot be read adds no row and throws. A UTF-16 file is decoded to UTF-8, a byte order
+/// mark belongs to no row, and a byte 0 is text like any other. The first file of an action
+/// on an empty list sets the list's format (TLineList::TakeFileFormat); a later file of the
+/// other encoding is converted into the list's, or the list to UTF-8 where that cannot hold
+/// it, in the same step. `notes`, when given, learns what the load found.
+TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes = nullptr);
 
-/// Writes `count` lines, each followed by CR LF, to `path`. The file is replaced only once
+/// Writes `count` lines, each followed by CR LF, to `path`, bytes as they are. The file is replaced only once
 /// it is complete: a failing write leaves an existing file as it was and no temporary file
 /// behind, and throws TFileError. A symbolic link keeps pointing at the file it names.
 void WriteTextFile(const std::string& path, std::size_t count,
                    const std::function<std::string_view(std::size_t)>& line);
 
-/// Writes the NewLine of every row, in order, as WriteTextFile does, each followed by
-/// `lineEnd`.
-void WriteNewLines(const std::string& path, const TLineList& list,
-                   TLineEnd lineEnd = TLineEnd::CrLf);
+/// Writes the NewLine of every row, in order, as WriteTextFile does, in the list's format:
+/// its byte order mark first, if any, UTF-16 where it says so, each line followed by its
+/// line end.
+void WriteNewLines(const std::string& path, const TLineList& list);
 
 }  // namespace stravo

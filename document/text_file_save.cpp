@@ -3,7 +3,9 @@
 #include "document/text_file.h"
 
 #include <cstdint>
+#include <string>
 
+#include "document/file_encoding.h"
 #include "document/line_writer.h"
 #include "document/safe_replace.h"
 
@@ -29,11 +31,29 @@ void WriteTextFile(const std::string& path, std::size_t count,
     });
 }
 
-void WriteNewLines(const std::string& path, const TLineList& list, TLineEnd lineEnd) {
+void WriteNewLines(const std::string& path, const TLineList& list) {
     const VirtualBuffer& loaded = list.OldTextStore();
+    const TTextFormat& format = list.Format();
+    const std::string_view lineEnd = LineEndBytes(format.lineEnd);
     SaveSafely(path, {loaded.Data(), loaded.Size()}, [&](TLineWriter& writer) {
-        writer.SetLineEnd(lineEnd);
-        for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));
+        writer.AddBytes(ByteOrderMark(format.encoding));
+        const bool utf16 = format.encoding == TFileEncoding::Utf16Le ||
+                           format.encoding == TFileEncoding::Utf16Be;
+        if (!utf16) {
+            writer.SetLineEnd(format.lineEnd);
+            for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));
+            return;
+        }
+        const bool bigEndian = format.encoding == TFileEncoding::Utf16Be;
+        std::string units;
+        for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+            const std::string_view line = list.NewLineAt(i);
+            const std::size_t most = 2 * (line.size() + lineEnd.size());
+            if (units.size() < most) units.resize(most);
+            std::size_t size = Utf8ToUtf16(line, bigEndian, units.data());
+            size += Utf8ToUtf16(lineEnd, bigEndian, units.data() + size);
+            writer.AddBytes({units.data(), size});
+        }
     });
 }
 

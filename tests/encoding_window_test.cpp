@@ -45,7 +45,7 @@ TEST_F(EncodingWindowTest, TypedPrefixIsSavedAsUtf8) {
     const QByteArray saved = Saved();
     EXPECT_EQ(saved,
               "\xC3\xA9\xE2\x80\x93"
-              "caf\xC3\xA9\r\n");
+              "caf\xC3\xA9\n");
     EXPECT_TRUE(IsWellFormedUtf8(saved.toStdString()));
 }
 

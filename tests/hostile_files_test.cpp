@@ -34,13 +34,13 @@ constexpr std::uint64_t kHugeLineBytes = 200 * kMiB;
 constexpr std::uint64_t kLoneCrs = 10'000'000;
 
 /// The lines of `bytes` by the reading rules, done the plain way: CR LF, CR and LF end a
-/// line, and a 0 byte ends the text.
+/// line, and a 0 byte is text like any other.
 std::vector<std::string> SplitPlainly(std::string_view bytes) {
     std::vector<std::string> lines;
     std::size_t at = 0;
-    while (at < bytes.size() && bytes[at] != '\0') {
+    while (at < bytes.size()) {
         std::string line;
-        while (at < bytes.size() && bytes[at] != '\0' && bytes[at] != '\r' && bytes[at] != '\n') {
+        while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n') {
             line += bytes[at++];
         }
         lines.push_back(line);
@@ -60,7 +60,8 @@ bool IsAsciiUpperOf(std::string_view loaded, std::string_view upper) {
     return true;
 }
 
-/// The file holds every row's NewLine followed by CR LF, in row order, and nothing else.
+/// The file holds every row's NewLine followed by the list's line end, in row order, and
+/// nothing else.
 /// The file is mapped rather than read, so a huge one costs no copy.
 ::testing::AssertionResult HoldsTheNewLines(const QString& path, const TLineList& lines) {
     QFile file(path);
@@ -75,15 +76,16 @@ bool IsAsciiUpperOf(std::string_view loaded, std::string_view upper) {
         bytes = reinterpret_cast<const char*>(mapped);
     }
     const std::string_view saved(bytes, size);
+    const std::string_view end = LineEndBytes(lines.Format().lineEnd);
     std::size_t at = 0;
     for (std::uint32_t i = 0; i < lines.LineCount(); ++i) {
         const std::string_view line = lines.NewLineAt(i);
-        if (saved.size() - at < line.size() + 2 || saved.substr(at, line.size()) != line ||
-            saved.substr(at + line.size(), 2) != "\r\n") {
+        if (saved.size() - at < line.size() + end.size() || saved.substr(at, line.size()) != line ||
+            saved.substr(at + line.size(), end.size()) != end) {
             return ::testing::AssertionFailure()
                    << "row " << i << " is not at byte " << at << " of the saved file";
         }
-        at += line.size() + 2;
+        at += line.size() + end.size();
     }
     if (at != saved.size()) {
         return ::testing::AssertionFailure() << saved.size() - at << " bytes follow the rows";
@@ -211,7 +213,7 @@ TEST_F(HostileFilesTest, TenMillionLoneCrsGiveTenMillionEmptyRows) {
     PaintGrid();
 }
 
-TEST_F(HostileFilesTest, ABinaryFileGivesItsLinesUpToTheFirstNul) {
+TEST_F(HostileFilesTest, ABinaryFileKeepsEveryByte) {
     // Random bytes with many line ends, and NUL bytes only in the last quarter.
     std::mt19937 random(7);
     std::string bytes(std::size_t{256} * 1024, '\0');
@@ -236,13 +238,14 @@ TEST_F(HostileFilesTest, ABinaryFileGivesItsLinesUpToTheFirstNul) {
     ExpectNextCommandAndSaveWork();
 }
 
-TEST_F(HostileFilesTest, AFileOfNulBytesAddsNoRows) {
+TEST_F(HostileFilesTest, AFileOfNulBytesIsOneRowOfThem) {
     LoadRowsBefore();
-    const QString path = Write("nul.txt", QByteArray(qsizetype{64} * 1024, '\0'));
+    const std::string nuls(std::size_t{64} * 1024, '\0');
+    const QString path = Write("nul.txt", QByteArray(nuls.data(), std::ssize(nuls)));
     Load(path);
     DropOnGrid({QUrl::fromLocalFile(path)});
-    EXPECT_EQ(Snapshot(), (Rows{{"keep", "keep"}, {"me", "me"}}));
-    EXPECT_EQ(GridRows(), 2);
+    EXPECT_EQ(Snapshot(), (Rows{{"keep", "keep"}, {"me", "me"}, {nuls, nuls}, {nuls, nuls}}));
+    EXPECT_EQ(GridRows(), 4);
     ExpectNextCommandAndSaveWork();
 }
 

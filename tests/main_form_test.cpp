@@ -293,7 +293,7 @@ TEST_F(MainFormTest, SaveAppendsTxtOnlyWhereTheNameLacksItAndConfirms) {
         shell_->messages.clear();
         shell_->saveAnswer = dir_.filePath(c.chosen);
         QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(Read(c.written), "one\r\n2\r\n") << c.chosen.toStdString();
+        EXPECT_EQ(Read(c.written), "one\n2\n") << c.chosen.toStdString();  // the file's own ends
         EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
         EXPECT_EQ(shell_->filters.back(), "TXT File (*.txt)");
     }

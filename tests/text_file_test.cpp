@@ -51,25 +51,24 @@ std::vector<SplitCase> SplitCases() {
         {"a\nb\rc", {"a", "b", "c"}},
         {"a\n\rb", {"a", "", "b"}},
         {"a\r\r\nb", {"a", "", "b"}},
-        {std::string("a\0b\r\nc", 6), {"a"}},
-        {std::string("\0a", 2), {}},
+        {std::string("a\0b\r\nc", 6), {std::string("a\0b", 3), "c"}},  // a byte 0 is text
+        {std::string("\0a", 2), {std::string("\0a", 2)}},
         {"\n", {""}},
         {"\r", {""}},
         {"\n\n", {"", ""}},
         {longLine + "\r" + longLine + longLine + "\n" + longLine,
          {longLine, longLine + longLine, longLine}},
-        {longLine + std::string("\0", 1) + longLine, {longLine}},
+        {longLine + std::string("\0", 1) + longLine, {longLine + std::string("\0", 1) + longLine}},
         {block + "\r\nb", {block, "b"}},
         {block + "\r" + block + "\r\n", {block, block}},
-        {block + "x\r\n" + block + std::string("\0", 1), {block + "x", block}},
-        {"\xEF\xBB\xBFhead\r\n", {"\xEF\xBB\xBFhead"}},
-        {std::string("\xFF\xFEh\0i\0", 6), {"\xFF\xFEh"}},
+        {block + "x\r\n" + block + std::string("\0", 1),
+         {block + "x", block + std::string("\0", 1)}},
     };
 }
 
 TEST_F(TextFileTest, SplitsLinesByCrLfCrAndLf) {
     for (const SplitCase& c : SplitCases()) {
-        EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes))), c.lines)
+        EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes), TTextEncoding::Utf8)), c.lines)
             << testing::PrintToString(c.bytes);
     }
 }
@@ -110,9 +109,9 @@ TEST_F(TextFileTest, SplittingInPiecesGivesTheSameLines) {
 }
 
 TEST_F(TextFileTest, ReadTextFileFailsOnWhatIsNoReadableFile) {
-    EXPECT_THROW(ReadTextFile(PathOf("missing.txt")), TFileError);
-    EXPECT_THROW(ReadTextFile(dir_.string()), TFileError);
-    EXPECT_THROW(ReadTextFile("/proc/self/mem"), TFileError);  // a regular file whose read fails
+    EXPECT_THROW(ReadTextFile(PathOf("missing.txt"), TTextEncoding::Utf8), TFileError);
+    EXPECT_THROW(ReadTextFile(dir_.string(), TTextEncoding::Utf8), TFileError);
+    EXPECT_THROW(ReadTextFile("/proc/self/mem", TTextEncoding::Utf8), TFileError);  // a regular file whose read fails
 }
 
 TEST_F(TextFileTest, LoadFileAppendsUnchangedRowsInOneBracket) {
@@ -206,10 +205,10 @@ TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithTheChosenLineEnd) {
         {"a\r\n", "b\r\n"},
         {"abc", "\r\ndef"},  // the next file's break follows a last line
         {"abc", "\ndef"},
-        {std::string("abc\0\r\n", 6), "def\r\n"},  // bytes after a 0 belong to no row
+        {std::string("abc\0\r\n", 6), "def\r\n"},  // a byte 0 is a row's own
         {std::string("abc\0\n", 5), "def\n"},
     };
-    for (const TLineEnd lineEnd : {TLineEnd::CrLf, TLineEnd::Lf}) {
+    for (const TLineEnd lineEnd : {TLineEnd::CrLf, TLineEnd::Lf, TLineEnd::Cr}) {
         const std::string_view ending = LineEndBytes(lineEnd);
         for (const auto& files : cases) {
             // Once as is, once repeated into long runs that are written without copying.
@@ -226,7 +225,8 @@ TEST_F(TextFileTest, WriteNewLinesEndsEveryRowWithTheChosenLineEnd) {
                     if (i % 7 == 3 && i < 50) list.SetNewLineAt(i, "changed");  // then a long run
                     expected.append(list.NewLineAt(i)).append(ending);
                 }
-                WriteNewLines(PathOf("out.txt"), list, lineEnd);
+                list.SetLineEnd(lineEnd);
+                WriteNewLines(PathOf("out.txt"), list);
                 // Not EXPECT_EQ: a diff of two long texts would take more memory than the test.
                 EXPECT_TRUE(Read(PathOf("out.txt")) == expected)
                     << testing::PrintToString(files[0]) << " repeated " << repeat << " ending "
@@ -255,8 +255,16 @@ TEST_F(TextFileTest, LoadIntoAnEmptyListChoosesTheEncoding) {
         {"overlong three-byte form", "\xE0\x80\xAF", kWestern},
         {"encoded surrogate", "\xED\xA0\x80", kWestern},
         {"above U+10FFFF", "\xF4\x90\x80\x80", kWestern},
-        {"invalid bytes after a 0 byte", std::string("ok\xC3\xA9") + '\0' + "\xFF\xFE", kUtf8},
+        {"invalid bytes after a 0 byte", std::string("ok\xC3\xA9") + '\0' + "\xFF\xFE", kWestern},
         {"invalid bytes before a 0 byte", std::string("ok\xFF", 3) + '\0' + "more", kWestern},
+        {"one stray byte among ten characters",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5"
+         "\xE6\x97\xA5 \xE9",
+         kUtf8},
+        {"one stray byte among nine characters",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9 \xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5"
+         "\xE6\x97\xA5 \xE9",
+         kWestern},
     };
     for (const auto& c : cases) {
         for (const TTextEncoding before : {kUtf8, kWestern}) {
@@ -282,7 +290,8 @@ TEST_F(TextFileTest, OnlyTheLoadIntoAnEmptyListChooses) {
     LoadFile(list, western);
     EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
 
-    // Several files in one bracket, as a drop loads them, are one load: every byte counts.
+    // Several files in one bracket, as a drop loads them: the first file loaded decides, and
+    // the others are converted into its encoding.
     TLineList dropped;
     {
         TUpdateGuard drop(dropped);
@@ -290,7 +299,8 @@ TEST_F(TextFileTest, OnlyTheLoadIntoAnEmptyListChooses) {
         LoadFile(dropped, utf8);
         LoadFile(dropped, western);
     }
-    EXPECT_EQ(dropped.Encoding(), TTextEncoding::Windows1252);
+    EXPECT_EQ(dropped.Encoding(), TTextEncoding::Utf8);
+    EXPECT_EQ(OldLines(dropped), (Lines{"caf\xC3\xA9", "caf\xC3\xA9"}));
 
     // A caller that fixes the encoding keeps it.
     TLineList fixed;
@@ -300,27 +310,22 @@ TEST_F(TextFileTest, OnlyTheLoadIntoAnEmptyListChooses) {
     EXPECT_EQ(fixed.Encoding(), TTextEncoding::Utf8);
 }
 
-// Large files are checked piece by piece as the second thread reads them.
+// Large files are checked piece by piece as the second thread reads them: a stray byte in
+// any piece is found, and among so many characters it leaves the text UTF-8.
 TEST_F(TextFileTest, LargeFilesChooseTheirEncodingFromEveryByte) {
     std::string bytes;
     while (bytes.size() < (std::size_t{20} << 20)) {
         bytes += "ab\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80 line\n";
     }
-    const struct {
-        std::size_t at;
-        TTextEncoding expected;
-    } cases[] = {
-        {std::string::npos, TTextEncoding::Utf8},
-        {5, TTextEncoding::Windows1252},
-        {(std::size_t{4} << 20) + 1, TTextEncoding::Windows1252},
-        {bytes.size() - 2, TTextEncoding::Windows1252},
-    };
-    for (const auto& c : cases) {
+    for (const std::size_t at :
+         {std::string::npos, std::size_t{5}, (std::size_t{4} << 20) + 1, bytes.size() - 2}) {
         std::string file = bytes;
-        if (c.at != std::string::npos) file[c.at] = '\xFF';
+        if (at != std::string::npos) file[file.find_last_of(' ', at)] = '\xFF';  // one stray byte
         TLineList list;
-        LoadFile(list, Write("big.txt", file));
-        EXPECT_EQ(list.Encoding(), c.expected) << c.at;
+        TLoadNotes notes;
+        LoadFile(list, Write("big.txt", file), &notes);
+        EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8) << at;
+        EXPECT_EQ(notes.strayBytes, at == std::string::npos ? 0u : 1u) << at;
     }
 }
 
@@ -341,7 +346,7 @@ TEST_F(TextFileTest, LargeFilesLoadAndSaveByteForByte) {
     SplitLines(bytes.data(), bytes.size(), [&](std::size_t offset, std::size_t length) {
         expected.emplace_back(bytes, offset, length);
     });
-    EXPECT_EQ(ToLines(ReadTextFile(path)), expected);
+    EXPECT_EQ(ToLines(ReadTextFile(path, TTextEncoding::Utf8)), expected);
 
     TLineList list;
     LoadFile(list, path);

@@ -1,0 +1,287 @@
+#include "document/file_encoding.h"
+
+#include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace stravo {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+/// Writes the UTF-8 bytes of scalar value `c` at `out`; returns how many.
+std::size_t PutUtf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6);
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12);
+        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | c >> 18);
+    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+void PutUnit(char16_t unit, bool bigEndian, char* out) {
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    out[0] = bigEndian ? high : low;
+    out[1] = bigEndian ? low : high;
+}
+
+char16_t UnitAt(const char* p, bool bigEndian) {
+    const auto b0 = static_cast<unsigned char>(p[0]);
+    const auto b1 = static_cast<unsigned char>(p[1]);
+    return static_cast<char16_t>(bigEndian ? b0 << 8 | b1 : b1 << 8 | b0);
+}
+
+/// The Windows-1252 byte of a character of 0x80 and up, or -1 when the code page lacks it.
+int Windows1252ByteOf(char32_t c) {
+    if (c >= 0xA0 && c <= 0xFF) return static_cast<int>(c);
+    for (int byte = 0x80; byte <= 0x9F; ++byte) {
+        if (DecodeWindows1252Byte(static_cast<unsigned char>(byte)) == c) return byte;
+    }
+    return -1;
+}
+
+/// The length of the run of ASCII bytes at the start of `text`, in steps of 16.
+std::size_t AsciiRun16(std::string_view text) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (_mm_movemask_epi8(chunk) != 0) break;
+    }
+#endif
+    return i;
+}
+
+}  // namespace
+
+std::string_view FileEncodingName(TFileEncoding form) {
+    switch (form) {
+        case TFileEncoding::Utf8:
+            return "UTF-8";
+        case TFileEncoding::Utf8Bom:
+            return "UTF-8 with BOM";
+        case TFileEncoding::Utf16Le:
+            return "UTF-16 LE";
+        case TFileEncoding::Utf16Be:
+            return "UTF-16 BE";
+        case TFileEncoding::Windows1252:
+            break;
+    }
+    return "Western (Windows-1252)";
+}
+
+std::string_view ByteOrderMark(TFileEncoding form) {
+    switch (form) {
+        case TFileEncoding::Utf8Bom:
+            return "\xEF\xBB\xBF";
+        case TFileEncoding::Utf16Le:
+            return "\xFF\xFE";
+        case TFileEncoding::Utf16Be:
+            return "\xFE\xFF";
+        default:
+            return {};
+    }
+}
+
+TFileSniff SniffFile(std::string_view head) {
+    head = head.substr(0, kSniffBytes);
+    TFileSniff sniff;
+    if (head.starts_with("\xEF\xBB\xBF")) return {TFileEncoding::Utf8Bom, 3, false};
+    if (head.starts_with("\xFF\xFE")) return {TFileEncoding::Utf16Le, 2, false};
+    if (head.starts_with("\xFE\xFF")) return {TFileEncoding::Utf16Be, 2, false};
+    // Without a mark, UTF-16 shows as a 0 in most of the bytes on one side of its units (the
+    // high bytes of Latin text), and a line end is always a whole unit.
+    const std::size_t units = head.size() / 2;
+    std::size_t zeroEven = 0;
+    std::size_t zeroOdd = 0;
+    bool eightBitBreakLe = false;  // CR or LF as a low byte whose high byte is not 0
+    bool eightBitBreakBe = false;
+    for (std::size_t u = 0; u < units; ++u) {
+        const char even = head[2 * u];
+        const char odd = head[2 * u + 1];
+        zeroEven += even == '\0' ? 1 : 0;
+        zeroOdd += odd == '\0' ? 1 : 0;
+        eightBitBreakLe |= (even == '\n' || even == '\r') && odd != '\0';
+        eightBitBreakBe |= (odd == '\n' || odd == '\r') && even != '\0';
+    }
+    // A few bytes tell nothing clearly.
+    constexpr std::size_t kFewestUnits = 4;
+    if (units >= kFewestUnits && zeroOdd * 2 > units && zeroEven * 4 < units && !eightBitBreakLe) {
+        return {TFileEncoding::Utf16Le, 0, false};
+    }
+    if (units >= kFewestUnits && zeroEven * 2 > units && zeroOdd * 4 < units && !eightBitBreakBe) {
+        return {TFileEncoding::Utf16Be, 0, false};
+    }
+    sniff.looksBinary = head.find('\0') != std::string_view::npos;
+    return sniff;
+}
+
+TUtf8Census CountUtf8(std::string_view text) {
+    TUtf8Census census;
+    for (std::size_t i = 0; i < text.size();) {
+        i += AsciiRun16(text.substr(i));
+        if (i >= text.size()) break;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        if (length == 1) {
+            ++census.strayBytes;
+        } else {
+            ++census.multiByteChars;
+        }
+        i += length;
+    }
+    return census;
+}
+
+std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::size_t& replaced) {
+    const char* in = bytes.data();
+    const std::size_t units = bytes.size() / 2;
+    char* const start = out;
+    std::size_t u = 0;
+    while (u < units) {
+#ifdef __SSE2__
+        // Eight units at a time while they are ASCII.
+        for (; u + 8 <= units; u += 8) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * u));
+            if (bigEndian) chunk = _mm_or_si128(_mm_slli_epi16(chunk, 8), _mm_srli_epi16(chunk, 8));
+            const __m128i high = _mm_and_si128(chunk, _mm_set1_epi16(static_cast<short>(0xFF80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
+            out += 8;
+        }
+        if (u >= units) break;
+#endif
+        const char16_t unit = UnitAt(in + 2 * u, bigEndian);
+        ++u;
+        char32_t c = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && u < units) {
+            const char16_t low = UnitAt(in + 2 * u, bigEndian);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (low - 0xDC00);
+                ++u;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+            ++replaced;
+        }
+        out += PutUtf8(c, out);
+    }
+    if (bytes.size() % 2 != 0) {
+        out += PutUtf8(kReplacement, out);
+        ++replaced;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out) {
+    char* const start = out;
+    for (std::size_t i = 0; i < text.size();) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time while they are ASCII.
+        for (; i + 16 <= text.size(); i += 16, out += 32) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            if (_mm_movemask_epi8(chunk) != 0) break;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i first =
+                bigEndian ? _mm_unpacklo_epi8(zero, chunk) : _mm_unpacklo_epi8(chunk, zero);
+            const __m128i second =
+                bigEndian ? _mm_unpackhi_epi8(zero, chunk) : _mm_unpackhi_epi8(chunk, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
+        }
+        if (i >= text.size()) break;
+#endif
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        char32_t c = Utf8CharAt(text.data() + i, length);
+        i += length;
+        if (c >= kInvalidByteBase) c = kReplacement;
+        if (c >= 0x10000) {
+            PutUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), bigEndian, out);
+            PutUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), bigEndian, out + 2);
+            out += 4;
+        } else {
+            PutUnit(static_cast<char16_t>(c), bigEndian, out);
+            out += 2;
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Windows1252ToUtf8(std::string_view text, char* out) {
+    char* const start = out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t ascii = AsciiRun16(text.substr(i));
+        std::memcpy(out, text.data() + i, ascii);
+        out += ascii;
+        i += ascii;
+        for (const std::size_t stop = std::min(text.size(), i + 16); i < stop; ++i) {
+            out += PutUtf8(DecodeWindows1252Byte(static_cast<unsigned char>(text[i])), out);
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+bool FitsWindows1252(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        i += AsciiRun16(text.substr(i));
+        if (i >= text.size()) break;
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        const char32_t c = Utf8CharAt(text.data() + i, length);
+        if (c >= 0x80 && (c >= kInvalidByteBase || Windows1252ByteOf(c) < 0)) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool FitsWindows1252(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if (c >= 0x80 && ((c >= 0xD800 && c <= 0xDFFF) || Windows1252ByteOf(c) < 0)) return false;
+    }
+    return true;
+}
+
+std::size_t Utf8ToWindows1252(std::string_view text, char* out) {
+    char* const start = out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t ascii = AsciiRun16(text.substr(i));
+        std::memcpy(out, text.data() + i, ascii);
+        out += ascii;
+        i += ascii;
+        if (i >= text.size()) break;
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        const char32_t c = Utf8CharAt(text.data() + i, length);
+        const int byte = c < 0x80 ? static_cast<int>(c) : Windows1252ByteOf(c);
+        *out++ = static_cast<char>(byte < 0 ? '?' : byte);
+        i += length;
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t ConvertText(std::string_view text, TTextEncoding to, char* out) {
+    return to == TTextEncoding::Utf8 ? Windows1252ToUtf8(text, out) : Utf8ToWindows1252(text, out);
+}
+
+}  // namespace stravo
