@@ -167,6 +167,76 @@ TEST(LineList, SwitchingTheEncodingChangesNoByteAndNotifiesOnce) {
     EXPECT_TRUE(list.IsChangedAt(0));
 }
 
+// A conversion turns OldLine and NewLine alike, so no row turns changed by it, and it is one
+// step that undo takes back with the encoding.
+TEST(LineList, ConvertingKeepsRowsAsChangedAsTheyWereInOneStep) {
+    const std::string longWestern(std::size_t{17} << 20, '\xE9');  // past the packed length
+    TLineList list;
+    Fill(list, {{"caf\xE9", "caf\xE9"}, {"\x80", "\x80!"}, {"", ""}, {longWestern, "x"}});
+    list.SetFileEncoding(TFileEncoding::Windows1252);
+    const Rows western = Snapshot(list);
+    list.ConvertTo(TTextEncoding::Utf8);
+    EXPECT_EQ(list.Format().encoding, TFileEncoding::Utf8);
+    std::string longUtf8;
+    for (std::size_t i = 0; i < longWestern.size(); ++i) longUtf8 += "\xC3\xA9";
+    const Rows utf8 = {{"caf\xC3\xA9", "caf\xC3\xA9"},
+                       {"\xE2\x82\xAC", "\xE2\x82\xAC!"},
+                       {"", ""},
+                       {longUtf8, "x"}};
+    EXPECT_EQ(Snapshot(list), utf8);
+    EXPECT_EQ(list.ChangedCount(), 2u);
+    EXPECT_FALSE(list.IsChangedAt(0));
+    EXPECT_EQ(list.UndoCount(), 1u);
+
+    list.ConvertTo(TTextEncoding::Utf8);  // already: nothing, no step
+    EXPECT_EQ(list.UndoCount(), 1u);
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
+    EXPECT_EQ(Snapshot(list), western);
+    ASSERT_TRUE(list.Redo());
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    EXPECT_EQ(Snapshot(list), utf8);
+
+    list.ConvertTo(TTextEncoding::Windows1252);
+    EXPECT_EQ(Snapshot(list), western);
+    EXPECT_EQ(list.Format().encoding, TFileEncoding::Windows1252);
+}
+
+TEST(LineList, ConvertingToWindows1252FailsOnTheFirstRowItCannotHold) {
+    TLineList list;
+    list.SetEncoding(TTextEncoding::Utf8);
+    Fill(list, {{"caf\xC3\xA9", "caf\xC3\xA9"}, {"ok", "\xE6\x97\xA5"}, {"\xE6\x97\xA5", "x"}});
+    const Rows before = Snapshot(list);
+    const std::size_t steps = list.UndoCount();
+    try {
+        list.ConvertTo(TTextEncoding::Windows1252);
+        ADD_FAILURE() << "converted";
+    } catch (const TRowDoesNotFit& error) {
+        EXPECT_EQ(error.Index(), 1u);  // its NewLine
+    }
+    EXPECT_EQ(Snapshot(list), before);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    EXPECT_EQ(list.UndoCount(), steps);
+}
+
+// Switching the form or the line end is no step, and undoing a later step leaves the switch.
+TEST(LineList, SwitchesOfTheFormAreNoStepAndOutliveUndo) {
+    TLineList list;
+    list.SetEncoding(TTextEncoding::Utf8);
+    FillSame(list, {"a"});
+    const std::size_t steps = list.UndoCount();
+    list.SetFileEncoding(TFileEncoding::Utf16Be);
+    list.SetLineEnd(TLineEnd::Cr);
+    EXPECT_EQ(list.UndoCount(), steps);
+    {
+        TUpdateGuard edit(list);
+        list.SetNewLineAt(0, "b");
+    }
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.Format().encoding, TFileEncoding::Utf16Be);
+    EXPECT_EQ(list.Format().lineEnd, TLineEnd::Cr);
+}
+
 TEST(LineList, OnlyTheOutermostBracketNotifies) {
     TLineList list;
     int notified = 0;

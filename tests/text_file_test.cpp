@@ -431,5 +431,192 @@ TEST_F(TextFileTest, ExistingFileTheUserMayNotWriteIsLeftAlone) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"locked.txt"}));
 }
 
+// ---- Files as they are: every form, line end and byte loaded and saved unchanged gives the
+// same bytes. ----
+
+/// `utf8` in the form a file of `form` holds it, its byte order mark first.
+std::string InForm(std::string_view utf8, TFileEncoding form) {
+    std::string bytes(ByteOrderMark(form));
+    if (form == TFileEncoding::Utf16Le || form == TFileEncoding::Utf16Be) {
+        std::string units(utf8.size() * 2, '\0');
+        units.resize(Utf8ToUtf16(utf8, form == TFileEncoding::Utf16Be, units.data()));
+        return bytes + units;
+    }
+    return bytes.append(utf8);
+}
+
+TEST_F(TextFileTest, EveryFormAndLineEndLoadsAndSavesAsItWas) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;  // UTF-8, or Windows-1252 bytes for that form
+        std::vector<TFileEncoding> forms;
+    } cases[] = {
+        {"ASCII", {"name,value", "alpha,1", "", "gamma,3"},
+         {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
+          TFileEncoding::Utf16Be}},
+        {"characters of every length",
+         {"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok"},
+         {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
+          TFileEncoding::Utf16Be}},
+        {"byte 0 in a row", {"name,value", "beta" + nul + ",2", nul, nul + "x" + nul},
+         {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
+          TFileEncoding::Utf16Be}},
+        {"a BOM character inside", {"a\xEF\xBB\xBF" "b"}, {TFileEncoding::Utf8, TFileEncoding::Utf8Bom}},
+        {"a stray byte among many characters",
+         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5",
+          "stray \xFF here"},
+         {TFileEncoding::Utf8, TFileEncoding::Utf8Bom}},
+        {"Windows-1252", {"caf\xE9", "\x80 \x81 \x9D \xFF", "plain"}, {TFileEncoding::Windows1252}},
+    };
+    for (const auto& c : cases) {
+        for (const TFileEncoding form : c.forms) {
+            for (const TLineEnd lineEnd : {TLineEnd::CrLf, TLineEnd::Lf, TLineEnd::Cr}) {
+                std::string text;
+                for (const std::string& line : c.lines) text += line + std::string(LineEndBytes(lineEnd));
+                const std::string bytes = InForm(text, form);
+                SCOPED_TRACE(std::string(c.name) + ", " + std::string(FileEncodingName(form)) +
+                             ", line end " + testing::PrintToString(std::string(LineEndBytes(lineEnd))));
+                TLineList list;
+                LoadFile(list, Write("in.txt", bytes));
+                EXPECT_EQ(OldLines(list), c.lines);
+                EXPECT_EQ(list.Format().encoding, form);
+                EXPECT_EQ(list.Format().lineEnd, lineEnd);
+                EXPECT_FALSE(list.Format().mixedLineEnds);
+                WriteNewLines(PathOf("out.txt"), list);
+                EXPECT_EQ(Read(PathOf("out.txt")), bytes);
+            }
+        }
+    }
+}
+
+TEST_F(TextFileTest, LoadNotesWhatItFound) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool looksBinary;
+        std::size_t strayBytes;
+        std::size_t replacedUnits;
+    } cases[] = {
+        {"text", "plain\n", false, 0, 0},
+        {"a byte 0 near the start", std::string("name\r\nbeta\0,2\r\n", 16), true, 0, 0},
+        {"a stray byte among characters",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xFF\n", false, 1, 0},
+        {"Windows-1252 has no stray bytes", "caf\xE9\n", false, 0, 0},
+        {"UTF-16 with a lone surrogate", std::string("\xFF\xFE" "a\0\x3D\xD8\n\0", 8), false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        TLineList list;
+        TLoadNotes notes;
+        LoadFile(list, Write("in.txt", c.bytes), &notes);
+        EXPECT_EQ(notes.looksBinary, c.looksBinary) << c.name;
+        EXPECT_EQ(notes.strayBytes, c.strayBytes) << c.name;
+        EXPECT_EQ(notes.replacedUnits, c.replacedUnits) << c.name;
+    }
+}
+
+TEST_F(TextFileTest, UnmarkedUtf16GainsItsMarkWhenSaved) {
+    TLineList list;
+    LoadFile(list, Write("in.txt", InForm("line one\nline two\n", TFileEncoding::Utf16Le).substr(2)));
+    EXPECT_EQ(OldLines(list), (Lines{"line one", "line two"}));
+    EXPECT_EQ(list.Format().encoding, TFileEncoding::Utf16Le);
+    WriteNewLines(PathOf("out.txt"), list);
+    EXPECT_EQ(Read(PathOf("out.txt")), InForm("line one\nline two\n", TFileEncoding::Utf16Le));
+}
+
+TEST_F(TextFileTest, LineEndsOfTheFirstFileAndMixedOnes) {
+    const struct {
+        std::vector<std::string> files;
+        TLineEnd lineEnd;
+        bool mixed;
+    } cases[] = {
+        {{"a\nb\r\nc\r"}, TLineEnd::Lf, true},
+        {{"a\r\nb\r\n"}, TLineEnd::CrLf, false},
+        {{"no end"}, TLineEnd::CrLf, false},
+        {{"", "a\nb\n"}, TLineEnd::CrLf, false},  // the first file decides, even without ends
+        {{"a\rb", "c\nd\n"}, TLineEnd::Cr, false},
+    };
+    for (const auto& c : cases) {
+        TLineList list;
+        {
+            TUpdateGuard drop(list);
+            for (std::size_t f = 0; f < c.files.size(); ++f) {
+                LoadFile(list, Write("in" + std::to_string(f) + ".txt", c.files[f]));
+            }
+        }
+        EXPECT_EQ(list.Format().lineEnd, c.lineEnd) << c.files[0];
+        EXPECT_EQ(list.Format().mixedLineEnds, c.mixed) << c.files[0];
+        // A later load into the rows keeps the line end.
+        LoadFile(list, Write("later.txt", "x\r"));
+        EXPECT_EQ(list.Format().lineEnd, c.lineEnd) << c.files[0];
+    }
+}
+
+// A large file is read in pieces on a second thread: byte 0 on either side of a piece's
+// boundary, and a UTF-16 file of that size, come back the same.
+TEST_F(TextFileTest, LargeFilesWithBytes0AndUtf16ComeBackTheSame) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < (std::size_t{18} << 20); ++i) {
+        text += "row " + std::to_string(i) + " caf\xC3\xA9 \xE6\x97\xA5\n";
+    }
+    std::string withNuls = text;
+    for (std::size_t piece = 1; piece <= 4; ++piece) {
+        for (const std::size_t at : {(piece << 22) - 1, piece << 22, (piece << 22) + 1}) {
+            if (withNuls[at] != '\n') withNuls[at] = '\0';
+        }
+    }
+    for (const auto& [name, bytes] :
+         {std::pair<std::string, std::string>{"bytes 0", withNuls},
+          {"UTF-16 LE", InForm(text, TFileEncoding::Utf16Le)},
+          {"UTF-16 BE", InForm(text, TFileEncoding::Utf16Be)}}) {
+        TLineList list;
+        LoadFile(list, Write("big.txt", bytes));
+        WriteNewLines(PathOf("out.txt"), list);
+        EXPECT_TRUE(Read(PathOf("out.txt")) == bytes) << name;
+    }
+}
+
+// A file of the other encoding is converted into the list's as it is appended; text that
+// Windows-1252 cannot hold turns the list to UTF-8 first, in the same step.
+TEST_F(TextFileTest, AppendedFilesAreConvertedIntoTheListsEncoding) {
+    const std::string western = Write("western.txt", "caf\xE9\n");
+    const std::string fits = Write("fits.txt", "na\xC3\xAFve\n");
+    const std::string wide = Write("wide.txt", "\xE6\x97\xA5\n");
+    const std::string utf16 = Write("utf16.txt", InForm("\xC3\xBC\n", TFileEncoding::Utf16Le));
+
+    TLineList list;
+    LoadFile(list, western);
+    TLoadNotes notes;
+    LoadFile(list, fits, &notes);
+    EXPECT_TRUE(notes.convertedFile);
+    LoadFile(list, utf16, &notes);
+    EXPECT_TRUE(notes.convertedFile);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
+    EXPECT_EQ(OldLines(list), (Lines{"caf\xE9", "na\xEFve", "\xFC"}));
+    list.SetNewLineAt(0, "CAF\xC9");
+    const std::size_t steps = list.UndoCount();
+
+    LoadFile(list, wide, &notes);
+    EXPECT_TRUE(notes.convertedList);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    EXPECT_EQ(list.Format().encoding, TFileEncoding::Utf8);
+    EXPECT_EQ(OldLines(list), (Lines{"caf\xC3\xA9", "na\xC3\xAFve", "\xC3\xBC", "\xE6\x97\xA5"}));
+    EXPECT_EQ(list.NewLineAt(0), "CAF\xC3\x89");
+    EXPECT_EQ(list.ChangedCount(), 1u);
+    EXPECT_EQ(list.UndoCount(), steps + 1);
+
+    ASSERT_TRUE(list.Undo());  // the load and the conversion are one step
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
+    EXPECT_EQ(OldLines(list), (Lines{"caf\xE9", "na\xEFve", "\xFC"}));
+    EXPECT_EQ(list.NewLineAt(0), "CAF\xC9");
+    ASSERT_TRUE(list.Redo());
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    EXPECT_EQ(list.NewLineAt(0), "CAF\xC3\x89");
+
+    LoadFile(list, western, &notes);
+    EXPECT_TRUE(notes.convertedFile);
+    EXPECT_EQ(list.OldLineAt(4), "caf\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace stravo

@@ -1,0 +1,179 @@
+#include "document/file_encoding.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace stravo {
+namespace {
+
+std::string Utf16Le(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::string Utf16Be(std::u16string_view text) {
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit >> 8));
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+    }
+    return bytes;
+}
+
+TEST(SniffFile, TellsTheFormFromTheFirstBytes) {
+    const struct {
+        const char* name;
+        std::string head;
+        TFileEncoding form;
+        std::size_t markBytes;
+        bool looksBinary;
+    } cases[] = {
+        {"empty", "", TFileEncoding::Utf8, 0, false},
+        {"ASCII", "plain text\r\n", TFileEncoding::Utf8, 0, false},
+        {"UTF-8 mark", "\xEF\xBB\xBFtext", TFileEncoding::Utf8Bom, 3, false},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", TFileEncoding::Utf8Bom, 3, false},
+        {"UTF-16 LE mark", "\xFF\xFEh\0", TFileEncoding::Utf16Le, 2, false},
+        {"UTF-16 BE mark", std::string("\xFE\xFF\0h", 4), TFileEncoding::Utf16Be, 2, false},
+        {"UTF-16 LE without a mark", Utf16Le(u"line one\r\nline two\r\n"), TFileEncoding::Utf16Le,
+         0, false},
+        {"UTF-16 BE without a mark", Utf16Be(u"line one\nline two\n"), TFileEncoding::Utf16Be, 0,
+         false},
+        {"too short to tell", std::string("a\0b\0", 4), TFileEncoding::Utf8, 0, true},
+        {"a byte 0 in 8-bit text", std::string("name,value\r\nbeta\0,2\r\n", 21),
+         TFileEncoding::Utf8, 0, true},
+        {"nothing but 0 bytes", std::string(64, '\0'), TFileEncoding::Utf8, 0, true},
+        // Every other byte 0, but a line ends in 8-bit form: not UTF-16.
+        {"8-bit line ends between 0 bytes", std::string("a\0b\0c\0\n\0d\0\ne\0", 14),
+         TFileEncoding::Utf8, 0, true},
+    };
+    for (const auto& c : cases) {
+        const TFileSniff sniff = SniffFile(c.head);
+        EXPECT_EQ(sniff.form, c.form) << c.name;
+        EXPECT_EQ(sniff.markBytes, c.markBytes) << c.name;
+        EXPECT_EQ(sniff.looksBinary, c.looksBinary) << c.name;
+    }
+}
+
+TEST(SniffFile, LooksOnlyAtTheFirstBytes) {
+    std::string text(kSniffBytes, 'a');
+    text += '\0';
+    EXPECT_FALSE(SniffFile(text).looksBinary);
+}
+
+TEST(Utf8Census, CountsStrayBytesAndCharacters) {
+    const TUtf8Census census = CountUtf8("caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80 \xFF\xE6\x97");
+    EXPECT_EQ(census.multiByteChars, 3u);
+    EXPECT_EQ(census.strayBytes, 3u);  // FF, and a cut character's two bytes
+    EXPECT_TRUE(ReadsAsUtf8({0, 0}));
+    EXPECT_TRUE(ReadsAsUtf8({1, 10}));
+    EXPECT_FALSE(ReadsAsUtf8({1, 9}));
+    EXPECT_FALSE(ReadsAsUtf8({2, 19}));
+}
+
+/// ICU's own conversion, as the reference.
+std::string IcuConvert(const char* to, const char* from, std::string_view bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out(bytes.size() * 4 + 16, '\0');
+    const int32_t size =
+        ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+                     static_cast<int32_t>(bytes.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    out.resize(static_cast<std::size_t>(size));
+    return out;
+}
+
+TEST(Utf16Conversion, AgreesWithIcuOnRandomText) {
+    const std::vector<char32_t> pool = {U'a', U'Z', U' ', U'\t', U'\0', U'\r', U'\n', 0x7F,
+                                        0x80,  0xE9, 0x3B1, 0x65E5, 0xFFFD, 0xFEFF, 0x1F600,
+                                        0x10FFFF};
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::u32string text;
+        const std::size_t length = random() % 70;
+        for (std::size_t i = 0; i < length; ++i) text.push_back(pool[random() % pool.size()]);
+        std::string utf8;
+        for (const char32_t c : text) AppendUtf8(c, utf8);
+        for (const bool bigEndian : {false, true}) {
+            const char* name = bigEndian ? "UTF-16BE" : "UTF-16LE";
+            std::string units(utf8.size() * 2, '\0');
+            units.resize(Utf8ToUtf16(utf8, bigEndian, units.data()));
+            ASSERT_EQ(units, IcuConvert(name, "UTF-8", utf8)) << round;
+            std::string back(units.size() / 2 * 3 + 3, '\0');
+            std::size_t replaced = 0;
+            back.resize(Utf16ToUtf8(units, bigEndian, back.data(), replaced));
+            ASSERT_EQ(back, utf8) << round;
+            EXPECT_EQ(replaced, 0u);
+        }
+    }
+}
+
+TEST(Utf16Conversion, ReplacesWhatIsNoCharacter) {
+    const struct {
+        const char* name;
+        std::u16string units;
+        bool oddByte;
+        std::string utf8;
+        std::size_t replaced;
+    } cases[] = {
+        {"a pair", u"a\U0001F600b", false, "a\xF0\x9F\x98\x80" "b", 0},
+        {"a high surrogate alone", std::u16string{u'a', 0xD83D, u'b'}, false,
+         "a\xEF\xBF\xBD" "b", 1},
+        {"a low surrogate alone", std::u16string{0xDE00, u'b'}, false, "\xEF\xBF\xBD" "b", 1},
+        {"a high surrogate last", std::u16string{u'a', 0xD83D}, false, "a\xEF\xBF\xBD", 1},
+        {"two high surrogates", std::u16string{0xD83D, 0xD83D, 0xDE00}, false,
+         "\xEF\xBF\xBD\xF0\x9F\x98\x80", 1},
+        {"an odd last byte", u"ab", true, "ab\xEF\xBF\xBD", 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            std::string bytes = bigEndian ? Utf16Be(c.units) : Utf16Le(c.units);
+            if (c.oddByte) bytes += 'x';
+            std::string out(bytes.size() / 2 * 3 + 3, '\0');
+            std::size_t replaced = 0;
+            out.resize(Utf16ToUtf8(bytes, bigEndian, out.data(), replaced));
+            EXPECT_EQ(out, c.utf8) << c.name;
+            EXPECT_EQ(replaced, c.replaced) << c.name;
+        }
+    }
+}
+
+TEST(Windows1252Conversion, EveryByteGoesToUtf8AndBack) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::string utf8(MaxConvertedSize(all.size(), TTextEncoding::Utf8), '\0');
+    utf8.resize(ConvertText(all, TTextEncoding::Utf8, utf8.data()));
+    EXPECT_TRUE(IsWellFormedUtf8(utf8));
+    EXPECT_EQ(utf8.substr(0x80, 3), "\xE2\x82\xAC");  // the euro sign
+    EXPECT_TRUE(FitsWindows1252(utf8));
+    std::string back(utf8.size(), '\0');
+    back.resize(ConvertText(utf8, TTextEncoding::Windows1252, back.data()));
+    EXPECT_EQ(back, all);
+}
+
+TEST(Windows1252Conversion, TellsWhatDoesNotFit) {
+    EXPECT_TRUE(FitsWindows1252("caf\xC3\xA9 \xE2\x82\xAC \xC5\x93"));  // é € œ
+    EXPECT_FALSE(FitsWindows1252("\xE6\x97\xA5"));                      // 日
+    EXPECT_FALSE(FitsWindows1252("ok\xFF"));                            // a stray byte
+    EXPECT_TRUE(FitsWindows1252(std::u16string_view(u"caf\u00E9 \u20AC")));
+    EXPECT_FALSE(FitsWindows1252(std::u16string_view(u"\u65E5")));
+    EXPECT_FALSE(FitsWindows1252(std::u16string_view(u"\U0001F600")));
+}
+
+TEST(FileEncodingName, NamesEveryForm) {
+    EXPECT_EQ(FileEncodingName(TFileEncoding::Utf8), "UTF-8");
+    EXPECT_EQ(FileEncodingName(TFileEncoding::Utf8Bom), "UTF-8 with BOM");
+    EXPECT_EQ(FileEncodingName(TFileEncoding::Utf16Le), "UTF-16 LE");
+    EXPECT_EQ(FileEncodingName(TFileEncoding::Utf16Be), "UTF-16 BE");
+    EXPECT_EQ(FileEncodingName(TFileEncoding::Windows1252), "Western (Windows-1252)");
+}
+
+}  // namespace
+}  // namespace stravo
