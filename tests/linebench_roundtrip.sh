@@ -1,5 +1,6 @@
 #!/bin/sh
-# linebench with only `reset` writes the loaded lines back, each ended by CR LF.
+# linebench with only `reset` writes the loaded lines back, each ended by the input's first
+# line end, in the input's form.
 set -eu
 linebench=$1
 dir=$(mktemp -d)
@@ -23,4 +24,23 @@ if "$linebench" "$dir/missing" "$dir/out2" 2> "$dir/err"; then exit 1; fi
 grep -q 'cannot load' "$dir/err"
 if "$linebench" "$dir/in" "$dir/no/such/out" 2> "$dir/err"; then exit 1; fi
 grep -q 'cannot save' "$dir/err"
+# The file's own line end and form come back; --line-end chooses another.
+printf 'a\nb\r\n' > "$dir/lf"
+"$linebench" "$dir/lf" "$dir/out" 2> "$dir/err"
+printf 'a\nb\n' | cmp "$dir/out" -
+"$linebench" --line-end cr "$dir/lf" "$dir/out" 2> /dev/null
+printf 'a\rb\r' | cmp "$dir/out" -
+if "$linebench" --line-end nl "$dir/lf" "$dir/out" 2> /dev/null; then exit 1; fi
+printf '\377\376a\000\303\000\n\000' > "$dir/utf16"
+"$linebench" "$dir/utf16" "$dir/out" upper 2> "$dir/err"
+grep -q '^encoding UTF-16 LE$' "$dir/err"
+printf '\377\376A\000\303\000\n\000' | cmp "$dir/out" -
+# convert: every row into the other encoding, or nothing when a row does not fit.
+printf 'caf\351\n' > "$dir/western"
+"$linebench" "$dir/western" "$dir/out" convert utf-8 2> /dev/null
+printf 'caf\303\251\n' | cmp "$dir/out" -
+printf '\346\227\245\n' > "$dir/wide"
+"$linebench" "$dir/wide" "$dir/out" convert windows-1252 2> "$dir/err"
+grep -q 'convert: row 1 ' "$dir/err"
+cmp "$dir/out" "$dir/wide"
 echo ok
