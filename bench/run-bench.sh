@@ -17,8 +17,13 @@ mkdir -p "$data"
 [ -f "$data/other.txt" ] || "$build/bench/make_bench_data" 1000000 2 "$data/other.txt"
 [ -f "$data/big.txt" ] || "$build/bench/make_bench_data" 10000000 3 "$data/big.txt"
 [ -f "$data/utf8.txt" ] || "$build/bench/make_bench_data" 2500000 4 "$data/utf8.txt" utf-8
+# The UTF-8 file as UTF-16 (LE, with its mark) and as Windows-1252 (what that lacks left out).
+[ -f "$data/utf16.txt" ] || iconv -f UTF-8 -t UTF-16 "$data/utf8.txt" > "$data/utf16.txt"
+[ -f "$data/western.txt" ] || iconv -c -f UTF-8 -t WINDOWS-1252 "$data/utf8.txt" > "$data/western.txt" || true
 in=$data/in.txt
 u8=$data/utf8.txt
+u16=$data/utf16.txt
+western=$data/western.txt
 # The file and the encoding stravo_step loads with.
 input=$in
 encoding=auto
@@ -159,6 +164,32 @@ row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(wh
 paired_row "utf-8: replace ab, 1252" 1.3 utf-8 windows-1252 replace replace ab XY
 paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
 paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
+row "utf-8: convert 1252 (iconv)" "$(input=$western encoding=windows-1252 stravo_step convert convert utf-8)" "$(whole "iconv -f WINDOWS-1252 -t UTF-8 $western > $work/ref")" 0.5
+
+# The UTF-16 file beside the UTF-8 one it was made from, their runs alternating; the saves
+# write a file.
+paired_files() {  # paired_files FILE-A FILE-B OUTPUT STEP CMD...: "median-A median-B"
+    a=$1 b=$2 output=$3 step=$4
+    shift 4
+    settle
+    : > "$work/times-a"
+    : > "$work/times-b"
+    i=0
+    while [ "$i" -le "$runs" ]; do
+        for side in a b; do
+            [ "$side" = a ] && file=$a || file=$b
+            "$linebench" "$file" "$output" "$@" 2> "$work/err" || { echo nan nan; return; }
+            [ "$i" -gt 0 ] && awk -v s="$step" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$side"
+        done
+        settle
+        i=$((i + 1))
+    done
+    echo "$(median < "$work/times-a") $(median < "$work/times-b")"
+}
+set -- $(paired_files "$u16" "$u8" - load)
+row "utf-16: load (vs UTF-8)" "$1" "$2" 1.5
+set -- $(paired_files "$u16" "$u8" "$work/out" save)
+row "utf-16: save (vs UTF-8)" "$1" "$2" 1.5
 
 # Peak resident memory against the file's size.
 peak_ratio() {  # peak_ratio FILE CMD...
@@ -177,6 +208,7 @@ memory_row "memory: load, save" "$(peak_ratio "$in")" 1.8
 memory_row "memory: load, upper, save" "$(peak_ratio "$in" upper)" 2.8
 memory_row "memory 10M: load, save" "$(peak_ratio "$data/big.txt")" 1.8
 memory_row "memory 10M: upper" "$(peak_ratio "$data/big.txt" upper)" 2.8
+memory_row "memory: UTF-16 load, save" "$(peak_ratio "$u16")" 3.0
 
 # Ten rewriting commands, none of which shortens a row, so that the NewLines at the end are
 # the most there were: the peak against the program itself (its peak on a one-line file), the

@@ -1,5 +1,6 @@
 #include "document/file_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -58,16 +59,42 @@ int Windows1252ByteOf(char32_t c) {
     return -1;
 }
 
-/// The length of the run of ASCII bytes at the start of `text`, in steps of 16.
+/// The length of the run of ASCII bytes at the start of `text`, 16 bytes at a time (the
+/// bytes after the last whole block of 16 are not looked at).
 std::size_t AsciiRun16(std::string_view text) {
     std::size_t i = 0;
 #ifdef __SSE2__
     for (; i + 16 <= text.size(); i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        if (_mm_movemask_epi8(chunk) != 0) break;
+        const int high = _mm_movemask_epi8(chunk);
+        if (high != 0) return i + static_cast<std::size_t>(__builtin_ctz(high));
     }
 #endif
     return i;
+}
+
+/// Decodes the UTF-16 character at unit `u` of `units` into `out`: moves both on.
+inline void DecodeUnit(const char* in, std::size_t units, bool bigEndian, std::size_t& u,
+                       char*& out, std::size_t& replaced) {
+    const char32_t unit = UnitAt(in + 2 * u, bigEndian);
+    ++u;
+    if (unit < 0x80) {
+        *out++ = static_cast<char>(unit);
+        return;
+    }
+    char32_t c = unit;
+    if ((unit & 0xF800) == 0xD800) {
+        c = kReplacement;
+        if (unit <= 0xDBFF && u < units) {
+            const char16_t low = UnitAt(in + 2 * u, bigEndian);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                ++u;
+            }
+        }
+        if (c == kReplacement) ++replaced;
+    }
+    out += PutUtf8(c, out);
 }
 
 }  // namespace
@@ -159,35 +186,23 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
     const std::size_t units = bytes.size() / 2;
     char* const start = out;
     std::size_t u = 0;
-    while (u < units) {
 #ifdef __SSE2__
-        // Eight units at a time while they are ASCII.
-        for (; u + 8 <= units; u += 8) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * u));
-            if (bigEndian) chunk = _mm_or_si128(_mm_slli_epi16(chunk, 8), _mm_srli_epi16(chunk, 8));
-            const __m128i high = _mm_and_si128(chunk, _mm_set1_epi16(static_cast<short>(0xFF80)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+    // Eight units at a time: ASCII ones packed at once, others one by one (a pair of
+    // surrogates may end one unit beyond the eight).
+    while (u + 8 <= units) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * u));
+        if (bigEndian) chunk = _mm_or_si128(_mm_slli_epi16(chunk, 8), _mm_srli_epi16(chunk, 8));
+        const __m128i high = _mm_and_si128(chunk, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
             out += 8;
+            u += 8;
+            continue;
         }
-        if (u >= units) break;
-#endif
-        const char16_t unit = UnitAt(in + 2 * u, bigEndian);
-        ++u;
-        char32_t c = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && u < units) {
-            const char16_t low = UnitAt(in + 2 * u, bigEndian);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (low - 0xDC00);
-                ++u;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kReplacement;
-            ++replaced;
-        }
-        out += PutUtf8(c, out);
+        for (const std::size_t end = u + 8; u < end;) DecodeUnit(in, units, bigEndian, u, out, replaced);
     }
+#endif
+    while (u < units) DecodeUnit(in, units, bigEndian, u, out, replaced);
     if (bytes.size() % 2 != 0) {
         out += PutUtf8(kReplacement, out);
         ++replaced;
@@ -214,17 +229,28 @@ std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out) {
         }
         if (i >= text.size()) break;
 #endif
-        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
-        char32_t c = Utf8CharAt(text.data() + i, length);
-        i += length;
-        if (c >= kInvalidByteBase) c = kReplacement;
-        if (c >= 0x10000) {
-            PutUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), bigEndian, out);
-            PutUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), bigEndian, out + 2);
-            out += 4;
-        } else {
-            PutUnit(static_cast<char16_t>(c), bigEndian, out);
-            out += 2;
+        // The block that held a byte beyond ASCII, a character at a time.
+        for (const std::size_t end = std::min(text.size(), i + 16); i < end;) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x80) {
+                PutUnit(byte, bigEndian, out);
+                out += 2;
+                ++i;
+                continue;
+            }
+            const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+            char32_t c = Utf8CharAt(text.data() + i, length);
+            i += length;
+            if (c >= kInvalidByteBase) c = kReplacement;
+            if (c >= 0x10000) {
+                PutUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), bigEndian, out);
+                PutUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), bigEndian,
+                        out + 2);
+                out += 4;
+            } else {
+                PutUnit(static_cast<char16_t>(c), bigEndian, out);
+                out += 2;
+            }
         }
     }
     return static_cast<std::size_t>(out - start);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/background_task.h"
 #include "document/file_encoding.h"
@@ -122,18 +123,54 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
     }
 }
 
-/// Appends every byte of the file to `into` and calls `onLine(offset, length)` for each of
-/// its lines from byte `skip` on (after a byte order mark), offsets counting from the file's
-/// first byte; returns the line ends met. A large file is split while a second thread reads
-/// on, and checks them with `detector`, when there is one. On failure `into` is as it was.
-template <class OnLine>
-TLineEndsFound ReadLines(int fd, const std::string& path, VirtualBuffer& into, OnLine&& onLine,
-                         TUtf8Detector* detector, std::size_t skip) {
+/// Appends a UTF-16 file's text to `into` as UTF-8, a piece at a time read into a small
+/// buffer that stays in the cache, publishing how many bytes have come. The first `skip`
+/// bytes (a byte order mark) are no text; `replaced` counts the units that were no character.
+void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::size_t skip,
+                       VirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
+                       std::size_t& replaced) {
+    const std::size_t start = into.Size();
+    std::vector<char> piece(kReadPiece + 4);
+    std::size_t carried = 0;  // bytes of a unit or a pair the last piece cut
+    while (!stop.stop_requested()) {
+        const ssize_t n = ::read(fd, piece.data() + carried, kReadPiece);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            FailOnFile("cannot read", path, errno);
+        }
+        const std::size_t have = carried + static_cast<std::size_t>(n);
+        const bool last = n == 0;
+        std::size_t whole = last ? have : have & ~std::size_t{1};
+        if (!last && whole >= 2) {
+            const auto high = static_cast<unsigned char>(piece[whole - (bigEndian ? 2 : 1)]);
+            if ((high & 0xFC) == 0xD8) whole -= 2;  // a high surrogate waits for its pair
+        }
+        const std::size_t from = std::min(skip, whole);
+        skip -= from;
+        const std::size_t most = (whole - from) / 2 * 3 + 3;
+        into.EnsureRoom(most);
+        PrefaultPages(into.Data() + into.Size(), most);
+        into.SetSize(into.Size() + Utf16ToUtf8({piece.data() + from, whole - from}, bigEndian,
+                                               into.Data() + into.Size(), replaced));
+        progress.Publish(into.Size() - start);
+        if (last) return;
+        carried = have - whole;
+        std::memmove(piece.data(), piece.data() + whole, carried);
+    }
+}
+
+/// Calls `read(progress, stop)` to append a file's text to `into` and `onLine(offset,
+/// length)` for each of its lines from byte `skip` on (after a byte order mark), offsets
+/// counting from the text's first byte; returns the line ends met. The text of a file of
+/// `expected` bytes or more is split while a second thread reads on. On failure `into` is
+/// as it was.
+template <class Reader, class OnLine>
+TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
+                         std::size_t skip) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter(skip);
     try {
-        const std::size_t expected = SizeOf(fd);
         // Committed before the reader starts, so that this thread may fault the pages in too.
         if (expected >= kReadAheadFrom) into.EnsureExactRoomUntouched(expected + 1);
         TProgress progress;
@@ -141,7 +178,7 @@ TLineEndsFound ReadLines(int fd, const std::string& path, VirtualBuffer& into, O
         const bool readAhead =
             expected >= kReadAheadFrom && reader.Start([&](const std::stop_token& stop) {
                 const TFinalOnExit final(progress);
-                ReadPieces(fd, path, expected, into, progress, stop, detector);
+                read(progress, stop);
             });
         if (readAhead) {
             // Only `bytes` and the published count are shared until the reader is joined.
@@ -165,7 +202,7 @@ TLineEndsFound ReadLines(int fd, const std::string& path, VirtualBuffer& into, O
             }
             reader.Join();
         } else {
-            ReadPieces(fd, path, expected, into, progress, std::stop_token(), detector);
+            read(progress, std::stop_token());
         }
         splitter.Finish(bytes, into.Size() - start, onLine);
     } catch (...) {
@@ -173,18 +210,6 @@ TLineEndsFound ReadLines(int fd, const std::string& path, VirtualBuffer& into, O
         throw;
     }
     return splitter.LineEnds();
-}
-
-/// Appends every byte of the file to `into`, on this thread. On failure `into` is as it was.
-void ReadWhole(int fd, const std::string& path, VirtualBuffer& into) {
-    const std::size_t start = into.Size();
-    try {
-        TProgress progress;
-        ReadPieces(fd, path, SizeOf(fd), into, progress, std::stop_token(), nullptr);
-    } catch (...) {
-        into.SetSize(start);
-        throw;
-    }
 }
 
 /// The first bytes of an open file, for SniffFile; the file offset stays where it is.
@@ -220,27 +245,30 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
     const std::size_t start = store.Size();
     const TFileSniff sniff = SniffFile(ReadHead(fd, path));
     notes.looksBinary = sniff.looksBinary;
+    const std::size_t size = SizeOf(fd);
+    const auto lineAt = [&](std::size_t offset, std::size_t length) {
+        onLine(start + offset, length);
+    };
     if (sniff.form == TFileEncoding::Utf16Le || sniff.form == TFileEncoding::Utf16Be) {
-        VirtualBuffer raw(kTextFileReserve);
-        ReadWhole(fd, path, raw);
-        const std::string_view units =
-            std::string_view(raw.Data(), raw.Size()).substr(sniff.markBytes);
-        store.EnsureExactRoom(units.size() / 2 * 3 + 3);
+        const bool bigEndian = sniff.form == TFileEncoding::Utf16Be;
         std::size_t replaced = 0;
-        const std::size_t size =
-            Utf16ToUtf8(units, sniff.form == TFileEncoding::Utf16Be, store.Data() + start, replaced);
-        store.SetSize(start + size);
+        text.lineEnds = ReadLines(
+            store, size,
+            [&](TProgress& progress, const std::stop_token& stop) {
+                DecodeUtf16Pieces(fd, path, bigEndian, sniff.markBytes, store, progress, stop,
+                                  replaced);
+            },
+            lineAt, 0);
         notes.replacedUnits = replaced;
-        const TLineEndsFound lineEnds = SplitLines(
-            store.Data() + start, size,
-            [&](std::size_t offset, std::size_t length) { onLine(start + offset, length); });
-        return {start, start + size, sniff.form, lineEnds};
+        return {start, store.Size(), sniff.form, text.lineEnds};
     }
     TUtf8Detector detector;
     text.lineEnds = ReadLines(
-        fd, path, store,
-        [&](std::size_t offset, std::size_t length) { onLine(start + offset, length); }, &detector,
-        sniff.markBytes);
+        store, size,
+        [&](TProgress& progress, const std::stop_token& stop) {
+            ReadPieces(fd, path, size, store, progress, stop, &detector);
+        },
+        lineAt, sniff.markBytes);
     text.begin = start + sniff.markBytes;
     text.end = store.Size();
     bool utf8 = detector.WellFormed();
