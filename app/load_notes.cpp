@@ -11,16 +11,16 @@ QString EncodingCaption(TFileEncoding encoding) {
 }
 
 QString LoadNote(const QString& fileName, const TLoadNotes& notes, TTextEncoding listEncoding) {
-    const auto count = [](std::size_t n) {
-        return QLocale().toString(static_cast<qulonglong>(n));
-    };
+    const auto count = [](std::size_t n) { return QLocale().toString(static_cast<qulonglong>(n)); };
     QStringList said;
     if (notes.looksBinary) said << QStringLiteral("looks like a binary file; every byte is kept");
     if (notes.strayBytes != 0) {
         said << QStringLiteral("%1 %2 not UTF-8, kept as %3 (shown as \uFFFD)")
                     .arg(count(notes.strayBytes),
-                         notes.strayBytes == 1 ? QStringLiteral("byte is") : QStringLiteral("bytes are"),
-                         notes.strayBytes == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+                         notes.strayBytes == 1 ? QStringLiteral("byte is")
+                                               : QStringLiteral("bytes are"),
+                         notes.strayBytes == 1 ? QStringLiteral("it is")
+                                               : QStringLiteral("they are"));
     }
     if (notes.replacedUnits != 0) {
         said << QStringLiteral("%1 UTF-16 %2 no character, replaced by U+FFFD")

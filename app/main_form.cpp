@@ -25,9 +25,9 @@
 
 #include "app/application_setup.h"
 #include "app/encodable_text.h"
-#include "app/load_notes.h"
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
+#include "app/load_notes.h"
 #include "app/product_page.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"

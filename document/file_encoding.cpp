@@ -199,7 +199,8 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
             u += 8;
             continue;
         }
-        for (const std::size_t end = u + 8; u < end;) DecodeUnit(in, units, bigEndian, u, out, replaced);
+        for (const std::size_t end = u + 8; u < end;)
+            DecodeUnit(in, units, bigEndian, u, out, replaced);
     }
 #endif
     while (u < units) DecodeUnit(in, units, bigEndian, u, out, replaced);

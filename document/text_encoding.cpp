@@ -49,7 +49,7 @@ std::u16string DecodeWindows1252(std::string_view text) {
     std::u16string out(text.size(), u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
         out[i] = text[i] == '\0' ? kNullPicture
-                                  : DecodeWindows1252Byte(static_cast<unsigned char>(text[i]));
+                                 : DecodeWindows1252Byte(static_cast<unsigned char>(text[i]));
     }
     return out;
 }

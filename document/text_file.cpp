@@ -217,7 +217,8 @@ std::string ReadHead(int fd, const std::string& path) {
     std::string head(kSniffBytes, '\0');
     std::size_t got = 0;
     while (got < head.size()) {
-        const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+        const ssize_t n =
+            ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) FailOnFile("cannot read", path, errno);
         if (n == 0) break;
@@ -369,9 +370,10 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
             }
             const std::size_t at = store.Size();
             std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
-            SplitLines(store.Data() + at, bytes.size(), [&](std::size_t offset, std::size_t length) {
-                list.AppendStoredLine(at + offset, length);
-            });
+            SplitLines(store.Data() + at, bytes.size(),
+                       [&](std::size_t offset, std::size_t length) {
+                           list.AppendStoredLine(at + offset, length);
+                       });
         }
     } catch (...) {
         // Out of room for rows, or the read failed: take back the part of this file already

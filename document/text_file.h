@@ -66,9 +66,9 @@ struct TLoadNotes {
 /// it, in the same step. `notes`, when given, learns what the load found.
 TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes = nullptr);
 
-/// Writes `count` lines, each followed by CR LF, to `path`, bytes as they are. The file is replaced only once
-/// it is complete: a failing write leaves an existing file as it was and no temporary file
-/// behind, and throws TFileError. A symbolic link keeps pointing at the file it names.
+/// Writes `count` lines, each followed by CR LF, to `path`, bytes as they are. The file is replaced
+/// only once it is complete: a failing write leaves an existing file as it was and no temporary
+/// file behind, and throws TFileError. A symbolic link keeps pointing at the file it names.
 void WriteTextFile(const std::string& path, std::size_t count,
                    const std::function<std::string_view(std::size_t)>& line);
 

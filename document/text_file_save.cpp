@@ -37,8 +37,8 @@ void WriteNewLines(const std::string& path, const TLineList& list) {
     const std::string_view lineEnd = LineEndBytes(format.lineEnd);
     SaveSafely(path, {loaded.Data(), loaded.Size()}, [&](TLineWriter& writer) {
         writer.AddBytes(ByteOrderMark(format.encoding));
-        const bool utf16 = format.encoding == TFileEncoding::Utf16Le ||
-                           format.encoding == TFileEncoding::Utf16Be;
+        const bool utf16 =
+            format.encoding == TFileEncoding::Utf16Le || format.encoding == TFileEncoding::Utf16Be;
         if (!utf16) {
             writer.SetLineEnd(format.lineEnd);
             for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));

@@ -91,7 +91,10 @@ TEST_F(EncodingWindowTest, TheStatusBarTellsTheFormAndWhatTheLoadFound) {
         const char* note;  // a part of the note, or "" for none
     } cases[] = {
         {"UTF-8", "caf\xC3\xA9\n", "UTF-8", "LF", ""},
-        {"BOM", "\xEF\xBB\xBF" "caf\xC3\xA9\r\n", "UTF-8 with BOM", "CR LF", ""},
+        {"BOM",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\n",
+         "UTF-8 with BOM", "CR LF", ""},
         {"UTF-16 LE", QByteArray("\xFF\xFEh\0i\0\r\0\n\0", 10), "UTF-16 LE", "CR LF", ""},
         {"UTF-16 BE", QByteArray("\xFE\xFF\0h\0i\0\r", 8), "UTF-16 BE", "CR", ""},
         {"a lone surrogate", QByteArray("\xFF\xFE\x3D\xD8\n\0", 6), "UTF-16 LE", "LF",
@@ -99,7 +102,8 @@ TEST_F(EncodingWindowTest, TheStatusBarTellsTheFormAndWhatTheLoadFound) {
         {"mixed", "a\nb\r\n", "UTF-8", "LF (mixed)", ""},
         {"binary", QByteArray("name,value\r\nbeta\0,2\r\n", 21), "UTF-8", "CR LF",
          "looks like a binary file"},
-        {"stray", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xFF\n",
+        {"stray",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xFF\n",
          "UTF-8", "LF", "1 byte is not UTF-8"},
         {"Windows-1252", "caf\xE9\r", "Western (Windows-1252)", "CR", ""},
     };
@@ -126,11 +130,15 @@ TEST_F(EncodingWindowTest, AByte0ShowsAsItsPictureAndIsSavedBack) {
 }
 
 TEST_F(EncodingWindowTest, ABomIsNoTextOfTheRows) {
-    Load("\xEF\xBB\xBF\xC3\x89" "cole\n");
+    Load(
+        "\xEF\xBB\xBF\xC3\x89"
+        "cole\n");
     ShowPage(&DeletePage());
     DeletePage().btnDeleteFirst->click();
     EXPECT_EQ(NewLines(), std::vector<std::string>{"cole"});
-    EXPECT_EQ(Saved(), "\xEF\xBB\xBF" "cole\n");
+    EXPECT_EQ(Saved(),
+              "\xEF\xBB\xBF"
+              "cole\n");
     form_->StatusBar1->actUtf8->trigger();  // without the mark
     EXPECT_EQ(EncodingShown(), "UTF-8");
     EXPECT_EQ(Saved(QStringLiteral("plain.txt")), "cole\n");
@@ -143,7 +151,8 @@ TEST_F(EncodingWindowTest, ACharacterTheEncodingLacksIsRefusedWhenTyped) {
     EXPECT_EQ(AddPage().edAddChar->text(), QString::fromUtf8("a\xC3\xA9"));
     EXPECT_TRUE(Note().contains(QString::fromUtf8("\xE6\x97\xA5")));
     AddPage().SpeedButton4->click();
-    EXPECT_EQ(NewLines(), std::vector<std::string>{"a\xE9" "caf\xE9"});
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"a\xE9"
+                                                   "caf\xE9"});
 
     form_->Lines().SetEncoding(TTextEncoding::Utf8);  // now it fits
     Type(AddPage().edAddChar, QString::fromUtf8("\xE6\x97\xA5"));

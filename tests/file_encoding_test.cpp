@@ -82,18 +82,17 @@ TEST(Utf8Census, CountsStrayBytesAndCharacters) {
 std::string IcuConvert(const char* to, const char* from, std::string_view bytes) {
     UErrorCode status = U_ZERO_ERROR;
     std::string out(bytes.size() * 4 + 16, '\0');
-    const int32_t size =
-        ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), bytes.data(),
-                     static_cast<int32_t>(bytes.size()), &status);
+    const int32_t size = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()),
+                                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     out.resize(static_cast<std::size_t>(size));
     return out;
 }
 
 TEST(Utf16Conversion, AgreesWithIcuOnRandomText) {
-    const std::vector<char32_t> pool = {U'a', U'Z', U' ', U'\t', U'\0', U'\r', U'\n', 0x7F,
-                                        0x80,  0xE9, 0x3B1, 0x65E5, 0xFFFD, 0xFEFF, 0x1F600,
-                                        0x10FFFF};
+    const std::vector<char32_t> pool = {U'a',   U'Z',   U' ',    U'\t',   U'\0', U'\r',
+                                        U'\n',  0x7F,   0x80,    0xE9,    0x3B1, 0x65E5,
+                                        0xFFFD, 0xFEFF, 0x1F600, 0x10FFFF};
     std::mt19937 random(5);
     for (int round = 0; round < 300; ++round) {
         std::u32string text;
@@ -123,10 +122,18 @@ TEST(Utf16Conversion, ReplacesWhatIsNoCharacter) {
         std::string utf8;
         std::size_t replaced;
     } cases[] = {
-        {"a pair", u"a\U0001F600b", false, "a\xF0\x9F\x98\x80" "b", 0},
+        {"a pair", u"a\U0001F600b", false,
+         "a\xF0\x9F\x98\x80"
+         "b",
+         0},
         {"a high surrogate alone", std::u16string{u'a', 0xD83D, u'b'}, false,
-         "a\xEF\xBF\xBD" "b", 1},
-        {"a low surrogate alone", std::u16string{0xDE00, u'b'}, false, "\xEF\xBF\xBD" "b", 1},
+         "a\xEF\xBF\xBD"
+         "b",
+         1},
+        {"a low surrogate alone", std::u16string{0xDE00, u'b'}, false,
+         "\xEF\xBF\xBD"
+         "b",
+         1},
         {"a high surrogate last", std::u16string{u'a', 0xD83D}, false, "a\xEF\xBF\xBD", 1},
         {"two high surrogates", std::u16string{0xD83D, 0xD83D, 0xDE00}, false,
          "\xEF\xBF\xBD\xF0\x9F\x98\x80", 1},

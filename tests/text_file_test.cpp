@@ -111,7 +111,8 @@ TEST_F(TextFileTest, SplittingInPiecesGivesTheSameLines) {
 TEST_F(TextFileTest, ReadTextFileFailsOnWhatIsNoReadableFile) {
     EXPECT_THROW(ReadTextFile(PathOf("missing.txt"), TTextEncoding::Utf8), TFileError);
     EXPECT_THROW(ReadTextFile(dir_.string(), TTextEncoding::Utf8), TFileError);
-    EXPECT_THROW(ReadTextFile("/proc/self/mem", TTextEncoding::Utf8), TFileError);  // a regular file whose read fails
+    EXPECT_THROW(ReadTextFile("/proc/self/mem", TTextEncoding::Utf8),
+                 TFileError);  // a regular file whose read fails
 }
 
 TEST_F(TextFileTest, LoadFileAppendsUnchangedRowsInOneBracket) {
@@ -452,20 +453,25 @@ TEST_F(TextFileTest, EveryFormAndLineEndLoadsAndSavesAsItWas) {
         std::vector<std::string> lines;  // UTF-8, or Windows-1252 bytes for that form
         std::vector<TFileEncoding> forms;
     } cases[] = {
-        {"ASCII", {"name,value", "alpha,1", "", "gamma,3"},
+        {"ASCII",
+         {"name,value", "alpha,1", "", "gamma,3"},
          {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
           TFileEncoding::Utf16Be}},
         {"characters of every length",
          {"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD ok"},
          {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
           TFileEncoding::Utf16Be}},
-        {"byte 0 in a row", {"name,value", "beta" + nul + ",2", nul, nul + "x" + nul},
+        {"byte 0 in a row",
+         {"name,value", "beta" + nul + ",2", nul, nul + "x" + nul},
          {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
           TFileEncoding::Utf16Be}},
-        {"a BOM character inside", {"a\xEF\xBB\xBF" "b"}, {TFileEncoding::Utf8, TFileEncoding::Utf8Bom}},
+        {"a BOM character inside",
+         {"a\xEF\xBB\xBF"
+          "b"},
+         {TFileEncoding::Utf8, TFileEncoding::Utf8Bom}},
         {"a stray byte among many characters",
-         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5",
-          "stray \xFF here"},
+         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+          "\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5", "stray \xFF here"},
          {TFileEncoding::Utf8, TFileEncoding::Utf8Bom}},
         {"Windows-1252", {"caf\xE9", "\x80 \x81 \x9D \xFF", "plain"}, {TFileEncoding::Windows1252}},
     };
@@ -473,10 +479,12 @@ TEST_F(TextFileTest, EveryFormAndLineEndLoadsAndSavesAsItWas) {
         for (const TFileEncoding form : c.forms) {
             for (const TLineEnd lineEnd : {TLineEnd::CrLf, TLineEnd::Lf, TLineEnd::Cr}) {
                 std::string text;
-                for (const std::string& line : c.lines) text += line + std::string(LineEndBytes(lineEnd));
+                for (const std::string& line : c.lines)
+                    text += line + std::string(LineEndBytes(lineEnd));
                 const std::string bytes = InForm(text, form);
                 SCOPED_TRACE(std::string(c.name) + ", " + std::string(FileEncodingName(form)) +
-                             ", line end " + testing::PrintToString(std::string(LineEndBytes(lineEnd))));
+                             ", line end " +
+                             testing::PrintToString(std::string(LineEndBytes(lineEnd))));
                 TLineList list;
                 LoadFile(list, Write("in.txt", bytes));
                 EXPECT_EQ(OldLines(list), c.lines);
@@ -501,9 +509,14 @@ TEST_F(TextFileTest, LoadNotesWhatItFound) {
         {"text", "plain\n", false, 0, 0},
         {"a byte 0 near the start", std::string("name\r\nbeta\0,2\r\n", 16), true, 0, 0},
         {"a stray byte among characters",
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xFF\n", false, 1, 0},
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xFF\n",
+         false, 1, 0},
         {"Windows-1252 has no stray bytes", "caf\xE9\n", false, 0, 0},
-        {"UTF-16 with a lone surrogate", std::string("\xFF\xFE" "a\0\x3D\xD8\n\0", 8), false, 0, 1},
+        {"UTF-16 with a lone surrogate",
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8\n\0",
+                     8),
+         false, 0, 1},
     };
     for (const auto& c : cases) {
         TLineList list;
@@ -517,7 +530,8 @@ TEST_F(TextFileTest, LoadNotesWhatItFound) {
 
 TEST_F(TextFileTest, UnmarkedUtf16GainsItsMarkWhenSaved) {
     TLineList list;
-    LoadFile(list, Write("in.txt", InForm("line one\nline two\n", TFileEncoding::Utf16Le).substr(2)));
+    LoadFile(list,
+             Write("in.txt", InForm("line one\nline two\n", TFileEncoding::Utf16Le).substr(2)));
     EXPECT_EQ(OldLines(list), (Lines{"line one", "line two"}));
     EXPECT_EQ(list.Format().encoding, TFileEncoding::Utf16Le);
     WriteNewLines(PathOf("out.txt"), list);
@@ -565,10 +579,9 @@ TEST_F(TextFileTest, LargeFilesWithBytes0AndUtf16ComeBackTheSame) {
             if (withNuls[at] != '\n') withNuls[at] = '\0';
         }
     }
-    for (const auto& [name, bytes] :
-         {std::pair<std::string, std::string>{"bytes 0", withNuls},
-          {"UTF-16 LE", InForm(text, TFileEncoding::Utf16Le)},
-          {"UTF-16 BE", InForm(text, TFileEncoding::Utf16Be)}}) {
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"bytes 0", withNuls},
+                                      {"UTF-16 LE", InForm(text, TFileEncoding::Utf16Le)},
+                                      {"UTF-16 BE", InForm(text, TFileEncoding::Utf16Be)}}) {
         TLineList list;
         LoadFile(list, Write("big.txt", bytes));
         WriteNewLines(PathOf("out.txt"), list);

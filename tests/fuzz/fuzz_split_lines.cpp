@@ -26,7 +26,8 @@ Reference ReferenceSplit(const std::string& bytes) {
             lines.push_back(line);
             line.clear();
             inLine = false;
-            std::uint8_t kind = c == '\n' ? stravo::TLineEndsFound::kLf : stravo::TLineEndsFound::kCr;
+            std::uint8_t kind =
+                c == '\n' ? stravo::TLineEndsFound::kLf : stravo::TLineEndsFound::kCr;
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
                 ++i;
                 kind = stravo::TLineEndsFound::kCrLf;
