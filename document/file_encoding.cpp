@@ -199,8 +199,9 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
             u += 8;
             continue;
         }
-        for (const std::size_t end = u + 8; u < end;)
+        for (const std::size_t end = u + 8; u < end;) {
             DecodeUnit(in, units, bigEndian, u, out, replaced);
+        }
     }
 #endif
     while (u < units) DecodeUnit(in, units, bigEndian, u, out, replaced);

@@ -40,7 +40,7 @@ TEST(SniffFile, TellsTheFormFromTheFirstBytes) {
         {"ASCII", "plain text\r\n", TFileEncoding::Utf8, 0, false},
         {"UTF-8 mark", "\xEF\xBB\xBFtext", TFileEncoding::Utf8Bom, 3, false},
         {"UTF-8 mark alone", "\xEF\xBB\xBF", TFileEncoding::Utf8Bom, 3, false},
-        {"UTF-16 LE mark", "\xFF\xFEh\0", TFileEncoding::Utf16Le, 2, false},
+        {"UTF-16 LE mark", std::string("\xFF\xFEh\0", 4), TFileEncoding::Utf16Le, 2, false},
         {"UTF-16 BE mark", std::string("\xFE\xFF\0h", 4), TFileEncoding::Utf16Be, 2, false},
         {"UTF-16 LE without a mark", Utf16Le(u"line one\r\nline two\r\n"), TFileEncoding::Utf16Le,
          0, false},
@@ -51,7 +51,7 @@ TEST(SniffFile, TellsTheFormFromTheFirstBytes) {
          TFileEncoding::Utf8, 0, true},
         {"nothing but 0 bytes", std::string(64, '\0'), TFileEncoding::Utf8, 0, true},
         // Every other byte 0, but a line ends in 8-bit form: not UTF-16.
-        {"8-bit line ends between 0 bytes", std::string("a\0b\0c\0\n\0d\0\ne\0", 14),
+        {"8-bit line ends between 0 bytes", std::string("a\0b\0c\0\n\0d\0\ne", 12),
          TFileEncoding::Utf8, 0, true},
     };
     for (const auto& c : cases) {

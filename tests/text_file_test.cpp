@@ -479,8 +479,9 @@ TEST_F(TextFileTest, EveryFormAndLineEndLoadsAndSavesAsItWas) {
         for (const TFileEncoding form : c.forms) {
             for (const TLineEnd lineEnd : {TLineEnd::CrLf, TLineEnd::Lf, TLineEnd::Cr}) {
                 std::string text;
-                for (const std::string& line : c.lines)
+                for (const std::string& line : c.lines) {
                     text += line + std::string(LineEndBytes(lineEnd));
+                }
                 const std::string bytes = InForm(text, form);
                 SCOPED_TRACE(std::string(c.name) + ", " + std::string(FileEncodingName(form)) +
                              ", line end " +
@@ -507,7 +508,7 @@ TEST_F(TextFileTest, LoadNotesWhatItFound) {
         std::size_t replacedUnits;
     } cases[] = {
         {"text", "plain\n", false, 0, 0},
-        {"a byte 0 near the start", std::string("name\r\nbeta\0,2\r\n", 16), true, 0, 0},
+        {"a byte 0 near the start", std::string("name\r\nbeta\0,2\r\n", 15), true, 0, 0},
         {"a stray byte among characters",
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xFF\n",
          false, 1, 0},
