@@ -6,7 +6,6 @@
 namespace stravo {
 namespace {
 
-constexpr std::size_t kBufferBytes = TBackgroundWriter::kBufferBytes;
 // Shorter runs of backing bytes are copied into the buffer: fewer, larger writes.
 constexpr std::size_t kMinDirectRun = std::size_t{64} << 10;
 

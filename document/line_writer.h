@@ -47,10 +47,25 @@ class TLineWriter {
         EndRun();
         Copy(bytes.data(), bytes.size());
     }
+    /// Writes the bytes `encode(out)` puts at `out` and counts (at most `most`), with no line
+    /// end: straight into the buffer, so that a converted line is not copied once more.
+    template <class Encode>
+    void AddEncoded(std::size_t most, Encode&& encode) {
+        EndRun();
+        if (most > kBufferBytes - used_) FlushBuffer();
+        if (most <= kBufferBytes - used_) {
+            used_ += encode(buffer_ + used_);
+            return;
+        }
+        std::string large(most, '\0');
+        large.resize(encode(large.data()));
+        Copy(large.data(), large.size());
+    }
     /// Writes every byte added so far and waits until the file has them.
     void Finish();
 
   private:
+    static constexpr std::size_t kBufferBytes = TBackgroundWriter::kBufferBytes;
     // A longer run is handed to the writing thread at once, so that the file is written
     // while the rows after it are still gathered.
     static constexpr std::ptrdiff_t kMaxRun = std::ptrdiff_t{8} << 20;

@@ -3,7 +3,6 @@
 #include "document/text_file.h"
 
 #include <cstdint>
-#include <string>
 
 #include "document/file_encoding.h"
 #include "document/line_writer.h"
@@ -45,14 +44,12 @@ void WriteNewLines(const std::string& path, const TLineList& list) {
             return;
         }
         const bool bigEndian = format.encoding == TFileEncoding::Utf16Be;
-        std::string units;
         for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
             const std::string_view line = list.NewLineAt(i);
-            const std::size_t most = 2 * (line.size() + lineEnd.size());
-            if (units.size() < most) units.resize(most);
-            std::size_t size = Utf8ToUtf16(line, bigEndian, units.data());
-            size += Utf8ToUtf16(lineEnd, bigEndian, units.data() + size);
-            writer.AddBytes({units.data(), size});
+            writer.AddEncoded(2 * (line.size() + lineEnd.size()), [&](char* out) {
+                const std::size_t size = Utf8ToUtf16(line, bigEndian, out);
+                return size + Utf8ToUtf16(lineEnd, bigEndian, out + size);
+            });
         }
     });
 }
