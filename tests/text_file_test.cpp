@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -630,6 +631,30 @@ TEST_F(TextFileTest, AppendedFilesAreConvertedIntoTheListsEncoding) {
     LoadFile(list, western, &notes);
     EXPECT_TRUE(notes.convertedFile);
     EXPECT_EQ(list.OldLineAt(4), "caf\xC3\xA9");
+}
+
+// Whatever a file holds, what a save writes opens again as the same rows in the same form:
+// random files of line ends, bytes 0, ASCII, UTF-8 characters, stray bytes and marks.
+TEST_F(TextFileTest, ASavedFileOpensAgainAsTheSameRows) {
+    const std::vector<std::string> pieces = {
+        "a", "Z", " ", "\r", "\n", "\r\n", std::string(1, '\0'), "\xC3\xA9", "\xE6\x97\xA5",
+        "\xF0\x9F\x98\x80", "\xE9", "\x80", "\xFF", "\xEF\xBB\xBF"};
+    const std::vector<std::string> starts = {"", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes = starts[random() % starts.size()];
+        const std::size_t count = random() % 40;
+        for (std::size_t i = 0; i < count; ++i) bytes += pieces[random() % pieces.size()];
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        TLineList list;
+        LoadFile(list, Write("in.txt", bytes));
+        WriteNewLines(PathOf("out.txt"), list);
+        TLineList again;
+        LoadFile(again, PathOf("out.txt"));
+        ASSERT_EQ(OldLines(again), OldLines(list));
+        ASSERT_EQ(again.Format().encoding, list.Format().encoding);
+        ASSERT_EQ(again.Format().lineEnd, list.Format().lineEnd);
+    }
 }
 
 }  // namespace
