@@ -134,7 +134,9 @@ u8_step() {  # u8_step ENCODING STEP CMD...
     shift
     stravo_step "$@"
 }
-paired() {  # paired ENCODING-A ENCODING-B STEP CMD...: "median-A median-B"
+# alternate ARGS-A ARGS-B STEP CMD...: "median-A median-B" of linebench's `step STEP` line,
+# run with the leading arguments ARGS-A and ARGS-B (options, INPUT and OUTPUT) in turn.
+alternate() {
     a=$1 b=$2 step=$3
     shift 3
     settle
@@ -143,13 +145,20 @@ paired() {  # paired ENCODING-A ENCODING-B STEP CMD...: "median-A median-B"
     i=0
     while [ "$i" -le "$runs" ]; do
         for side in a b; do
-            [ "$side" = a ] && enc=$a || enc=$b
-            "$linebench" --encoding "$enc" "$u8" - "$@" 2> "$work/err" || { echo nan nan; return; }
+            [ "$side" = a ] && args=$a || args=$b
+            # shellcheck disable=SC2086
+            "$linebench" $args "$@" 2> "$work/err" || { echo nan nan; return; }
             [ "$i" -gt 0 ] && awk -v s="$step" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$side"
         done
+        settle
         i=$((i + 1))
     done
     echo "$(median < "$work/times-a") $(median < "$work/times-b")"
+}
+paired() {  # paired ENCODING-A ENCODING-B STEP CMD...: the UTF-8 file in two encodings
+    a=$1 b=$2
+    shift 2
+    alternate "--encoding $a $u8 -" "--encoding $b $u8 -" "$@"
 }
 paired_row() {  # paired_row JOB TARGET ENCODING-A ENCODING-B STEP CMD...
     job=$1 target=$2
@@ -166,29 +175,10 @@ paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
 paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
 row "utf-8: convert 1252 (iconv)" "$(input=$western encoding=windows-1252 stravo_step convert convert utf-8)" "$(whole "iconv -f WINDOWS-1252 -t UTF-8 $western > $work/ref")" 0.5
 
-# The UTF-16 file beside the UTF-8 one it was made from, their runs alternating; the saves
-# write a file.
-paired_files() {  # paired_files FILE-A FILE-B OUTPUT STEP CMD...: "median-A median-B"
-    a=$1 b=$2 output=$3 step=$4
-    shift 4
-    settle
-    : > "$work/times-a"
-    : > "$work/times-b"
-    i=0
-    while [ "$i" -le "$runs" ]; do
-        for side in a b; do
-            [ "$side" = a ] && file=$a || file=$b
-            "$linebench" "$file" "$output" "$@" 2> "$work/err" || { echo nan nan; return; }
-            [ "$i" -gt 0 ] && awk -v s="$step" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$side"
-        done
-        settle
-        i=$((i + 1))
-    done
-    echo "$(median < "$work/times-a") $(median < "$work/times-b")"
-}
-set -- $(paired_files "$u16" "$u8" - load)
+# The UTF-16 file beside the UTF-8 one it was made from; the saves write a file.
+set -- $(alternate "$u16 -" "$u8 -" load)
 row "utf-16: load (vs UTF-8)" "$1" "$2" 1.5
-set -- $(paired_files "$u16" "$u8" "$work/out" save)
+set -- $(alternate "$u16 $work/out" "$u8 $work/out" save)
 row "utf-16: save (vs UTF-8)" "$1" "$2" 1.5
 
 # Peak resident memory against the file's size.
