@@ -1,0 +1,471 @@
+#include "document/text_clusters.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uset.h>
+#include <unicode/utypes.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace stravo {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+std::uint64_t Word(std::string_view s, std::size_t i) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    return word;
+}
+
+/// The high bit of the lowest byte of `word` that is a CR, and maybe of bytes above it: any
+/// bit set within a span of bytes says truly that the span holds a CR.
+std::uint64_t CrBytes(std::uint64_t word) {
+    const std::uint64_t v = word ^ (kOnes * '\r');
+    return (v - kOnes) & ~v & kHigh;
+}
+
+/// True when the eight bytes at `i` are eight characters: ASCII, no CR among them (which
+/// could join an LF), and the byte after them below 0xCC, so that it starts a character.
+bool EightAsciiChars(std::string_view s, std::size_t i) {
+    const std::uint64_t word = Word(s, i);
+    return (word & kHigh) == 0 && CrBytes(word) == 0 && Byte(s, i + 8) < 0xCC;
+}
+
+/// The code points that join the consonants of an Indic script into one character (an
+/// aksara): consonants, the virama that links two of them, and the marks that may stand
+/// between. Unicode's
+/// own rules break before the second consonant; ICU's, which the user sees the text by,
+/// do not: «क्षि» is one character. The sets come from ICU's character properties.
+class TConjuncts {
+  public:
+    TConjuncts()
+        : virama_(Open("[[\\p{sc=Deva}\\p{sc=Beng}\\p{sc=Gujr}\\p{sc=Orya}\\p{sc=Telu}"
+                       "\\p{sc=Mlym}]&[\\p{Indic_Syllabic_Category=Virama}]]")),
+          consonant_(Open("[[\\p{sc=Deva}\\p{sc=Beng}\\p{sc=Gujr}\\p{sc=Orya}\\p{sc=Telu}"
+                          "\\p{sc=Mlym}]&[\\p{Indic_Syllabic_Category=Consonant}]]")),
+          mark_(Open("[[\\p{Grapheme_Cluster_Break=Extend}-\\p{ccc=0}]"
+                     "\\p{Grapheme_Cluster_Break=ZWJ}]")) {
+        // Bounds that spare most code points the look-up.
+        for (USet* set : {virama_, consonant_}) {
+            const std::int32_t ranges = uset_getItemCount(set);
+            if (ranges == 0) continue;
+            UChar32 start = 0;
+            UChar32 end = 0;
+            UErrorCode error = U_ZERO_ERROR;
+            uset_getItem(set, 0, &start, &end, nullptr, 0, &error);
+            lowest_ = std::min(lowest_, static_cast<char32_t>(start));
+            uset_getItem(set, ranges - 1, &start, &end, nullptr, 0, &error);
+            highest_ = std::max(highest_, static_cast<char32_t>(end));
+        }
+    }
+    ~TConjuncts() {
+        uset_close(virama_);
+        uset_close(consonant_);
+        uset_close(mark_);
+    }
+    TConjuncts(const TConjuncts&) = delete;
+    TConjuncts& operator=(const TConjuncts&) = delete;
+
+    bool IsVirama(char32_t c) const { return InBounds(c) && Contains(virama_, c); }
+    bool IsConsonant(char32_t c) const { return InBounds(c) && Contains(consonant_, c); }
+    bool IsMark(char32_t c) const { return Contains(mark_, c); }
+
+  private:
+    static USet* Open(const char* pattern) {
+        UErrorCode error = U_ZERO_ERROR;
+        std::u16string utf16;
+        for (const char* q = pattern; *q != '\0'; ++q) utf16.push_back(static_cast<char16_t>(*q));
+        USet* set = uset_openPattern(utf16.data(), static_cast<std::int32_t>(utf16.size()), &error);
+        if (U_FAILURE(error)) set = uset_openEmpty();
+        uset_freeze(set);
+        return set;
+    }
+    bool InBounds(char32_t c) const { return c >= lowest_ && c <= highest_; }
+    static bool Contains(const USet* set, char32_t c) {
+        return uset_contains(set, static_cast<UChar32>(c)) != 0;
+    }
+
+    USet* virama_;
+    USet* consonant_;
+    USet* mark_;
+    char32_t lowest_ = 0x110000;
+    char32_t highest_ = 0;
+};
+
+const TConjuncts& Conjuncts() {
+    static const TConjuncts conjuncts;
+    return conjuncts;
+}
+
+}  // namespace
+
+std::size_t Utf8ClusterEndByRules(std::string_view text, std::size_t at) {
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t length = Utf8CharLength(p + at, n - at);
+    char32_t previous = Utf8CharAt(p + at, length);
+    if (previous >= kInvalidByteBase) return at + 1;  // a stray byte stands alone
+    // Unicode's rules look back past the pair only for emoji joined by a zero-width joiner
+    // and for pairs of regional indicators; the state carries that from pair to pair. A
+    // consonant, then a virama and marks, link the next consonant.
+    utf8proc_int32_t state = 0;
+    const TConjuncts& conjuncts = Conjuncts();
+    // After a consonant and marks, or after a consonant, marks and a virama among them.
+    enum class Link : std::uint8_t { None, Consonant, Virama };
+    Link link = conjuncts.IsConsonant(previous) ? Link::Consonant : Link::None;
+    for (std::size_t i = at + length; i < n; i += length) {
+        const unsigned char b = Byte(text, i);
+        if (previous < 0x300 && b < 0xCC && !(previous == '\r' && b == '\n')) return i;
+        length = Utf8CharLength(p + i, n - i);
+        const char32_t next = Utf8CharAt(p + i, length);
+        if (next >= kInvalidByteBase) return i;
+        if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                             static_cast<utf8proc_int32_t>(next), &state) &&
+            !(link == Link::Virama && conjuncts.IsConsonant(next))) {
+            return i;
+        }
+        if (conjuncts.IsConsonant(next)) {
+            link = Link::Consonant;
+        } else if (link != Link::None && conjuncts.IsVirama(next)) {
+            link = Link::Virama;
+        } else if (link != Link::None && !conjuncts.IsMark(next)) {
+            link = Link::None;
+        }
+        previous = next;
+    }
+    return n;
+}
+
+std::size_t Utf8SkipClusters(std::string_view text, std::size_t from, std::uint64_t count) {
+    std::size_t i = from;
+    const std::size_t n = text.size();
+    if (std::endian::native == std::endian::little && count < 8 && i + 8 <= n) {
+        // A few characters, most often ASCII bytes: one look at the next eight.
+        const std::uint64_t word = Word(text, i);
+        const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
+        const auto after = static_cast<unsigned char>(word >> (8 * count));
+        if ((word & first & kHigh) == 0 && (CrBytes(word) & first) == 0 && after < 0xCC) {
+            return i + count;
+        }
+    }
+    while (count > 0 && i < n) {
+        if (count >= 8 && i + 8 < n && EightAsciiChars(text, i)) {
+            i += 8;
+            count -= 8;
+            continue;
+        }
+        i = Utf8ClusterEnd(text, i);
+        --count;
+    }
+    return i;
+}
+
+std::size_t Utf8ClusterCount(std::string_view text) {
+    std::size_t count = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++count) {
+        if (i + 8 < n && EightAsciiChars(text, i)) {
+            i += 8;
+            count += 7;
+            continue;
+        }
+        i = Utf8ClusterEnd(text, i);
+    }
+    return count;
+}
+
+std::vector<std::u32string> Utf8Clusters(std::string_view text) {
+    std::vector<std::u32string> clusters;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = Utf8ClusterEnd(text, i);
+        std::u32string& cluster = clusters.emplace_back();
+        while (i < end) {
+            const std::size_t length = Utf8CharLength(text.data() + i, end - i);
+            cluster.push_back(Utf8CharAt(text.data() + i, length));
+            i += length;
+        }
+    }
+    return clusters;
+}
+
+std::vector<char32_t> Utf8CodePoints(std::string_view text) {
+    std::vector<char32_t> chars;
+    chars.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        chars.push_back(Utf8CharAt(text.data() + i, length));
+        i += length;
+    }
+    return chars;
+}
+
+bool IsAsciiUpTo(std::string_view text, std::int64_t chars) {
+    const std::size_t n = chars <= 0 ? 0 : std::min(static_cast<std::size_t>(chars), text.size());
+    // Every byte ASCII, no CR LF among them or reaching the byte after them, and no mark
+    // after them that joins the last one.
+    const auto crLfAt = [&text](std::size_t i) {
+        return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t word = Word(text, i);
+        if ((word & kHigh) != 0) return false;
+        if (CrBytes(word) != 0) {
+            for (std::size_t k = i; k < i + 8; ++k) {
+                if (crLfAt(k)) return false;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (Byte(text, i) >= 0x80 || crLfAt(i)) return false;
+    }
+    if (n == 0 || n == text.size() || Byte(text, n) < 0xCC) return true;
+    return Utf8ClusterEndByRules(text, n - 1) == n;
+}
+
+std::size_t CharCount(std::string_view text, TTextEncoding encoding) {
+    return encoding == TTextEncoding::Utf8 ? Utf8ClusterCount(text) : text.size();
+}
+
+std::size_t SkipChars(std::string_view text, std::size_t from, std::uint64_t count,
+                      TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return Utf8SkipClusters(text, from, count);
+    return from + static_cast<std::size_t>(std::min<std::uint64_t>(count, text.size() - from));
+}
+
+std::array<std::size_t, 4> CharOffsets(std::string_view text,
+                                       const std::array<std::int64_t, 4>& chars,
+                                       TTextEncoding encoding) {
+    // Walk to the positions in ascending order, once: a move asks for four of them per row.
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
+    std::array<std::size_t, 4> offsets{};
+    std::size_t at = 0;
+    std::int64_t walked = 0;
+    for (const std::size_t k : order) {
+        if (chars[k] > walked) {
+            at = SkipChars(text, at, static_cast<std::uint64_t>(chars[k] - walked), encoding);
+            walked = chars[k];
+        }
+        offsets[k] = at;  // the end of the text where it has fewer; 0 for none or less
+    }
+    return offsets;
+}
+
+// ---- Letter case ----
+
+namespace {
+
+/// Flips bit 0x20 of every byte from `first` to `last`, eight bytes at a time: the letters
+/// a-z and A-Z differ only in that bit.
+void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
+    const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
+    const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
+    // One word of eight bytes from `from` to `to`: the high bit of each byte marks a byte from
+    // `first` to `last` (an ASCII byte), and bit 0x20 of those bytes is flipped.
+    auto flipWord = [&](const char* from, char* to) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        const std::uint64_t low7 = word & ~kHigh;
+        const std::uint64_t inRange =
+            (low7 + belowFirst) & ~(low7 + belowAfterLast) & ~word & kHigh;
+        word ^= inRange >> 2;
+        std::memcpy(to, &word, 8);
+    };
+    char* const p = out.Extend(s.size());
+    const char* const from = s.data();
+    const std::size_t n = s.size();
+    // The last, partial block is done as a whole block ending at the text's end: it overlaps
+    // the block before it, but reads only the untouched source, so it writes the same bytes.
+#ifdef __SSE2__
+    if (n >= 16) {
+        // Signed comparison leaves the bytes from 128 up out by itself.
+        const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
+        const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
+        const __m128i flip = _mm_set1_epi8(0x20);
+        auto flipBlock = [&](std::size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            const __m128i inRange =
+                _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
+                             _mm_xor_si128(bytes, _mm_and_si128(inRange, flip)));
+        };
+        for (std::size_t at = 0; at + 16 <= n; at += 16) flipBlock(at);
+        if (n % 16 != 0) flipBlock(n - 16);
+        return;
+    }
+#endif
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 <= n; at += 8) flipWord(from + at, p + at);
+        if (n % 8 != 0) flipWord(from + n - 8, p + n - 8);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = from[i];
+        p[i] = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
+    }
+}
+
+enum class Mapping : std::uint8_t { Upper, Lower, Title };
+
+/// ICU's case mappers of the root locale, opened once: one for upper and lower case, one
+/// that puts a whole text in title case as one word, from its very first code point on.
+class TCaseMaps {
+  public:
+    TCaseMaps() {
+        UErrorCode error = U_ZERO_ERROR;
+        plain_ = ucasemap_open("", 0, &error);
+        error = U_ZERO_ERROR;
+        title_ =
+            ucasemap_open("", U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT, &error);
+    }
+    ~TCaseMaps() {
+        ucasemap_close(plain_);
+        ucasemap_close(title_);
+    }
+    TCaseMaps(const TCaseMaps&) = delete;
+    TCaseMaps& operator=(const TCaseMaps&) = delete;
+
+    /// The mapping of `s` into `out`, `room` bytes long; its length, or the room it needs.
+    std::int32_t Map(Mapping mapping, std::string_view s, char* out, std::int32_t room,
+                     UErrorCode& error) const {
+        const auto length = static_cast<std::int32_t>(s.size());
+        switch (mapping) {
+            case Mapping::Upper:
+                return ucasemap_utf8ToUpper(plain_, out, room, s.data(), length, &error);
+            case Mapping::Lower:
+                return ucasemap_utf8ToLower(plain_, out, room, s.data(), length, &error);
+            case Mapping::Title:
+                return ucasemap_utf8ToTitle(title_, out, room, s.data(), length, &error);
+        }
+        return 0;
+    }
+
+  private:
+    UCaseMap* plain_ = nullptr;
+    UCaseMap* title_ = nullptr;
+};
+
+const TCaseMaps& CaseMaps() {
+    static const TCaseMaps maps;
+    return maps;
+}
+
+// ICU counts in 32 bits: longer texts go in pieces, cut between code points. Only a capital
+// sigma right at a cut may then take the wrong form.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 24;
+
+/// `s` mapped by ICU into `out`; ICU keeps stray bytes as they are. Title case applies to
+/// the first piece only, the rest goes in lower case.
+void AppendMappedByIcu(std::string_view s, Mapping mapping, TextSink& out) {
+    while (!s.empty()) {
+        std::size_t piece = s.size();
+        if (piece > kMaxPiece) {
+            piece = kMaxPiece;
+            while (piece > kMaxPiece - 4 && (Byte(s, piece) & 0xC0) == 0x80) --piece;
+        }
+        const std::string_view part = s.substr(0, piece);
+        const std::size_t start = out.Size();
+        // Full mappings may make a text longer: three times covers nearly every text, and
+        // ICU tells the room it needs otherwise.
+        auto room = static_cast<std::int32_t>(part.size() * 3 + 16);
+        for (;;) {
+            UErrorCode error = U_ZERO_ERROR;
+            char* p = out.Extend(static_cast<std::size_t>(room));
+            const std::int32_t length = CaseMaps().Map(mapping, part, p, room, error);
+            if (error == U_BUFFER_OVERFLOW_ERROR && length > room) {
+                out.Truncate(start);
+                room = length;
+                continue;
+            }
+            if (U_FAILURE(error)) {
+                out.Truncate(start);
+                out.Append(part);  // nothing ICU could map changes
+            } else {
+                out.Truncate(start + static_cast<std::size_t>(length));
+            }
+            break;
+        }
+        s.remove_prefix(piece);
+        if (mapping == Mapping::Title) mapping = Mapping::Lower;
+    }
+}
+
+/// Where the first byte from 128 up stands, from byte `i` on; the size when none does.
+std::size_t AsciiEnd(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const auto mask = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    while (i < n && Byte(s, i) < 0x80) ++i;
+    return i;
+}
+
+/// Upper or lower case: stretches of ASCII sixteen bytes at a time, the others by ICU. The
+/// root locale's upper case looks at no neighbour, nor does its lower case but for a
+/// capital sigma, whose form depends on the letters around it: a text with one goes whole.
+void AppendMapped(std::string_view s, Mapping mapping, TextSink& out) {
+    constexpr std::string_view kCapitalSigma = "\xCE\xA3";
+    if (mapping == Mapping::Lower && s.find(kCapitalSigma) != std::string_view::npos) {
+        AppendMappedByIcu(s, mapping, out);
+        return;
+    }
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t ascii = AsciiEnd(s, i);
+        if (ascii > i) {
+            AppendCaseFlipped(s.substr(i, ascii - i), mapping == Mapping::Upper ? 'a' : 'A',
+                              mapping == Mapping::Upper ? 'z' : 'Z', out);
+        }
+        std::size_t end = ascii;
+        while (end < n && Byte(s, end) >= 0x80) ++end;
+        if (end > ascii) AppendMappedByIcu(s.substr(ascii, end - ascii), mapping, out);
+        i = end;
+    }
+}
+
+}  // namespace
+
+void AppendAsciiUpper(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'a', 'z', out); }
+
+void AppendAsciiLower(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'A', 'Z', out); }
+
+void AppendUtf8Upper(std::string_view s, TextSink& out) { AppendMapped(s, Mapping::Upper, out); }
+
+void AppendUtf8Lower(std::string_view s, TextSink& out) { AppendMapped(s, Mapping::Lower, out); }
+
+void AppendUtf8Title(std::string_view s, TextSink& out) {
+    if (s.empty()) return;
+    constexpr std::string_view kCapitalSigma = "\xCE\xA3";
+    if (Utf8ClusterEnd(s, 0) == 1 && Byte(s, 0) < 0x80 &&
+        s.find(kCapitalSigma) == std::string_view::npos) {
+        // An ASCII letter alone, and no neighbour that the rest's lower case looks at.
+        AppendAsciiUpper(s.substr(0, 1), out);
+        AppendMapped(s.substr(1), Mapping::Lower, out);
+        return;
+    }
+    // The title case of a character is that of its first code point, the marks after it in
+    // lower case: ICU does exactly that to a text taken as one word from its first code point.
+    AppendMappedByIcu(s, Mapping::Title, out);
+}
+
+}  // namespace stravo
