@@ -103,86 +103,196 @@ class TConjuncts {
     char32_t highest_ = 0;
 };
 
-const TConjuncts& Conjuncts() {
-    static const TConjuncts conjuncts;
-    return conjuncts;
+/// How a code point may take part in a character of several: kFree for one that joins
+/// neither neighbour unless the neighbour joins it (Grapheme_Cluster_Break Other, Control or
+/// LF, or an emoji, which a zero-width joiner before it decides about), kJoiner for one that
+/// always joins the code point before it (Extend, ZWJ, SpacingMark), kStray for a stray
+/// byte, which is a character by itself, kOther for the rest. After a free code point a
+/// break comes before anything but a joiner: no rule joins two free ones, and a consonant
+/// after another is linked only by a virama between them.
+enum : std::uint8_t { kOther = 0, kFree = 1, kJoiner = 2, kStray = 3 };
+
+/// Bit 4 * before + after is set where a code point of kind `before` and one of kind `after`
+/// certainly have a break between them; where it is clear, the rules decide.
+constexpr std::uint16_t kSureBreaks = [] {
+    std::uint16_t bits = 0;
+    for (unsigned before = 0; before < 4; ++before) {
+        for (unsigned after = 0; after < 4; ++after) {
+            const bool sure =
+                before == kStray || after == kStray || (before == kFree && after != kJoiner);
+            if (sure) bits = static_cast<std::uint16_t>(bits | 1u << (4 * before + after));
+        }
+    }
+    return bits;
+}();
+
+std::uint8_t KindOf(char32_t c) {
+    if (c >= kInvalidByteBase) return kStray;
+    switch (utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass) {
+        case UTF8PROC_BOUNDCLASS_OTHER:
+        case UTF8PROC_BOUNDCLASS_CONTROL:
+        case UTF8PROC_BOUNDCLASS_LF:
+        case UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC:
+            return kFree;
+        case UTF8PROC_BOUNDCLASS_EXTEND:
+        case UTF8PROC_BOUNDCLASS_ZWJ:
+        case UTF8PROC_BOUNDCLASS_SPACINGMARK:
+            return kJoiner;
+        default:
+            return kOther;
+    }
+}
+
+/// What the walk over characters looks up, built once: the conjuncts' code points, and
+/// KindOf each code point of the first two planes (emoji are in the second), two bits each.
+class TClusterTables {
+  public:
+    TClusterTables() {
+        for (char32_t c = 0; c < kTabled; ++c) {
+            kinds_[c >> 2] = static_cast<std::uint8_t>(kinds_[c >> 2] | KindOf(c) << (c & 3) * 2);
+        }
+        // A byte that starts only free code points: ASCII but CR, and the leads of two and
+        // three bytes whose every code point is free. Stray bytes stand alone anyway.
+        for (unsigned b = 0; b < 0x80; ++b) freeLead_[b] = b != '\r' && Kind(b) == kFree;
+        const auto allFree = [this](char32_t first, char32_t last) {
+            for (char32_t c = first; c <= last; ++c) {
+                if (Kind(c) != kFree && !(c >= 0xD800 && c <= 0xDFFF)) return false;
+            }
+            return true;
+        };
+        for (unsigned b = 0xC2; b < 0xE0; ++b)
+            freeLead_[b] = allFree((b & 0x1F) << 6, (b & 0x1F) << 6 | 0x3F);
+        for (unsigned b = 0xE0; b < 0xF0; ++b)
+            freeLead_[b] = allFree((b & 0x0F) << 12, (b & 0x0F) << 12 | 0xFFF);
+    }
+    std::uint8_t Kind(char32_t c) const {
+        return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
+    }
+    bool FreeLead(unsigned char b) const { return freeLead_[b]; }
+    const TConjuncts conjuncts;
+
+  private:
+    static constexpr char32_t kTabled = 0x20000;
+    std::array<std::uint8_t, kTabled / 4> kinds_{};
+    std::array<bool, 256> freeLead_{};
+};
+
+const TClusterTables& ClusterTables() {
+    static const TClusterTables tables;
+    return tables;
+}
+
+}  // namespace
+
+namespace {
+
+/// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
+/// characters; returns where it stopped and takes the characters passed off `count`.
+/// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
+/// characters; returns where it stopped and takes the characters passed off `count`.
+std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
+    const std::size_t n = text.size();
+    if (count == 0 || at >= n) return at;
+    const TClusterTables& tables = ClusterTables();
+    // First the common text: as long as the code points start with bytes that start only
+    // free code points, each is a character of its own.
+    const char* const p = text.data();
+    std::size_t i = at;
+    if (tables.FreeLead(Byte(text, i))) {
+        for (;;) {
+            if (count > 8 && i + 8 < n && EightAsciiChars(text, i)) {
+                count -= 8;
+                i += 8;
+                if (!tables.FreeLead(Byte(text, i))) break;
+                continue;
+            }
+            const std::size_t end = i + Utf8CharLength(p + i, n - i);
+            if (end == n) {
+                --count;
+                return n;
+            }
+            if (!tables.FreeLead(Byte(text, end))) break;  // the rules decide
+            if (--count == 0) return end;
+            i = end;
+        }
+    }
+    const TConjuncts& conjuncts = tables.conjuncts;
+    // Unicode's rules look back past the pair only for emoji joined by a zero-width joiner
+    // and for pairs of regional indicators; the state carries that from pair to pair, and
+    // may start afresh after a break. A consonant, then a virama and marks, link the next
+    // consonant: `link` tells how far such a sequence has come (kStart: not looked at yet,
+    // the character has one code point so far).
+    utf8proc_int32_t state = 0;
+    enum class Link : std::uint8_t { Start, None, Consonant, Virama };
+    Link link = Link::Start;
+    const TCodePoint first = Utf8CodePointAt(text, i);
+    char32_t previous = first.value;
+    i += first.length;
+    while (i < n) {
+        // Stretches of ASCII: the character of an ASCII byte ends where the next byte is
+        // ASCII, and eight more such bytes are eight characters when the byte after them
+        // starts one.
+        if (previous < 0x80 && previous != '\r' && count > 8 && i + 8 < n &&
+            EightAsciiChars(text, i)) {
+            count -= 8;
+            previous = Byte(text, i + 7);
+            state = 0;
+            link = Link::Start;
+            i += 8;
+            continue;
+        }
+        const TCodePoint next = Utf8CodePointAt(text, i);
+        bool breaks = true;
+        if (previous < 0x300 && next.value < 0x300 && previous != '\r') {
+            breaks = true;  // the most common case, without a look-up
+        } else if ((kSureBreaks >> (4 * tables.Kind(previous) + tables.Kind(next.value)) & 1) !=
+                   0) {
+            breaks = true;
+        } else {
+            breaks = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                      static_cast<utf8proc_int32_t>(next.value),
+                                                      &state) &&
+                     !(link == Link::Virama && conjuncts.IsConsonant(next.value));
+        }
+        if (breaks) {
+            if (--count == 0) return i;
+            state = 0;
+            link = Link::Start;
+        } else {
+            if (link == Link::Start) {
+                link = conjuncts.IsConsonant(previous) ? Link::Consonant : Link::None;
+            }
+            if (conjuncts.IsConsonant(next.value)) {
+                link = Link::Consonant;
+            } else if (link != Link::None && conjuncts.IsVirama(next.value)) {
+                link = Link::Virama;
+            } else if (link != Link::None && !conjuncts.IsMark(next.value)) {
+                link = Link::None;
+            }
+        }
+        previous = next.value;
+        i += next.length;
+    }
+    --count;  // the last character ends with the text
+    return n;
 }
 
 }  // namespace
 
 std::size_t Utf8ClusterEndByRules(std::string_view text, std::size_t at) {
-    const char* const p = text.data();
-    const std::size_t n = text.size();
-    std::size_t length = Utf8CharLength(p + at, n - at);
-    char32_t previous = Utf8CharAt(p + at, length);
-    if (previous >= kInvalidByteBase) return at + 1;  // a stray byte stands alone
-    // Unicode's rules look back past the pair only for emoji joined by a zero-width joiner
-    // and for pairs of regional indicators; the state carries that from pair to pair. A
-    // consonant, then a virama and marks, link the next consonant.
-    utf8proc_int32_t state = 0;
-    const TConjuncts& conjuncts = Conjuncts();
-    // After a consonant and marks, or after a consonant, marks and a virama among them.
-    enum class Link : std::uint8_t { None, Consonant, Virama };
-    Link link = conjuncts.IsConsonant(previous) ? Link::Consonant : Link::None;
-    for (std::size_t i = at + length; i < n; i += length) {
-        const unsigned char b = Byte(text, i);
-        if (previous < 0x300 && b < 0xCC && !(previous == '\r' && b == '\n')) return i;
-        length = Utf8CharLength(p + i, n - i);
-        const char32_t next = Utf8CharAt(p + i, length);
-        if (next >= kInvalidByteBase) return i;
-        if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                             static_cast<utf8proc_int32_t>(next), &state) &&
-            !(link == Link::Virama && conjuncts.IsConsonant(next))) {
-            return i;
-        }
-        if (conjuncts.IsConsonant(next)) {
-            link = Link::Consonant;
-        } else if (link != Link::None && conjuncts.IsVirama(next)) {
-            link = Link::Virama;
-        } else if (link != Link::None && !conjuncts.IsMark(next)) {
-            link = Link::None;
-        }
-        previous = next;
-    }
-    return n;
+    std::uint64_t count = 1;
+    return WalkClusters(text, at, count);
 }
 
-std::size_t Utf8SkipClusters(std::string_view text, std::size_t from, std::uint64_t count) {
-    std::size_t i = from;
-    const std::size_t n = text.size();
-    if (std::endian::native == std::endian::little && count < 8 && i + 8 <= n) {
-        // A few characters, most often ASCII bytes: one look at the next eight.
-        const std::uint64_t word = Word(text, i);
-        const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
-        const auto after = static_cast<unsigned char>(word >> (8 * count));
-        if ((word & first & kHigh) == 0 && (CrBytes(word) & first) == 0 && after < 0xCC) {
-            return i + count;
-        }
-    }
-    while (count > 0 && i < n) {
-        if (count >= 8 && i + 8 < n && EightAsciiChars(text, i)) {
-            i += 8;
-            count -= 8;
-            continue;
-        }
-        i = Utf8ClusterEnd(text, i);
-        --count;
-    }
-    return i;
+std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count) {
+    return WalkClusters(text, from, count);
 }
 
 std::size_t Utf8ClusterCount(std::string_view text) {
-    std::size_t count = 0;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++count) {
-        if (i + 8 < n && EightAsciiChars(text, i)) {
-            i += 8;
-            count += 7;
-            continue;
-        }
-        i = Utf8ClusterEnd(text, i);
-    }
-    return count;
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::uint64_t count = kAll;
+    WalkClusters(text, 0, count);
+    return static_cast<std::size_t>(kAll - count);
 }
 
 std::vector<std::u32string> Utf8Clusters(std::string_view text) {
@@ -210,7 +320,7 @@ std::vector<char32_t> Utf8CodePoints(std::string_view text) {
     return chars;
 }
 
-bool IsAsciiUpTo(std::string_view text, std::int64_t chars) {
+bool IsAsciiUpToByRules(std::string_view text, std::int64_t chars) {
     const std::size_t n = chars <= 0 ? 0 : std::min(static_cast<std::size_t>(chars), text.size());
     // Every byte ASCII, no CR LF among them or reaching the byte after them, and no mark
     // after them that joins the last one.
@@ -238,22 +348,20 @@ std::size_t CharCount(std::string_view text, TTextEncoding encoding) {
     return encoding == TTextEncoding::Utf8 ? Utf8ClusterCount(text) : text.size();
 }
 
-std::size_t SkipChars(std::string_view text, std::size_t from, std::uint64_t count,
-                      TTextEncoding encoding) {
-    if (encoding == TTextEncoding::Utf8) return Utf8SkipClusters(text, from, count);
-    return from + static_cast<std::size_t>(std::min<std::uint64_t>(count, text.size() - from));
-}
-
 std::array<std::size_t, 4> CharOffsets(std::string_view text,
                                        const std::array<std::int64_t, 4>& chars,
                                        TTextEncoding encoding) {
-    // Walk to the positions in ascending order, once: a move asks for four of them per row.
+    // The positions in ascending order (a move asks for four of them per row), each walked
+    // to from the one before: a stretch of ASCII between them takes the quick way.
     std::array<std::size_t, 4> order = {0, 1, 2, 3};
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
-            std::swap(order[j], order[j - 1]);
-        }
-    }
+    const auto sort = [&](std::size_t a, std::size_t b) {
+        if (chars[order[b]] < chars[order[a]]) std::swap(order[a], order[b]);
+    };
+    sort(0, 1);
+    sort(2, 3);
+    sort(0, 2);
+    sort(1, 3);
+    sort(1, 2);
     std::array<std::size_t, 4> offsets{};
     std::size_t at = 0;
     std::int64_t walked = 0;

@@ -6,9 +6,12 @@
 // and a byte outside every well-formed sequence is a character of its own. Every walk over
 // the characters of a text, and every change of their letter case, is here.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,19 +28,41 @@ std::size_t Utf8ClusterEndByRules(std::string_view text, std::size_t at);
 
 /// Where the character that starts at byte `at` (below the size) of UTF-8 `text` ends.
 /// Between two code points below U+0300 there is always a break, but for CR LF: their bytes
-/// are below 0xCC, so an ASCII byte that such a byte follows is a character by itself.
+/// are below 0xCC, so an ASCII byte, or a letter of two bytes below U+0300, that such a byte
+/// follows is a character by itself.
 inline std::size_t Utf8ClusterEnd(std::string_view text, std::size_t at) {
-    const auto b = static_cast<unsigned char>(text[at]);
-    if (b < 0x80 && b != '\r' &&
-        (at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 0xCC)) {
-        return at + 1;
+    const auto b = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const std::size_t n = text.size();
+    if (b(at) < 0x80 && b(at) != '\r' && (at + 1 == n || b(at + 1) < 0xCC)) return at + 1;
+    if (b(at) >= 0xC2 && b(at) < 0xCC && at + 1 < n && (b(at + 1) & 0xC0) == 0x80 &&
+        (at + 2 == n || b(at + 2) < 0xCC)) {
+        return at + 2;
     }
     return Utf8ClusterEndByRules(text, at);
 }
 
+/// Utf8SkipClusters for any text and count.
+std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count);
+
 /// The byte offset `count` characters after byte `from` of UTF-8 `text`, `from` being where
 /// a character starts (or the end); the text's size when it has fewer.
-std::size_t Utf8SkipClusters(std::string_view text, std::size_t from, std::uint64_t count);
+inline std::size_t Utf8SkipClusters(std::string_view text, std::size_t from, std::uint64_t count) {
+    if (std::endian::native == std::endian::little && count < 8 && from + 8 <= text.size()) {
+        // A few characters, most often ASCII bytes: one look at the next eight. They are as
+        // many characters when none is a CR (which might join an LF) and the byte after them
+        // is below 0xCC, so that it starts a character of its own.
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + from, 8);
+        const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
+        const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
+        const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
+        const auto after = static_cast<unsigned char>(word >> (8 * count));
+        if (((word | crBytes) & first & 0x8080808080808080ull) == 0 && after < 0xCC) {
+            return from + count;
+        }
+    }
+    return Utf8SkipClustersByRules(text, from, count);
+}
 
 /// The number of characters of UTF-8 `text`.
 std::size_t Utf8ClusterCount(std::string_view text);
@@ -63,9 +88,27 @@ inline TCodePoint Utf8CodePointAt(std::string_view text, std::size_t at) {
 /// The code points of UTF-8 `text` as Utf8CharAt gives them, one per stray byte too.
 std::vector<char32_t> Utf8CodePoints(std::string_view text);
 
+/// IsAsciiUpTo for any text and count.
+bool IsAsciiUpToByRules(std::string_view text, std::int64_t chars);
+
 /// True when the first `chars` characters of UTF-8 `text` (all of them, if it has fewer)
 /// are single ASCII bytes: up to there, positions count alike in bytes and in characters.
-bool IsAsciiUpTo(std::string_view text, std::int64_t chars);
+inline bool IsAsciiUpTo(std::string_view text, std::int64_t chars) {
+    if (std::endian::native == std::endian::little && chars > 0 && chars < 8 && text.size() >= 8) {
+        // One look at the first eight bytes: the first `chars` of them ASCII and none a CR
+        // (which might join an LF), and the byte after them below 0xCC, so that it starts a
+        // character of its own.
+        std::uint64_t word;
+        std::memcpy(&word, text.data(), 8);
+        const std::uint64_t first = (std::uint64_t{1} << (8 * chars)) - 1;
+        const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
+        const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
+        const auto after = static_cast<unsigned char>(word >> (8 * chars));
+        if ((word & first & 0x8080808080808080ull) != 0) return false;
+        if ((crBytes & first) == 0 && after < 0xCC) return true;
+    }
+    return IsAsciiUpToByRules(text, chars);
+}
 
 // ---- Characters in either encoding ----
 
@@ -74,8 +117,11 @@ std::size_t CharCount(std::string_view text, TTextEncoding encoding);
 
 /// The byte offset `count` characters after byte `from` (where a character starts), at
 /// most the text's size.
-std::size_t SkipChars(std::string_view text, std::size_t from, std::uint64_t count,
-                      TTextEncoding encoding);
+inline std::size_t SkipChars(std::string_view text, std::size_t from, std::uint64_t count,
+                             TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return Utf8SkipClusters(text, from, count);
+    return from + static_cast<std::size_t>(std::min<std::uint64_t>(count, text.size() - from));
+}
 
 /// The byte offsets after the first chars[k] characters of `text` (0 for none or fewer, its
 /// size beyond its end), in one walk.
