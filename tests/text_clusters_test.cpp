@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/ubrk.h>
+#include <unicode/ucasemap.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "document/text_encoding.h"
+#include "document/text_sink.h"
 
 namespace stravo {
 namespace {
@@ -170,6 +172,74 @@ TEST(Utf8Clusters, AStrayByteStandsAlone) {
         EXPECT_EQ(chars, c.chars);
         EXPECT_EQ(Utf8ClusterCount(c.text), c.chars.size());
         EXPECT_EQ(Utf8Clusters(c.text).size(), c.chars.size());
+    }
+}
+
+/// `s` mapped by ICU in one piece, the way the case functions' pieces must add up to.
+std::string IcuMapped(std::string_view s, char mode) {
+    UErrorCode error = U_ZERO_ERROR;
+    UCaseMap* map = ucasemap_open(
+        "", mode == 't' ? U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT : 0, &error);
+    std::string out(s.size() * 3 + 16, '\0');
+    const auto length = static_cast<std::int32_t>(s.size());
+    const auto room = static_cast<std::int32_t>(out.size());
+    std::int32_t n = 0;
+    if (mode == 'u') n = ucasemap_utf8ToUpper(map, out.data(), room, s.data(), length, &error);
+    if (mode == 'l') n = ucasemap_utf8ToLower(map, out.data(), room, s.data(), length, &error);
+    if (mode == 't') n = ucasemap_utf8ToTitle(map, out.data(), room, s.data(), length, &error);
+    ucasemap_close(map);
+    EXPECT_TRUE(U_SUCCESS(error)) << u_errorName(error);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+// The case functions take ASCII stretches the quick way and give ICU the rest piece by piece,
+// or the whole text where a capital sigma's form depends on its neighbours: the result must
+// be what ICU makes of the whole text at once.
+TEST(Utf8Case, AgreesWithIcuOnTheWholeText) {
+    const std::vector<std::string> pieces = {"a",
+                                             "Z",
+                                             " ",
+                                             ".",
+                                             "'",
+                                             "1",
+                                             "\u00DF",
+                                             "\u00C9",
+                                             "\u00E9",
+                                             "\u03A3",
+                                             "\u03C3",
+                                             "\u0391",
+                                             "\u0390",
+                                             "\u0130",
+                                             "\u0131",
+                                             "i",
+                                             "\u0301",
+                                             "\u0345",
+                                             "\u01C6",
+                                             "\u0149",
+                                             "\u65E5",
+                                             "\U0001F600",
+                                             "\U00010428",
+                                             "\xFF",
+                                             "\xC3",
+                                             "\xE6\x97",
+                                             "\xED\xA0\x80",
+                                             "\uFB03",
+                                             "\u1F80",
+                                             "ABCDEFGHIJKLMNOPQ",
+                                             "abcdefghijklmnopq"};
+    std::mt19937 random(77);
+    for (int round = 0; round < 5000; ++round) {
+        std::string s;
+        for (std::size_t n = random() % 10; n > 0; --n) s += pieces[random() % pieces.size()];
+        const auto mapped = [&s](void (*append)(std::string_view, TextSink&)) {
+            StringSink out;
+            append(s, out);
+            return std::string(out.Text());
+        };
+        ASSERT_EQ(mapped(AppendUtf8Upper), IcuMapped(s, 'u')) << Hex(s);
+        ASSERT_EQ(mapped(AppendUtf8Lower), IcuMapped(s, 'l')) << Hex(s);
+        ASSERT_EQ(mapped(AppendUtf8Title), IcuMapped(s, 't')) << Hex(s);
     }
 }
 
