@@ -3,6 +3,7 @@
 // make characters of several code points, and stray bytes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -165,6 +166,111 @@ TEST_F(Utf8CommandsTest, PositionsCountCharactersAndSearchesCodePoints) {
                 return ref::Concat(ref::Move(clusters(s), n, m, at));
             });
     }
+}
+
+// Lines given as their characters, each of several code points where Unicode joins them:
+// every command that counts positions takes each as one.
+struct TCharsCase {
+    const char* name;
+    std::vector<std::string> chars;
+};
+
+const std::vector<TCharsCase> kCharsCases = {
+    {"combining marks", {"\u0301", "e\u0301", "a", "o\u0308\u0323", "x"}},
+    {"an emoji and a skin tone", {"\U0001F44D\U0001F3FD", "b", "\U0001F44D", "c"}},
+    {"emoji joined by zero-width joiners",
+     {"\u200D", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "!", "\u2764\uFE0F"}},
+    {"flags of two regional indicators",
+     {"\U0001F1EB\U0001F1F7", "\U0001F1E9\U0001F1EA", "\U0001F1EB"}},
+    {"Hangul jamo", {"\u1100\u1161\u11A8", "\u1100\u1161", "\uAC00\u11A8", "k"}},
+    {"Devanagari", {"\u093F", "\u0915\u094D\u0937\u093F", "\u0915\u093F", "a"}},
+    {"a sign before a number",
+     {"\u0600"
+      "1",
+      "2", " "}},
+    {"stray bytes", {"\xFF", "\u0301", "e", "\xCC", "\xE6", "\x97", "z"}},
+};
+
+std::string Joined(const std::vector<std::string>& chars) {
+    std::string s;
+    for (const std::string& c : chars) s += c;
+    return s;
+}
+
+TEST(Utf8Commands, PositionsCountWholeCharacters) {
+    using Chars = std::vector<std::string>;
+    for (const TCharsCase& c : kCharsCases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = Joined(c.chars);
+        const auto length = static_cast<std::int64_t>(c.chars.size());
+        const auto run = [&line](const std::function<void(TLineList&)>& command) {
+            TLineList list;
+            list.SetEncoding(TTextEncoding::Utf8);
+            list.AppendLine(line, line);
+            command(list);
+            return std::string(list.NewLineAt(0));
+        };
+        for (std::int64_t n = 0; n <= length + 1; ++n) {
+            SCOPED_TRACE(n);
+            const std::string ns = std::to_string(n);
+            EXPECT_EQ(run([&](TLineList& l) { RemoveFirst(l, ns); }),
+                      Joined(ref::Sub(c.chars, n + 1, length)));
+            EXPECT_EQ(run([&](TLineList& l) { RemoveLast(l, ns); }),
+                      Joined(ref::Sub(c.chars, 1, length - n)));
+            EXPECT_EQ(
+                run([&](TLineList& l) { RemoveRange(l, ns, std::to_string(n + 1)); }),
+                Joined(ref::Join(ref::Sub(c.chars, 1, n - 1), ref::Sub(c.chars, n + 2, length))));
+            EXPECT_EQ(run([&](TLineList& l) { AddCharacters(l, "|", PlaceMode::AtPosition, ns); }),
+                      Joined(ref::InsertAt(c.chars, Chars{"|"}, n)));
+            EXPECT_EQ(run([&](TLineList& l) {
+                          CopyText(l, ns, std::to_string(n + 1), PlaceMode::Suffix, "");
+                      }),
+                      Joined(ref::InsertAt(c.chars, ref::Sub(c.chars, n, 2), length)));
+            EXPECT_EQ(run([&](TLineList& l) { MoveText(l, "2", "3", PlaceMode::AtPosition, ns); }),
+                      Joined(ref::Move(c.chars, 2, 3, n)));
+        }
+        // The mask's length in characters is the number of digits.
+        EXPECT_EQ(run([&](TLineList& l) { AddSerialNumber(l, "7", line, PlaceMode::Prefix, ""); }),
+                  std::string(c.chars.size() - 1, '0') + "7" + line);
+    }
+}
+
+// A set's characters are whole characters too: a letter with a combining accent matches only
+// itself, and the letter alone leaves it alone.
+TEST(Utf8Commands, SetsMatchWholeCharacters) {
+    const struct {
+        const char* line;
+        const char* set;
+        const char* expected;  // every match replaced by '_'
+    } cases[] = {
+        {"e\u0301 \u00E9 e E", "e", "e\u0301 \u00E9 _ _"},
+        {"e\u0301 \u00E9 e E\u0301", "e\u0301", "_ \u00E9 e _"},
+        {"\U0001F44D\U0001F3FD \U0001F44D", "\U0001F44D", "\U0001F44D\U0001F3FD _"},
+        {"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", "\U0001F1EB\U0001F1F7",
+         "_\U0001F1E9\U0001F1EA"},
+        {"1\u0301 1 \u0600"
+         "1",
+         "1",
+         "1\u0301 _ \u0600"
+         "1"},
+        {"\u0915\u094D\u0937\u093F \u0915", "\u0915", "\u0915\u094D\u0937\u093F _"},
+        {"a\xFF\u0301b", "\xFF", "a_\u0301b"},
+    };
+    for (const auto& c : cases) {
+        TLineList list;
+        list.SetEncoding(TTextEncoding::Utf8);
+        list.AppendLine(c.line, c.line);
+        ReplaceCharSet(list, c.set, "_");
+        EXPECT_EQ(list.NewLineAt(0), c.expected) << c.line << " / " << c.set;
+    }
+    // The digits and symbols of the Delete page are characters of their own too.
+    TLineList list;
+    list.SetEncoding(TTextEncoding::Utf8);
+    list.AppendLine("a1\u20DD 2 (\u0301) x", "a1\u20DD 2 (\u0301) x");
+    RemoveAllNumbers(list);
+    EXPECT_EQ(list.NewLineAt(0), "a1\u20DD  (\u0301) x");
+    RemoveAllSymbols(list);
+    EXPECT_EQ(list.NewLineAt(0), "a1\u20DD(\u0301x");
 }
 
 // The cases the rules name, one by one.
