@@ -48,8 +48,9 @@ std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t cou
 std::size_t FindTextAt(std::string_view pattern, std::string_view s, TTextEncoding encoding);
 
 /// Every occurrence of `pattern` in `s`, letter case ignored (by the code page's upper case in
-/// Windows-1252, by characters' simple upper case in UTF-8), replaced by `replacement`: left
-/// to right, never overlapping, the inserted text never searched again.
+/// Windows-1252, by code points' simple upper case in UTF-8, where an occurrence may be part
+/// of a character), replaced by `replacement`: left to right, never overlapping, the inserted
+/// text never searched again.
 std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
                              std::string_view replacement, TTextEncoding encoding);
 

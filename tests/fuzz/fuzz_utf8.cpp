@@ -9,6 +9,7 @@
 
 #include "document/text_clusters.h"
 #include "document/text_encoding.h"
+#include "operations/move_copy_page.h"
 #include "operations/text_primitives.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/utf8_reference.h"
@@ -31,12 +32,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             ref::Concat(ref::Sub(clusters, from, count)),
                         "SubText");
     stravo::fuzz::Check(stravo::CharCount(s, TTextEncoding::Utf8) == clusters.size(), "CharCount");
-    std::size_t end = 0;
+    std::size_t walked = 0;
     for (const std::string& c : clusters) {
-        const std::size_t next = stravo::Utf8ClusterEnd(s, end);
-        stravo::fuzz::Check(next == end + c.size(), "Utf8ClusterEnd");
-        end = next;
+        const std::size_t next = stravo::Utf8ClusterEnd(s, walked);
+        stravo::fuzz::Check(next == walked + c.size(), "Utf8ClusterEnd");
+        walked = next;
     }
+    // Copy and Move walk to up to four positions at once.
+    const auto at = static_cast<std::int32_t>(from / 2 + count / 3);
+    const stravo::TSourceRange range{static_cast<std::int32_t>(from),
+                                     static_cast<std::int32_t>(count)};
+    stravo::TPlacement place;
+    place.mode = stravo::PlaceMode::AtPosition;
+    place.position = at;
+    place.encoding = TTextEncoding::Utf8;
+    const std::string copied = stravo::WriteToString(
+        [&](stravo::TextSink& out) { stravo::CopyRange(s, range, place, out); });
+    stravo::fuzz::Check(copied == ref::Concat(ref::InsertAt(
+                                      clusters, ref::Sub(clusters, from, count - from + 1), at)),
+                        "CopyRange");
+    const std::string moved = stravo::WriteToString(
+        [&](stravo::TextSink& out) { stravo::MoveRange(s, range, place, out); });
+    stravo::fuzz::Check(moved == ref::Concat(ref::Move(clusters, from, count, at)), "MoveRange");
     stravo::fuzz::Check(
         stravo::FindTextAt(pattern, s, TTextEncoding::Utf8) == ref::FindAt(pattern, s),
         "FindTextAt");
