@@ -160,10 +160,12 @@ class TClusterTables {
             }
             return true;
         };
-        for (unsigned b = 0xC2; b < 0xE0; ++b)
+        for (unsigned b = 0xC2; b < 0xE0; ++b) {
             freeLead_[b] = allFree((b & 0x1F) << 6, (b & 0x1F) << 6 | 0x3F);
-        for (unsigned b = 0xE0; b < 0xF0; ++b)
+        }
+        for (unsigned b = 0xE0; b < 0xF0; ++b) {
             freeLead_[b] = allFree((b & 0x0F) << 12, (b & 0x0F) << 12 | 0xFFF);
+        }
     }
     std::uint8_t Kind(char32_t c) const {
         return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
@@ -242,18 +244,15 @@ std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& c
             continue;
         }
         const TCodePoint next = Utf8CodePointAt(text, i);
-        bool breaks = true;
-        if (previous < 0x300 && next.value < 0x300 && previous != '\r') {
-            breaks = true;  // the most common case, without a look-up
-        } else if ((kSureBreaks >> (4 * tables.Kind(previous) + tables.Kind(next.value)) & 1) !=
-                   0) {
-            breaks = true;
-        } else {
-            breaks = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                                      static_cast<utf8proc_int32_t>(next.value),
-                                                      &state) &&
-                     !(link == Link::Virama && conjuncts.IsConsonant(next.value));
-        }
+        // Two code points below U+0300 (the most common case, without a look-up) or of kinds
+        // that always break; otherwise the rules decide.
+        const bool sure =
+            (previous < 0x300 && next.value < 0x300 && previous != '\r') ||
+            (kSureBreaks >> (4 * tables.Kind(previous) + tables.Kind(next.value)) & 1) != 0;
+        const bool breaks = sure || (utf8proc_grapheme_break_stateful(
+                                         static_cast<utf8proc_int32_t>(previous),
+                                         static_cast<utf8proc_int32_t>(next.value), &state) &&
+                                     !(link == Link::Virama && conjuncts.IsConsonant(next.value)));
         if (breaks) {
             if (--count == 0) return i;
             state = 0;
