@@ -81,8 +81,9 @@ TEST(Utf8Clusters, EndWhereIcusBreakIteratorBreaks) {
     std::mt19937 random(2026);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
-        for (std::size_t n = random() % 12; n > 0; --n)
+        for (std::size_t n = random() % 12; n > 0; --n) {
             text += Utf8(kPool[random() % kPool.size()]);
+        }
         const std::vector<std::size_t> expected = IcuClusterEnds(text);
         ASSERT_EQ(ClusterEnds(text), expected) << "round " << round << ":" << Hex(text);
         EXPECT_EQ(Utf8ClusterCount(text), expected.size());
