@@ -6,6 +6,7 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -166,21 +167,43 @@ class TClusterTables {
         for (unsigned b = 0xE0; b < 0xF0; ++b) {
             freeLead_[b] = allFree((b & 0x0F) << 12, (b & 0x0F) << 12 | 0xFFF);
         }
+        for (char32_t c = 0; c < kTabled; ++c) {
+            if (Kind(c) == kFree && c != '\r') free_[c >> 6] |= std::uint64_t{1} << (c & 63);
+        }
     }
     std::uint8_t Kind(char32_t c) const {
         return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
     }
     bool FreeLead(unsigned char b) const { return freeLead_[b]; }
+    /// Whether the code point at byte `at` (below the size) of `text` is well-formed and
+    /// free: by its first byte alone where that tells, else by a bit per code point.
+    bool FreeAt(std::string_view text, std::size_t at) const {
+        if (freeLead_[static_cast<unsigned char>(text[at])]) return true;
+        const TCodePoint c = Utf8CodePointAt(text, at);
+        return c.value < kTabled && (free_[c.value >> 6] >> (c.value & 63) & 1) != 0;
+    }
     const TConjuncts conjuncts;
 
   private:
     static constexpr char32_t kTabled = 0x20000;
     std::array<std::uint8_t, kTabled / 4> kinds_{};
+    std::array<std::uint64_t, kTabled / 64> free_{};
     std::array<bool, 256> freeLead_{};
 };
 
-const TClusterTables& ClusterTables() {
+const TClusterTables& BuildClusterTables();
+
+/// The tables, built on first use; after that one load, with no call, per walk.
+std::atomic<const TClusterTables*> clusterTables{nullptr};
+
+inline const TClusterTables& ClusterTables() {
+    const TClusterTables* tables = clusterTables.load(std::memory_order_acquire);
+    return tables != nullptr ? *tables : BuildClusterTables();
+}
+
+[[gnu::noinline]] const TClusterTables& BuildClusterTables() {
     static const TClusterTables tables;
+    clusterTables.store(&tables, std::memory_order_release);
     return tables;
 }
 
@@ -188,36 +211,12 @@ const TClusterTables& ClusterTables() {
 
 namespace {
 
-/// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
-/// characters; returns where it stopped and takes the characters passed off `count`.
-/// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
-/// characters; returns where it stopped and takes the characters passed off `count`.
-std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
+/// WalkClusters by Unicode's rules, for any text: `at` is where a character starts.
+[[gnu::noinline]] std::size_t WalkClustersByRules(std::string_view text, std::size_t at,
+                                                  std::uint64_t& count) {
     const std::size_t n = text.size();
-    if (count == 0 || at >= n) return at;
     const TClusterTables& tables = ClusterTables();
-    // First the common text: as long as the code points start with bytes that start only
-    // free code points, each is a character of its own.
-    const char* const p = text.data();
     std::size_t i = at;
-    if (tables.FreeLead(Byte(text, i))) {
-        for (;;) {
-            if (count > 8 && i + 8 < n && EightAsciiChars(text, i)) {
-                count -= 8;
-                i += 8;
-                if (!tables.FreeLead(Byte(text, i))) break;
-                continue;
-            }
-            const std::size_t end = i + Utf8CharLength(p + i, n - i);
-            if (end == n) {
-                --count;
-                return n;
-            }
-            if (!tables.FreeLead(Byte(text, end))) break;  // the rules decide
-            if (--count == 0) return end;
-            i = end;
-        }
-    }
     const TConjuncts& conjuncts = tables.conjuncts;
     // Unicode's rules look back past the pair only for emoji joined by a zero-width joiner
     // and for pairs of regional indicators; the state carries that from pair to pair, and
@@ -274,6 +273,35 @@ std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& c
     }
     --count;  // the last character ends with the text
     return n;
+}
+
+/// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
+/// characters; returns where it stopped and takes the characters passed off `count`.
+inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
+    const std::size_t n = text.size();
+    if (count == 0 || at >= n) return at;
+    const TClusterTables& tables = ClusterTables();
+    // First the common text: as long as the code points are free, each is a character of
+    // its own; the rules decide from the first character that is not so plain.
+    const char* const p = text.data();
+    std::size_t i = at;
+    if (!tables.FreeAt(text, i)) return WalkClustersByRules(text, i, count);
+    for (;;) {
+        if (count > 8 && i + 8 < n && EightAsciiChars(text, i)) {
+            count -= 8;
+            i += 8;
+            if (!tables.FreeAt(text, i)) return WalkClustersByRules(text, i, count);
+            continue;
+        }
+        const std::size_t end = i + Utf8CharLength(p + i, n - i);
+        if (end == n) {
+            --count;
+            return n;
+        }
+        if (!tables.FreeAt(text, end)) return WalkClustersByRules(text, i, count);
+        if (--count == 0) return end;
+        i = end;
+    }
 }
 
 }  // namespace
