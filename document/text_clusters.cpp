@@ -175,12 +175,16 @@ class TClusterTables {
         return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
     }
     bool FreeLead(unsigned char b) const { return freeLead_[b]; }
-    /// Whether the code point at byte `at` (below the size) of `text` is well-formed and
-    /// free: by its first byte alone where that tells, else by a bit per code point.
-    bool FreeAt(std::string_view text, std::size_t at) const {
-        if (freeLead_[static_cast<unsigned char>(text[at])]) return true;
+    /// The length of the code point at byte `at` (below the size) of `text` when it is free
+    /// or a stray byte (which stands alone), and 0 otherwise: by its first byte alone where
+    /// that tells, else by a bit per code point.
+    std::size_t FreeLength(std::string_view text, std::size_t at) const {
+        const auto b = static_cast<unsigned char>(text[at]);
+        if (b < 0x80) return b != '\r' ? 1 : 0;
+        if (freeLead_[b]) return Utf8CharLength(text.data() + at, text.size() - at);
         const TCodePoint c = Utf8CodePointAt(text, at);
-        return c.value < kTabled && (free_[c.value >> 6] >> (c.value & 63) & 1) != 0;
+        if (c.value >= kInvalidByteBase) return 1;
+        return c.value < kTabled && (free_[c.value >> 6] >> (c.value & 63) & 1) != 0 ? c.length : 0;
     }
     const TConjuncts conjuncts;
 
@@ -283,22 +287,24 @@ inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint
     const TClusterTables& tables = ClusterTables();
     // First the common text: as long as the code points are free, each is a character of
     // its own; the rules decide from the first character that is not so plain.
-    const char* const p = text.data();
     std::size_t i = at;
-    if (!tables.FreeAt(text, i)) return WalkClustersByRules(text, i, count);
+    std::size_t length = tables.FreeLength(text, i);
+    if (length == 0) return WalkClustersByRules(text, i, count);
     for (;;) {
         if (count > 8 && i + 8 < n && EightAsciiChars(text, i)) {
             count -= 8;
             i += 8;
-            if (!tables.FreeAt(text, i)) return WalkClustersByRules(text, i, count);
+            length = tables.FreeLength(text, i);
+            if (length == 0) return WalkClustersByRules(text, i, count);
             continue;
         }
-        const std::size_t end = i + Utf8CharLength(p + i, n - i);
+        const std::size_t end = i + length;
         if (end == n) {
             --count;
             return n;
         }
-        if (!tables.FreeAt(text, end)) return WalkClustersByRules(text, i, count);
+        length = tables.FreeLength(text, end);
+        if (length == 0) return WalkClustersByRules(text, i, count);
         if (--count == 0) return end;
         i = end;
     }
