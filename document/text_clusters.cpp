@@ -384,27 +384,40 @@ std::size_t CharCount(std::string_view text, TTextEncoding encoding) {
 std::array<std::size_t, 4> CharOffsets(std::string_view text,
                                        const std::array<std::int64_t, 4>& chars,
                                        TTextEncoding encoding) {
-    // The positions in ascending order (a move asks for four of them per row), each walked
-    // to from the one before: a stretch of ASCII between them takes the quick way.
-    std::array<std::size_t, 4> order = {0, 1, 2, 3};
-    const auto sort = [&](std::size_t a, std::size_t b) {
-        if (chars[order[b]] < chars[order[a]]) std::swap(order[a], order[b]);
-    };
-    sort(0, 1);
-    sort(2, 3);
-    sort(0, 2);
-    sort(1, 3);
-    sort(1, 2);
     std::array<std::size_t, 4> offsets{};
-    std::size_t at = 0;
-    std::int64_t walked = 0;
-    for (const std::size_t k : order) {
-        if (chars[k] > walked) {
-            at = SkipChars(text, at, static_cast<std::uint64_t>(chars[k] - walked), encoding);
-            walked = chars[k];
+    if (encoding == TTextEncoding::Windows1252) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            offsets[k] = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(chars[k], 0, static_cast<std::int64_t>(text.size())));
         }
-        offsets[k] = at;  // the end of the text where it has fewer; 0 for none or less
+        return offsets;
     }
+    // The positions in ascending order (a move asks for four of them per row), all found in
+    // one walk over the characters: 0 for none or less, the end beyond the last.
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
+    std::size_t k = 0;
+    while (k < 4 && chars[order[k]] <= 0) offsets[order[k++]] = 0;
+    const TClusterTables& tables = ClusterTables();
+    const std::size_t n = text.size();
+    std::int64_t passed = 0;
+    // A free code point is a character by itself where a free one follows it.
+    std::size_t length = n > 0 && k < 4 ? tables.FreeLength(text, 0) : 0;
+    for (std::size_t i = 0; i < n && k < 4;) {
+        std::size_t end = i + length;
+        if (length == 0 || (end < n && (length = tables.FreeLength(text, end)) == 0)) {
+            end = Utf8ClusterEndByRules(text, i);
+            length = end < n ? tables.FreeLength(text, end) : 0;
+        }
+        ++passed;
+        while (k < 4 && chars[order[k]] == passed) offsets[order[k++]] = end;
+        i = end;
+    }
+    while (k < 4) offsets[order[k++]] = n;
     return offsets;
 }
 
