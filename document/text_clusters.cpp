@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <climits>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -45,9 +44,9 @@ bool EightAsciiChars(std::string_view s, std::size_t i) {
 
 /// The code points that join the consonants of an Indic script into one character (an
 /// aksara): consonants, the virama that links two of them, and the marks that may stand
-/// between. Unicode's
-/// own rules break before the second consonant; ICU's, which the user sees the text by,
-/// do not: «क्षि» is one character. The sets come from ICU's character properties.
+/// between. utf8proc's rules (Unicode 15.0) break before the second consonant; ICU's do
+/// not, nor do Unicode's own since 15.1: «क्षि» is one character. The sets come from ICU's
+/// character properties.
 class TConjuncts {
   public:
     TConjuncts()
@@ -225,7 +224,7 @@ namespace {
     // Unicode's rules look back past the pair only for emoji joined by a zero-width joiner
     // and for pairs of regional indicators; the state carries that from pair to pair, and
     // may start afresh after a break. A consonant, then a virama and marks, link the next
-    // consonant: `link` tells how far such a sequence has come (kStart: not looked at yet,
+    // consonant: `link` tells how far such a sequence has come (Start: not looked at yet,
     // the character has one code point so far).
     utf8proc_int32_t state = 0;
     enum class Link : std::uint8_t { Start, None, Consonant, Virama };
