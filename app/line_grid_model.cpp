@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "document/text_clusters.h"
 #include "document/text_encoding.h"
 
 namespace stravo {
@@ -19,12 +20,12 @@ int ShowableRows(std::uint32_t lineCount) {
 QString Decode(std::string_view text, TTextEncoding encoding) {
     const bool cut = text.size() > TLineGridModel::kMaxShownBytes;
     if (encoding == TTextEncoding::Utf8) {
-        // Cut before the first character that does not fit whole.
+        // Cut before the first character (the whole cluster) that does not fit.
         std::size_t end = text.size();
         if (cut) {
             end = 0;
             for (;;) {
-                const std::size_t next = end + Utf8CharLength(text.data() + end, text.size() - end);
+                const std::size_t next = Utf8ClusterEnd(text, end);
                 if (next > TLineGridModel::kMaxShownBytes) break;
                 end = next;
             }

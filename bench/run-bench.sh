@@ -173,6 +173,8 @@ row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(wh
 paired_row "utf-8: replace ab, 1252" 1.3 utf-8 windows-1252 replace replace ab XY
 paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
 paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
+# Unicode's full upper case, beside sed's in a UTF-8 locale.
+row "utf-8: upper case" "$(u8_step utf-8 upper upper)" "$(whole "LC_ALL=C.UTF-8 sed 's/.*/\\U&/' $u8 > $work/ref")" 0.3
 row "utf-8: convert 1252 (iconv)" "$(input=$western encoding=windows-1252 stravo_step convert convert utf-8)" "$(whole "iconv -f WINDOWS-1252 -t UTF-8 $western > $work/ref")" 0.5
 
 # The UTF-16 file beside the UTF-8 one it was made from; the saves write a file.

@@ -399,22 +399,6 @@ bool IsWellFormedUtf8(std::string_view text) {
     }
 }
 
-std::size_t Utf8CharCount(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        i += Utf8CharLength(text.data() + i, text.size() - i);
-    }
-    return count;
-}
-
-std::size_t Utf8Advance(std::string_view text, std::size_t from, std::size_t chars) {
-    std::size_t i = from;
-    for (; chars > 0 && i < text.size(); --chars) {
-        i += Utf8CharLength(text.data() + i, text.size() - i);
-    }
-    return std::min(i, text.size());
-}
-
 char32_t SimpleUpperBeyondAscii(char32_t c) {
     if (c >= kInvalidByteBase) return c;
     return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));

@@ -97,13 +97,6 @@ bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end);
 /// IsWellFormedUtf8UpToZero as a processor without AVX2 runs it.
 bool IsWellFormedUtf8UpToZeroPortably(std::string_view text, std::size_t& end);
 
-/// The number of characters of UTF-8 `text`.
-std::size_t Utf8CharCount(std::string_view text);
-
-/// The byte offset of the character `chars` characters after the one at byte `from`, or the
-/// text's size when it has fewer.
-std::size_t Utf8Advance(std::string_view text, std::size_t from, std::size_t chars);
-
 char32_t SimpleUpperBeyondAscii(char32_t c);
 
 /// Unicode's simple upper-case mapping of a character; itself when it has none, and an

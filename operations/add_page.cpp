@@ -7,6 +7,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "document/text_clusters.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 
@@ -37,17 +38,17 @@ std::size_t InsertionPoint(const TPlacement& place, std::string_view line) {
         case PlaceMode::AtPosition:
             break;
     }
-    // The text goes after the first p bytes: SubText(line, 1, p), then the rest from p + 1.
+    // The text goes after the first p characters: SubText(line, 1, p), then the rest.
     if (place.position <= 0) return 0;
     if (place.encoding == TTextEncoding::Utf8) {
-        return CharOffset(line, place.position, place.encoding);
+        return Utf8SkipClusters(line, 0, static_cast<std::uint64_t>(place.position));
     }
     return std::min(static_cast<std::size_t>(place.position), lineLength);
 }
 
 std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,
-                         std::string_view positionField) {
-    const TPlacement place = ReadPlacement(mode, positionField);
+                         std::string_view positionField, TTextEncoding encoding) {
+    const TPlacement place = ReadPlacement(mode, positionField, encoding);
     return WriteToString([&](TextSink& out) { InsertByMode(line, text, place, out); });
 }
 
@@ -180,7 +181,7 @@ void AddSerialNumber(TLineList& list, std::string_view startField, std::string_v
         const std::int64_t start = ReadNumberField(startField);
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         // Only the mask's length counts, in characters, never what they are.
-        const auto digits = static_cast<std::size_t>(TextLength(mask, list.Encoding()));
+        const std::size_t digits = CharCount(mask, list.Encoding());
         return [start, place, digits](std::string_view line, std::uint32_t index, TextSink& out) {
             WritePlaced(line, place, out, [&](TextSink& sink) {
                 AppendSerialNumber(start + std::int64_t{index}, digits, sink);

@@ -25,8 +25,7 @@ struct TPlacement {
 
 /// Reads the position field with ReadNumberField, but only for AtPosition; otherwise the
 /// field is not looked at. Throws TConvertError for an AtPosition field that does not parse.
-TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField,
-                         TTextEncoding encoding = TTextEncoding::Windows1252);
+TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField, TTextEncoding encoding);
 
 /// How many leading bytes of `line` (whole characters) stay in front of the inserted text.
 std::size_t InsertionPoint(const TPlacement& place, std::string_view line);
@@ -56,7 +55,7 @@ inline void InsertByMode(std::string_view line, std::string_view text, const TPl
 /// `positionField` only for AtPosition; p of 0 or less means in front, p beyond the line
 /// means at the end). Throws TConvertError for an AtPosition field that does not parse.
 std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,
-                         std::string_view positionField);
+                         std::string_view positionField, TTextEncoding encoding);
 
 /// Appends `number` in decimal, zero-padded to `digits` digits (over 32 counts as 0), a
 /// minus sign in front of the padding; never cut.
@@ -117,7 +116,8 @@ std::string FormatDateStamp(const TDateTime& moment, std::string_view format);
 void AddCharacters(TLineList& list, std::string_view text, PlaceMode mode,
                    std::string_view positionField);
 
-/// "Add Serial Number:": start + the row's Index, padded to the mask's length, placed into
+/// "Add Serial Number:": start + the row's Index, padded to the mask's length in characters,
+/// placed into
 /// every row's NewLine. Throws TConvertError (no row changed) for a field that does not parse.
 void AddSerialNumber(TLineList& list, std::string_view startField, std::string_view mask,
                      PlaceMode mode, std::string_view positionField);

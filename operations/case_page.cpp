@@ -3,28 +3,47 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/text_clusters.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {
 
 void LowerCase(TLineList& list) {
+    if (list.Encoding() == TTextEncoding::Utf8) {
+        ApplyToAllLines(list, [] {
+            return
+                [](std::string_view s, std::uint32_t, TextSink& out) { AppendUtf8Lower(s, out); };
+        });
+        return;
+    }
     ApplyToAllLines(list, [] {
         return [](std::string_view s, std::uint32_t, TextSink& out) { AppendLowerAscii(s, out); };
     });
 }
 
 void UpperCase(TLineList& list) {
+    if (list.Encoding() == TTextEncoding::Utf8) {
+        ApplyToAllLines(list, [] {
+            return
+                [](std::string_view s, std::uint32_t, TextSink& out) { AppendUtf8Upper(s, out); };
+        });
+        return;
+    }
     ApplyToAllLines(list, [] {
         return [](std::string_view s, std::uint32_t, TextSink& out) { AppendUpperAscii(s, out); };
     });
 }
 
 void TitleCase(TLineList& list) {
-    ApplyToAllLines(list, [] {
-        return [](std::string_view s, std::uint32_t, TextSink& out) {
+    ApplyToAllLines(list, [&list] {
+        return [encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
             if (IsBlankText(s)) {
                 out.Append(s);
+                return;
+            }
+            if (encoding == TTextEncoding::Utf8) {
+                AppendUtf8Title(s, out);
                 return;
             }
             // Only the line's very first byte may become a capital, even when it is a space.

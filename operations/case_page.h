@@ -4,12 +4,16 @@
 
 namespace stravo {
 
-/// "Lower Case": 'A'..'Z' to 'a'..'z' in every NewLine; every other byte stays.
+// In Windows-1252 the commands change the ASCII letters only. In UTF-8 they use Unicode's
+// full case mappings of the root locale, which may make a text longer («ß» becomes «SS»);
+// bytes outside every well-formed sequence stay as they are.
+
+/// "Lower Case": every NewLine in lower case ('A'..'Z' to 'a'..'z' in Windows-1252).
 void LowerCase(TLineList& list);
-/// "Upper Case": 'a'..'z' to 'A'..'Z' in every NewLine; every other byte stays.
+/// "Upper Case": every NewLine in upper case ('a'..'z' to 'A'..'Z' in Windows-1252).
 void UpperCase(TLineList& list);
-/// "Title Case": the first byte of each non-blank NewLine in ASCII upper case, the rest in
-/// ASCII lower case; blank rows stay.
+/// "Title Case": the first character of each non-blank NewLine in title case (ASCII upper
+/// case in Windows-1252), even when it is a space, the rest in lower case; blank rows stay.
 void TitleCase(TLineList& list);
 
 }  // namespace stravo

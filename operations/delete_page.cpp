@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "document/text_clusters.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 
@@ -34,7 +35,8 @@ void RemoveLast(TLineList& list, std::string_view nField) {
     ApplyToAllLines(list, [nField, &list] {
         const std::int64_t n = ReadNumberField(nField);
         return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
-            out.Append(SubText(s, 1, TextLength(s, encoding) - n, encoding));
+            out.Append(
+                SubText(s, 1, static_cast<std::int64_t>(CharCount(s, encoding)) - n, encoding));
         };
     });
 }
@@ -63,20 +65,19 @@ void RemoveFromMarker(TLineList& list, std::string_view marker) {
     ApplyToAllLines(list, [marker, &list] {
         return
             [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
-                const std::int64_t k = FindText(marker, s, encoding);
-                out.Append(k > 0 ? SubText(s, 1, k - 1, encoding) : s);
+                const std::size_t at = FindTextAt(marker, s, encoding);
+                out.Append(at != std::string_view::npos ? s.substr(0, at) : s);
             };
     });
 }
 
 void RemoveToMarker(TLineList& list, std::string_view marker) {
     ApplyToAllLines(list, [marker, &list] {
-        const TTextEncoding encoding = list.Encoding();
-        return [marker, encoding, markerLength = TextLength(marker, encoding)](
-                   std::string_view s, std::uint32_t, TextSink& out) {
-            const std::int64_t k = FindText(marker, s, encoding);
-            out.Append(k > 0 ? SubText(s, k + markerLength, Length(s), encoding) : s);
-        };
+        return
+            [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+                const std::size_t at = FindTextAt(marker, s, encoding);
+                out.Append(at != std::string_view::npos ? s.substr(at + marker.size()) : s);
+            };
     });
 }
 

@@ -11,9 +11,10 @@ inline constexpr std::string_view DigitSet = "0123456789";
 /// The characters "Remove All Symbol:" removes, repeats included (they change nothing).
 inline constexpr std::string_view SymbolSet = "().-~:,[]{}-+-@#$%^&*()!`|<>?/ __ ";
 
-/// "Remove First:": drops the first n bytes of every NewLine; `nField` is the field's text.
+/// "Remove First:": drops the first n characters of every NewLine; `nField` is the field's
+/// text.
 void RemoveFirst(TLineList& list, std::string_view nField);
-/// "Remove Last:": drops the last n bytes of every NewLine.
+/// "Remove Last:": drops the last n characters of every NewLine.
 void RemoveLast(TLineList& list, std::string_view nField);
 /// "Remove From: ... To": keeps what lies before position From and after position To.
 void RemoveRange(TLineList& list, std::string_view fromField, std::string_view toField);

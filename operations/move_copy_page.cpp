@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/text_clusters.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 
@@ -62,8 +63,8 @@ void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& 
     if (place.encoding == TTextEncoding::Utf8 &&
         !IsAsciiUpTo(s, std::max({from - 1 + count, std::int64_t{range.to}, at}))) {
         // The characters walked once, for every position the move needs.
-        const auto offsets =
-            Utf8Offsets(s, {from - 1, from - 1 + count, std::int64_t{range.to}, at});
+        const auto offsets = CharOffsets(
+            s, {from - 1, from - 1 + count, std::int64_t{range.to}, at}, TTextEncoding::Utf8);
         removeBegin = offsets[0];
         if (count <= 0 || removeBegin >= s.size()) {
             out.Append(s);  // no piece
@@ -76,7 +77,7 @@ void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& 
                                                   : offsets[3];
     } else {
         // Bytes, or UTF-8 whose bytes are ASCII as far as the move looks.
-        const std::string_view piece = SourcePiece(s, range);
+        const std::string_view piece = SourcePiece(s, range, TTextEncoding::Windows1252);
         if (piece.empty()) {
             out.Append(s);
             return;

@@ -20,8 +20,7 @@ TSourceRange ReadSourceRange(std::string_view fromField, std::string_view toFiel
 
 /// The piece that Copy and Move take from `s`: SubText(s, From, To - From + 1), the count
 /// formed exactly.
-std::string_view SourcePiece(std::string_view s, const TSourceRange& range,
-                             TTextEncoding encoding = TTextEncoding::Windows1252);
+std::string_view SourcePiece(std::string_view s, const TSourceRange& range, TTextEncoding encoding);
 
 /// "Copy" on one line: `s` with its piece placed as `place` says, into `out`.
 void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& place,

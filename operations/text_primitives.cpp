@@ -44,126 +44,37 @@ int HexDigit(char c) {
 
 namespace {
 
-/// The byte offset `chars` characters after byte `from` of UTF-8 `s`, at most its size;
-/// eight ASCII bytes at a time where it can.
-std::size_t Utf8Skip(std::string_view s, std::size_t from, std::uint64_t chars) {
-    std::size_t i = from;
-    const std::size_t n = s.size();
-    if (std::endian::native == std::endian::little && chars < 8 && i + 8 <= n) {
-        // A few characters, most often ASCII bytes: one look at the next eight.
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        const std::uint64_t first = (std::uint64_t{1} << (8 * chars)) - 1;
-        if ((word & first & 0x8080808080808080ull) == 0) return i + chars;
-    }
-    while (chars > 0 && i < n) {
-        if (chars >= 8 && i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, s.data() + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                chars -= 8;
-                continue;
-            }
-        }
-        i += Utf8CharLength(s.data() + i, n - i);
-        --chars;
-    }
-    return i;
-}
-
 std::string_view SubTextUtf8(std::string_view s, std::int64_t from, std::int64_t count) {
     if (s.empty() || count < 0) return {};
     if (from < 1) from = 1;
-    const std::size_t begin = Utf8Skip(s, 0, static_cast<std::uint64_t>(from - 1));
+    const std::size_t begin = Utf8SkipClusters(s, 0, static_cast<std::uint64_t>(from - 1));
     if (begin >= s.size()) return {};
     // No more characters than bytes are left: a count of them reaches the end unwalked.
     const std::size_t end = static_cast<std::uint64_t>(count) >= s.size() - begin
                                 ? s.size()
-                                : Utf8Skip(s, begin, static_cast<std::uint64_t>(count));
+                                : Utf8SkipClusters(s, begin, static_cast<std::uint64_t>(count));
     return s.substr(begin, end - begin);
 }
 
-std::int64_t FindTextUtf8(std::string_view pattern, std::string_view s) {
-    // The first byte match that starts and ends at the boundaries of the text's characters;
-    // one walk over the characters counts them on the way.
+std::size_t FindTextUtf8(std::string_view pattern, std::string_view s) {
+    // The first byte match that starts and ends at code points' boundaries; one walk over
+    // the code points finds where they start on the way.
     std::size_t walked = 0;
-    std::int64_t chars = 0;
+    const auto boundaryFrom = [&s](std::size_t at) {
+        return at + Utf8CharLength(s.data() + at, s.size() - at);
+    };
     for (std::size_t at = s.find(pattern); at != std::string_view::npos;
          at = s.find(pattern, at + 1)) {
-        while (walked < at) {
-            walked = Utf8Skip(s, walked, 1);
-            ++chars;
-        }
+        while (walked < at) walked = boundaryFrom(walked);
         if (walked != at) continue;
         std::size_t end = at;
-        while (end < at + pattern.size()) end = Utf8Skip(s, end, 1);
-        if (end == at + pattern.size()) return chars + 1;
+        while (end < at + pattern.size()) end = boundaryFrom(end);
+        if (end == at + pattern.size()) return at;
     }
-    return 0;
+    return std::string_view::npos;
 }
 
 }  // namespace
-
-std::int64_t TextLength(std::string_view s, TTextEncoding encoding) {
-    if (encoding == TTextEncoding::Windows1252) return static_cast<std::int64_t>(s.size());
-    std::int64_t chars = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) break;
-    }
-    chars = static_cast<std::int64_t>(i);
-    while (i < s.size()) {
-        i += Utf8CharLength(s.data() + i, s.size() - i);
-        ++chars;
-    }
-    return chars;
-}
-
-std::array<std::size_t, 4> Utf8Offsets(std::string_view s,
-                                       const std::array<std::int64_t, 4>& chars) {
-    // Walk to the positions in ascending order, once: a move asks for four of them per row.
-    std::array<std::size_t, 4> order = {0, 1, 2, 3};
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
-            std::swap(order[j], order[j - 1]);
-        }
-    }
-    std::array<std::size_t, 4> offsets{};
-    std::size_t i = 0;
-    std::int64_t walked = 0;
-    for (const std::size_t k : order) {
-        for (; walked < chars[k] && i < s.size(); ++walked) {
-            i += Utf8CharLength(s.data() + i, s.size() - i);
-        }
-        offsets[k] = i;  // the end of s where it has fewer characters; 0 for none or less
-    }
-    return offsets;
-}
-
-bool IsAsciiUpTo(std::string_view s, std::int64_t chars) {
-    const std::size_t n = chars <= 0 ? 0 : std::min(static_cast<std::size_t>(chars), s.size());
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, s.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) return false;
-    }
-    for (; i < n; ++i) {
-        if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-    }
-    return true;
-}
-
-std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding) {
-    if (chars <= 0) return 0;
-    if (encoding == TTextEncoding::Windows1252) {
-        return std::min(static_cast<std::size_t>(chars), s.size());
-    }
-    return Utf8Skip(s, 0, static_cast<std::uint64_t>(chars));
-}
 
 std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count,
                          TTextEncoding encoding) {
@@ -177,11 +88,29 @@ std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t cou
                     static_cast<std::size_t>(std::min(count, available)));
 }
 
-std::int64_t FindText(std::string_view pattern, std::string_view s, TTextEncoding encoding) {
-    if (pattern.empty() || s.empty()) return 0;
+bool MayJoinCodePoints(std::string_view s) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+#ifdef __SSE2__
+    // A byte b is 0xCC or more where the unsigned maximum of b and 0xCC is b.
+    const __m128i least = _mm_set1_epi8(static_cast<char>(0xCC));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, least), bytes)) != 0) {
+            return true;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (Byte(s[i]) >= 0xCC) return true;
+    }
+    return false;
+}
+
+std::size_t FindTextAt(std::string_view pattern, std::string_view s, TTextEncoding encoding) {
+    if (pattern.empty() || s.empty()) return std::string_view::npos;
     if (encoding == TTextEncoding::Utf8) return FindTextUtf8(pattern, s);
-    const std::size_t at = s.find(pattern);
-    return at == std::string_view::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+    return s.find(pattern);
 }
 
 TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view replacement,
@@ -278,11 +207,14 @@ std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
 TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replacement,
                                    TTextEncoding encoding)
     : set_(set), replacement_(replacement) {
-    // Where only ASCII characters can match, characters and bytes are replaced alike: no
-    // character beyond ASCII, of the line or of the replacement, matches the set.
-    if (encoding == TTextEncoding::Utf8 && !MatchesAsciiOnly(set)) {
+    if (encoding == TTextEncoding::Utf8) {
         utf8_ = std::make_shared<const TUtf8CharSetReplacer>(set, replacement);
-        return;
+        // Where only ASCII characters can match, characters and bytes are replaced alike in
+        // a line whose code points are characters by themselves: no character beyond ASCII,
+        // of the line or of the replacement, matches the set. A CR or LF in the set might
+        // be half of a character CR LF.
+        utf8Always_ = !MatchesAsciiOnly(set) || set.find_first_of("\r\n") != std::string_view::npos;
+        if (utf8Always_) return;
     }
     expansionOf_.fill(kNone);
     // A byte of the line is replaced in the first pass whose set byte matches it; what the
@@ -350,7 +282,7 @@ void TCharSetReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
         }
     }
     if (sequential_) {
-        out.Append(ReplaceEachCharSequential(s, set_, replacement_));
+        out.Append(ReplaceEachCharSequential(s, set_, replacement_, TTextEncoding::Windows1252));
         return;
     }
     if (byteMap_) {
@@ -386,87 +318,35 @@ std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
                                       std::string_view replacement, TTextEncoding encoding) {
     if (encoding == TTextEncoding::Utf8) {
         // Each pass over the characters the text had as the call started.
-        std::vector<char32_t> text = Utf8Chars(s);
-        const std::vector<char32_t> inserted = Utf8Chars(replacement);
-        for (const char32_t setChar : Utf8Chars(set)) {
-            std::vector<char32_t> next;
-            for (const char32_t c : text) {
-                if (SimpleUpper(c) == SimpleUpper(setChar)) {
+        const auto upper = [](std::u32string c) {
+            for (char32_t& code : c) code = SimpleUpper(code);
+            return c;
+        };
+        std::vector<std::u32string> text = Utf8Clusters(s);
+        const std::vector<std::u32string> inserted = Utf8Clusters(replacement);
+        for (const std::u32string& setChar : Utf8Clusters(set)) {
+            std::vector<std::u32string> next;
+            for (std::u32string& c : text) {
+                if (upper(c) == upper(setChar)) {
                     next.insert(next.end(), inserted.begin(), inserted.end());
                 } else {
-                    next.push_back(c);
+                    next.push_back(std::move(c));
                 }
             }
             text = std::move(next);
         }
         std::string result;
-        for (const char32_t c : text) AppendUtf8(c, result);
+        for (const std::u32string& c : text) {
+            for (const char32_t code : c) AppendUtf8(code, result);
+        }
         return result;
     }
     std::string result(s);
-    for (char c : set) result = ReplaceAllNoCase(result, std::string_view(&c, 1), replacement);
+    for (char c : set) {
+        result = ReplaceAllNoCase(result, std::string_view(&c, 1), replacement, encoding);
+    }
     return result;
 }
-
-namespace {
-
-/// Flips bit 0x20 of every byte from `first` to `last`, eight bytes at a time: the letters
-/// a-z and A-Z differ only in that bit.
-void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
-    const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
-    // One word of eight bytes from `from` to `to`: the high bit of each byte marks a byte from
-    // `first` to `last` (an ASCII byte), and bit 0x20 of those bytes is flipped.
-    auto flipWord = [&](const char* from, char* to) {
-        std::uint64_t word;
-        std::memcpy(&word, from, 8);
-        const std::uint64_t low7 = word & ~kHigh;
-        const std::uint64_t inRange =
-            (low7 + belowFirst) & ~(low7 + belowAfterLast) & ~word & kHigh;
-        word ^= inRange >> 2;
-        std::memcpy(to, &word, 8);
-    };
-    char* const p = out.Extend(s.size());
-    const char* const from = s.data();
-    const std::size_t n = s.size();
-    // The last, partial block is done as a whole block ending at the text's end: it overlaps
-    // the block before it, but reads only the untouched source, so it writes the same bytes.
-#ifdef __SSE2__
-    if (n >= 16) {
-        // Signed comparison leaves the bytes from 128 up out by itself.
-        const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
-        const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
-        const __m128i flip = _mm_set1_epi8(0x20);
-        auto flipBlock = [&](std::size_t at) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-            const __m128i inRange =
-                _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
-                             _mm_xor_si128(bytes, _mm_and_si128(inRange, flip)));
-        };
-        for (std::size_t at = 0; at + 16 <= n; at += 16) flipBlock(at);
-        if (n % 16 != 0) flipBlock(n - 16);
-        return;
-    }
-#endif
-    if (n >= 8) {
-        for (std::size_t at = 0; at + 8 <= n; at += 8) flipWord(from + at, p + at);
-        if (n % 8 != 0) flipWord(from + n - 8, p + n - 8);
-        return;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = from[i];
-        p[i] = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
-    }
-}
-
-}  // namespace
-
-void AppendUpperAscii(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'a', 'z', out); }
-
-void AppendLowerAscii(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'A', 'Z', out); }
 
 std::string UpperAscii(std::string_view s) {
     return WriteToString([&](TextSink& out) { AppendUpperAscii(s, out); });

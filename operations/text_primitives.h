@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text_clusters.h"
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 #include "operations/utf8_replacers.h"
@@ -38,53 +39,40 @@ inline constexpr std::int64_t kToEnd = 2147483647;
 /// `from` past the end or a negative `count` gives the empty text. Arguments are 64-bit so
 /// that callers can form sums and differences of 32-bit field values exactly.
 std::string_view SubText(std::string_view s, std::int64_t from, std::int64_t count,
-                         TTextEncoding encoding = TTextEncoding::Windows1252);
+                         TTextEncoding encoding);
 
-/// Position (from 1, in characters) of the first exact occurrence of `pattern` in `s`, byte
-/// for byte and made of whole characters; 0 for none or for an empty pattern or text.
-std::int64_t FindText(std::string_view pattern, std::string_view s,
-                      TTextEncoding encoding = TTextEncoding::Windows1252);
-
-/// The length of `s` in characters.
-std::int64_t TextLength(std::string_view s, TTextEncoding encoding);
-
-/// True when the first `chars` bytes of `s` (all of them, if it has fewer) are ASCII: up to
-/// there, positions count alike in bytes and in UTF-8 characters.
-bool IsAsciiUpTo(std::string_view s, std::int64_t chars);
-
-/// The byte offsets after the first chars[k] characters of UTF-8 `s` (0 for none or fewer,
-/// its size beyond its end), in one walk.
-std::array<std::size_t, 4> Utf8Offsets(std::string_view s,
-                                       const std::array<std::int64_t, 4>& chars);
-
-/// The byte offset after the first `chars` characters of `s` (none for 0 or less), at most
-/// its size.
-std::size_t CharOffset(std::string_view s, std::int64_t chars, TTextEncoding encoding);
+/// The byte offset of the first exact occurrence of `pattern` in `s`, byte for byte; npos
+/// for none, or for an empty pattern or text. In UTF-8 an occurrence starts and ends where
+/// code points do, but it may start or end within a character: a search for «e» finds the
+/// e of an «é» written with a combining accent.
+std::size_t FindTextAt(std::string_view pattern, std::string_view s, TTextEncoding encoding);
 
 /// Every occurrence of `pattern` in `s`, letter case ignored (by the code page's upper case in
-/// Windows-1252, by characters' simple upper case in UTF-8), replaced by `replacement`: left
-/// to right, never overlapping, the inserted text never searched again.
+/// Windows-1252, by code points' simple upper case in UTF-8, where an occurrence may be part
+/// of a character), replaced by `replacement`: left to right, never overlapping, the inserted
+/// text never searched again.
 std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
-                             std::string_view replacement,
-                             TTextEncoding encoding = TTextEncoding::Windows1252);
+                             std::string_view replacement, TTextEncoding encoding);
 
 /// ReplaceAllNoCase for each character of `set` in turn, each pass acting on the result of
-/// the one before, inserted texts included (in UTF-8 the characters are those of the text as
-/// the call starts and of the replacement).
+/// the one before, inserted texts included. In UTF-8 the characters are whole characters of
+/// the text as the call starts and of the replacement: a set «e» leaves the e of an «é»
+/// written with a combining accent alone, and a set holding that «é» replaces only it. Two
+/// characters match when they have as many code points and each pair has the same simple
+/// upper case.
 std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement,
-                            TTextEncoding encoding = TTextEncoding::Windows1252);
+                            TTextEncoding encoding);
 
 /// ReplaceEachChar done literally, one pass per character of the set. The reference form.
 std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
-                                      std::string_view replacement,
-                                      TTextEncoding encoding = TTextEncoding::Windows1252);
+                                      std::string_view replacement, TTextEncoding encoding);
 
 /// 'a'..'z' to 'A'..'Z'; every other byte unchanged.
 std::string UpperAscii(std::string_view s);
 /// 'A'..'Z' to 'a'..'z'; every other byte unchanged.
 std::string LowerAscii(std::string_view s);
-void AppendUpperAscii(std::string_view s, TextSink& out);
-void AppendLowerAscii(std::string_view s, TextSink& out);
+inline void AppendUpperAscii(std::string_view s, TextSink& out) { AppendAsciiUpper(s, out); }
+inline void AppendLowerAscii(std::string_view s, TextSink& out) { AppendAsciiLower(s, out); }
 
 /// True when `s` is empty or holds only bytes 0..32.
 bool IsBlankText(std::string_view s);
@@ -99,8 +87,7 @@ std::int32_t ReadNumberField(std::string_view text);
 /// kMaxTextBytes.
 class TNoCaseReplacer {
   public:
-    TNoCaseReplacer(std::string_view pattern, std::string_view replacement,
-                    TTextEncoding encoding = TTextEncoding::Windows1252);
+    TNoCaseReplacer(std::string_view pattern, std::string_view replacement, TTextEncoding encoding);
     void Apply(std::string_view s, TextSink& out) const {
         if (utf8_) {
             utf8_->Apply(s, out);
@@ -128,16 +115,19 @@ class TNoCaseReplacer {
     std::shared_ptr<const TUtf8NoCaseReplacer> utf8_;
 };
 
+/// True when UTF-8 `s` holds a byte from 0xCC up: without one, every code point of it is
+/// below U+0300 or a stray byte, and each is a character by itself (CR LF aside).
+bool MayJoinCodePoints(std::string_view s);
+
 /// ReplaceEachChar prepared once for many lines, done in one pass over each line: every byte
 /// is replaced by what the sequential passes would finally make of it. Where that would be
 /// too large to prepare, it falls back to the sequential form. Since every pass may multiply
 /// the text, the result's size is worked out first: over kMaxTextBytes throws TTextTooLarge.
 class TCharSetReplacer {
   public:
-    TCharSetReplacer(std::string_view set, std::string_view replacement,
-                     TTextEncoding encoding = TTextEncoding::Windows1252);
+    TCharSetReplacer(std::string_view set, std::string_view replacement, TTextEncoding encoding);
     void Apply(std::string_view s, TextSink& out) const {
-        if (utf8_) {
+        if (utf8_ && (utf8Always_ || MayJoinCodePoints(s))) {
             utf8_->Apply(s, out);
             return;
         }
@@ -146,8 +136,10 @@ class TCharSetReplacer {
 
   private:
     void ApplyToBytes(std::string_view s, TextSink& out) const;
-    // UTF-8 text whose set may match characters beyond ASCII; otherwise the bytes do.
+    // The characters of UTF-8 text. Where the set matches only ASCII characters, the bytes
+    // of a line in which every code point is a character by itself are replaced alike.
     std::shared_ptr<const TUtf8CharSetReplacer> utf8_;
+    bool utf8Always_ = false;
     std::string set_;
     std::string replacement_;
     bool sequential_ = false;

@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "document/text_clusters.h"
 #include "document/text_encoding.h"
 #include "operations/text_primitives.h"
 
@@ -23,48 +24,19 @@ constexpr std::uint64_t kSizeCeiling = std::uint64_t{1} << 62;
                         " bytes");
 }
 
-std::size_t ByteLength(char32_t c) {
-    if (c < 0x80 || c >= kInvalidByteBase) return 1;
-    return c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
 unsigned char FirstByte(char32_t c) {
     std::string bytes;
     AppendUtf8(c, bytes);
     return static_cast<unsigned char>(bytes[0]);
 }
 
-/// The character at `at` and its length.
-struct TChar {
-    char32_t value;
-    std::size_t length;
-};
-
-inline TChar CharAt(std::string_view s, std::size_t at) {
-    const auto b = static_cast<unsigned char>(s[at]);
-    if (b < 0x80) return {b, 1};
-    const std::size_t length = Utf8CharLength(s.data() + at, s.size() - at);
-    return {Utf8CharAt(s.data() + at, length), length};
-}
-
 }  // namespace
-
-std::vector<char32_t> Utf8Chars(std::string_view text) {
-    std::vector<char32_t> chars;
-    chars.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const TChar c = CharAt(text, i);
-        chars.push_back(c.value);
-        i += c.length;
-    }
-    return chars;
-}
 
 // ---- TUtf8NoCaseReplacer ----
 
 TUtf8NoCaseReplacer::TUtf8NoCaseReplacer(std::string_view pattern, std::string_view replacement)
     : replacement_(replacement) {
-    for (const char32_t c : Utf8Chars(pattern)) upperPattern_.push_back(SimpleUpper(c));
+    for (const char32_t c : Utf8CodePoints(pattern)) upperPattern_.push_back(SimpleUpper(c));
     if (upperPattern_.empty()) return;
     const char32_t first = upperPattern_[0];
     if (first >= kInvalidByteBase) {
@@ -85,7 +57,7 @@ std::size_t TUtf8NoCaseReplacer::MatchAt(std::string_view s, std::size_t at) con
     std::size_t q = at;
     for (const char32_t want : upperPattern_) {
         if (q >= s.size()) return 0;
-        const TChar c = CharAt(s, q);
+        const TCodePoint c = Utf8CodePointAt(s, q);
         if (SimpleUpper(c.value) != want) return 0;
         q += c.length;
     }
@@ -160,35 +132,50 @@ void TUtf8NoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
 
 // ---- TUtf8CharSetReplacer ----
 
+std::vector<TUtf8CharSetReplacer::TChar> TUtf8CharSetReplacer::Chars(std::string_view text) {
+    std::vector<TChar> chars;
+    for (std::u32string& c : Utf8Clusters(text)) {
+        TChar& added = chars.emplace_back();
+        for (const char32_t code : c) AppendUtf8(code, added.bytes);
+        for (char32_t& code : c) code = SimpleUpper(code);
+        added.key = std::move(c);
+    }
+    return chars;
+}
+
 TUtf8CharSetReplacer::TUtf8CharSetReplacer(std::string_view set, std::string_view replacement)
-    : set_(Utf8Chars(set)), replacement_(Utf8Chars(replacement)) {
+    : set_(Chars(set)), replacement_(Chars(replacement)) {
     // A character of the line is replaced in the first pass whose set character matches it;
     // what the later passes then do to the replacement depends only on that pass's position
     // i. expansion[i] is that final text, built from the last pass back to the first.
     const std::size_t m = set_.size();
-    std::unordered_map<char32_t, std::int32_t> nextPassOf;
-    const auto passAfter = [&nextPassOf](char32_t c) {
-        const auto it = nextPassOf.find(SimpleUpper(c));
+    std::unordered_map<TKey, std::int32_t> nextPassOf;
+    const auto passAfter = [&nextPassOf](const TChar& c) {
+        const auto it = nextPassOf.find(c.key);
         return it == nextPassOf.end() ? kNone : it->second;
     };
     std::vector<std::uint64_t> size(m);
     std::uint64_t total = 0;
     for (std::size_t i = m; i-- > 0;) {
         std::uint64_t n = 0;
-        for (const char32_t r : replacement_) {
+        for (const TChar& r : replacement_) {
             const std::int32_t k = passAfter(r);
-            n += k == kNone ? ByteLength(r) : size[static_cast<std::size_t>(k)];
+            n += k == kNone ? r.bytes.size() : size[static_cast<std::size_t>(k)];
             n = std::min(n, kSizeCeiling);
         }
         size[i] = n;
         total = std::min(total + n, kSizeCeiling);
-        nextPassOf[SimpleUpper(set_[i])] = static_cast<std::int32_t>(i);
+        nextPassOf[set_[i].key] = static_cast<std::int32_t>(i);
     }
-    passOfUpper_ = nextPassOf;
-    for (char32_t b = 0; b < 128; ++b) asciiPass_[b] = PassOf(b);
-    for (const auto& [upper, pass] : passOfUpper_) {
-        for (const char32_t c : CharsWithUpper(upper)) {
-            if (c >= 0x80) leadMayMatch_[FirstByte(c)] = true;
+    passOfKey_ = nextPassOf;
+    for (char32_t b = 0; b < 128; ++b) {
+        const auto it = passOfKey_.find(TKey(1, SimpleUpper(b)));
+        asciiPass_[b] = it == passOfKey_.end() ? kNone : it->second;
+    }
+    for (const auto& [key, pass] : passOfKey_) {
+        // A longer character, or one beyond ASCII, may match where its first code point does.
+        for (const char32_t c : CharsWithUpper(key[0])) {
+            if (c >= 0x80 || key.size() > 1) leadMayMatch_[FirstByte(c)] = true;
         }
     }
     if (total > kExpansionBudget) {
@@ -200,21 +187,23 @@ TUtf8CharSetReplacer::TUtf8CharSetReplacer(std::string_view set, std::string_vie
     for (std::size_t i = m; i-- > 0;) {
         std::string& e = expansions_[i];
         e.reserve(size[i]);
-        for (const char32_t r : replacement_) {
+        for (const TChar& r : replacement_) {
             const std::int32_t k = passAfter(r);
-            if (k == kNone) {
-                AppendUtf8(r, e);
-            } else {
-                e += expansions_[static_cast<std::size_t>(k)];
-            }
+            e += k == kNone ? r.bytes : expansions_[static_cast<std::size_t>(k)];
         }
-        nextPassOf[SimpleUpper(set_[i])] = static_cast<std::int32_t>(i);
+        nextPassOf[set_[i].key] = static_cast<std::int32_t>(i);
     }
 }
 
-std::int32_t TUtf8CharSetReplacer::PassOf(char32_t c) const {
-    const auto it = passOfUpper_.find(SimpleUpper(c));
-    return it == passOfUpper_.end() ? kNone : it->second;
+std::int32_t TUtf8CharSetReplacer::PassOf(std::string_view c) const {
+    TKey key;
+    for (std::size_t i = 0; i < c.size();) {
+        const TCodePoint code = Utf8CodePointAt(c, i);
+        key.push_back(SimpleUpper(code.value));
+        i += code.length;
+    }
+    const auto it = passOfKey_.find(key);
+    return it == passOfKey_.end() ? kNone : it->second;
 }
 
 void TUtf8CharSetReplacer::Apply(std::string_view s, TextSink& out) const {
@@ -226,46 +215,42 @@ void TUtf8CharSetReplacer::Apply(std::string_view s, TextSink& out) const {
     std::size_t copied = 0;
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t end = Utf8ClusterEnd(s, i);
         std::int32_t k = kNone;
-        std::size_t length = 1;
-        if (b < 0x80) {
+        if (end == i + 1 && b < 0x80) {
             k = asciiPass_[b];
-        } else {
-            length = Utf8CharLength(s.data() + i, s.size() - i);
-            if (leadMayMatch_[b]) k = PassOf(Utf8CharAt(s.data() + i, length));
+        } else if (leadMayMatch_[b]) {
+            k = PassOf(s.substr(i, end - i));
         }
         if (k != kNone) {
             out.Append(s.substr(copied, i - copied));
             out.Append(expansions_[static_cast<std::size_t>(k)]);
             if (out.Size() - start > kMaxTextBytes) TooLarge();
-            copied = i + length;
+            copied = end;
         }
-        i += length;
+        i = end;
     }
     out.Append(s.substr(copied));
 }
 
 void TUtf8CharSetReplacer::ApplySequentially(std::string_view s, TextSink& out) const {
-    std::vector<char32_t> text = Utf8Chars(s);
-    for (const char32_t setChar : set_) {
-        const char32_t upper = SimpleUpper(setChar);
-        std::vector<char32_t> next;
+    std::vector<TChar> text = Chars(s);
+    for (const TChar& setChar : set_) {
+        std::vector<TChar> next;
         std::uint64_t bytes = 0;
-        for (const char32_t c : text) {
-            if (SimpleUpper(c) == upper) {
+        for (TChar& c : text) {
+            if (c.key == setChar.key) {
                 next.insert(next.end(), replacement_.begin(), replacement_.end());
-                for (const char32_t r : replacement_) bytes += ByteLength(r);
+                for (const TChar& r : replacement_) bytes += r.bytes.size();
             } else {
-                next.push_back(c);
-                bytes += ByteLength(c);
+                bytes += c.bytes.size();
+                next.push_back(std::move(c));
             }
             if (bytes > kMaxTextBytes) TooLarge();
         }
         text = std::move(next);
     }
-    std::string result;
-    for (const char32_t c : text) AppendUtf8(c, result);
-    out.Append(result);
+    for (const TChar& c : text) out.Append(c.bytes);
 }
 
 }  // namespace stravo

@@ -11,15 +11,13 @@
 
 namespace stravo {
 
-// The case-ignoring replacements for UTF-8 text. Characters are worked out from the text
-// as the replacement starts; two characters match when their simple upper-case mappings are
-// equal, and a byte outside any well-formed sequence matches only itself.
+// The case-ignoring replacements for UTF-8 text, worked out from the text as the replacement
+// starts. Two code points match when their simple upper-case mappings are equal, and a byte
+// outside any well-formed sequence matches only itself.
 
-/// The characters of UTF-8 `text`, as Utf8CharAt gives them.
-std::vector<char32_t> Utf8Chars(std::string_view text);
-
-/// ReplaceAllNoCase over characters: left to right, never overlapping, never splitting a
-/// character, the inserted text never searched again.
+/// ReplaceAllNoCase over code points: left to right, never overlapping, never splitting a
+/// code point, the inserted text never searched again. A text is searched for by its code
+/// points, so it may match part of a character.
 class TUtf8NoCaseReplacer {
   public:
     TUtf8NoCaseReplacer(std::string_view pattern, std::string_view replacement);
@@ -41,25 +39,33 @@ class TUtf8NoCaseReplacer {
     std::size_t firstByteCount_ = 0;
 };
 
-/// ReplaceEachChar over characters, in one pass over each line: every character is replaced
-/// by what the passes of the set's characters, one after the other, would finally make of it.
-/// Throws TTextTooLarge for a result over kMaxTextBytes.
+/// ReplaceEachChar over whole characters (grapheme clusters), in one pass over each line:
+/// every character is replaced by what the passes of the set's characters, one after the
+/// other, would finally make of it. Two characters match when they have as many code points
+/// and each pair matches. Throws TTextTooLarge for a result over kMaxTextBytes.
 class TUtf8CharSetReplacer {
   public:
     TUtf8CharSetReplacer(std::string_view set, std::string_view replacement);
     void Apply(std::string_view s, TextSink& out) const;
 
   private:
-    /// The first pass whose character matches `c`, or -1.
-    std::int32_t PassOf(char32_t c) const;
+    /// A character's code points, each in its simple upper case: equal for matching ones.
+    using TKey = std::u32string;
+    struct TChar {
+        TKey key;
+        std::string bytes;
+    };
+    static std::vector<TChar> Chars(std::string_view text);
+    /// The first pass whose character matches the character `c` of the line, or -1.
+    std::int32_t PassOf(std::string_view c) const;
     void ApplySequentially(std::string_view s, TextSink& out) const;
 
-    std::vector<char32_t> set_;
-    std::vector<char32_t> replacement_;
+    std::vector<TChar> set_;
+    std::vector<TChar> replacement_;
     bool sequential_ = false;
-    std::unordered_map<char32_t, std::int32_t> passOfUpper_;
-    std::array<std::int32_t, 128> asciiPass_{};
-    std::array<bool, 256> leadMayMatch_{};  // for the bytes from 0x80 up
+    std::unordered_map<TKey, std::int32_t> passOfKey_;
+    std::array<std::int32_t, 128> asciiPass_{};  // for a character that is one ASCII byte
+    std::array<bool, 256> leadMayMatch_{};       // by the first byte of a longer one
     std::vector<std::string> expansions_;
 };
 

@@ -47,15 +47,20 @@ TEST(InsertByModeTest, PlacesTheTextAsTheModeSays) {
     };
     for (const InsertCase& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " at " + c.position);
-        EXPECT_EQ(InsertByMode(c.line, c.text, c.mode, c.position), c.expected);
+        EXPECT_EQ(InsertByMode(c.line, c.text, c.mode, c.position, TTextEncoding::Windows1252),
+                  c.expected);
     }
 }
 
 TEST(InsertByModeTest, ReadsThePositionOnlyForAtPosition) {
     for (const char* field : {"", "abc", "1,000"}) {
-        EXPECT_EQ(InsertByMode("12", "x", PlaceMode::Prefix, field), "x12");
-        EXPECT_EQ(InsertByMode("12", "x", PlaceMode::Suffix, field), "12x");
-        EXPECT_THROW(InsertByMode("12", "x", PlaceMode::AtPosition, field), TConvertError);
+        EXPECT_EQ(InsertByMode("12", "x", PlaceMode::Prefix, field, TTextEncoding::Windows1252),
+                  "x12");
+        EXPECT_EQ(InsertByMode("12", "x", PlaceMode::Suffix, field, TTextEncoding::Windows1252),
+                  "12x");
+        EXPECT_THROW(
+            InsertByMode("12", "x", PlaceMode::AtPosition, field, TTextEncoding::Windows1252),
+            TConvertError);
     }
 }
 

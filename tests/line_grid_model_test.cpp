@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "document/text_encoding.h"
+
 namespace stravo {
 namespace {
 
@@ -141,6 +143,38 @@ TEST_F(LineGridModelTest, CutsAVeryLongLineForTheView) {
     EXPECT_EQ(shown.back(), QChar(u'\u2026'));
     EXPECT_EQ(shown.front(), QChar(u'q'));
     EXPECT_EQ(Cell(1, 0).toString(), QString::fromStdString(fits));
+}
+
+// A long UTF-8 line is cut before the first character that does not fit whole: never in a
+// code point, nor between a letter and its accent or within joined emoji.
+TEST_F(LineGridModelTest, CutsALongUtf8LineBetweenCharacters) {
+    lines_.SetEncoding(TTextEncoding::Utf8);
+    const std::size_t most = TLineGridModel::kMaxShownBytes;
+    const std::string accent = "e\xCC\x81";                                     // e and U+0301
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // man ZWJ woman
+    const struct {
+        std::string line;
+        std::string shownBytes;  // the part shown before the ellipsis
+    } cases[] = {
+        // The accent's second byte would be the first that does not fit.
+        {std::string(most - 2, 'a') + accent + "zz", std::string(most - 2, 'a')},
+        // The accent fits exactly.
+        {std::string(most - 3, 'a') + accent + "zz", std::string(most - 3, 'a') + accent},
+        // The joined emoji would end one byte past the limit.
+        {std::string(most - 10, 'a') + family + "z", std::string(most - 10, 'a')},
+        // A stray byte is a character of its own, and fits alone.
+        {std::string(most - 1, 'a') + "\xFF\xCC\x81z", std::string(most - 1, 'a') + "\xFF"},
+    };
+    {
+        TUpdateGuard guard(lines_);
+        for (const auto& c : cases) lines_.AppendLine(c.line, c.line);
+    }
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const QString expected =
+            QString::fromStdU16String(DecodeText(cases[row].shownBytes, TTextEncoding::Utf8)) +
+            QChar(u'\u2026');
+        EXPECT_EQ(Cell(row, 0).toString(), expected) << row;
+    }
 }
 
 TEST(LineGridModelLifetimeTest, StopsListeningWhenDestroyed) {

@@ -113,7 +113,7 @@ TEST(MoveTest, PlacingBackWhereThePieceCameFromChangesNothing) {
 // Move as defined: t is s with the piece inserted; of t, the bytes that came from positions
 // From..To of s go, the inserted ones stay. Each byte of t is tagged with its origin.
 std::string MoveByDefinition(std::string_view s, int from, int to, const TPlacement& place) {
-    const std::string_view piece = SourcePiece(s, {from, to});
+    const std::string_view piece = SourcePiece(s, {from, to}, TTextEncoding::Windows1252);
     const std::size_t split = InsertionPoint(place, s);
     std::vector<std::pair<char, std::int64_t>> t;  // byte, position in s (0: inserted)
     for (std::size_t i = 0; i < split; ++i) t.emplace_back(s[i], i + 1);

@@ -34,22 +34,24 @@ TEST(SubText, ClipsToTheText) {
         {"abcdef", 6, 1, "f"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SubText(c.s, c.from, c.count), c.expected)
+        EXPECT_EQ(SubText(c.s, c.from, c.count, TTextEncoding::Windows1252), c.expected)
             << c.s << " " << c.from << " " << c.count;
     }
 }
 
-TEST(FindText, FindsTheFirstExactOccurrence) {
+TEST(FindTextAt, FindsTheFirstExactOccurrence) {
+    constexpr std::size_t kNone = std::string_view::npos;
     struct Case {
         std::string pattern, s;
-        std::int64_t expected;
+        std::size_t expected;
     };
     const std::vector<Case> cases = {
-        {"cd", "abcdcd", 3}, {"CD", "abcd", 0}, {"", "abc", 0},    {"a", "", 0},
-        {"abcd", "abc", 0},  {"c", "abc", 3},   {"abc", "abc", 1},
+        {"cd", "abcdcd", 2},    {"CD", "abcd", kNone}, {"", "abc", kNone}, {"a", "", kNone},
+        {"abcd", "abc", kNone}, {"c", "abc", 2},       {"abc", "abc", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindText(c.pattern, c.s), c.expected) << c.pattern << " in " << c.s;
+        EXPECT_EQ(FindTextAt(c.pattern, c.s, TTextEncoding::Windows1252), c.expected)
+            << c.pattern << " in " << c.s;
     }
 }
 
@@ -73,7 +75,8 @@ TEST(ReplaceAllNoCase, ReplacesLeftToRightWithoutOverlaps) {
         {"\xDF\xDF", "ss", "x", "\xDF\xDF"},            // ß has no one-byte capital
     };
     for (const ReplaceCase& c : cases) {
-        EXPECT_EQ(ReplaceAllNoCase(c.s, c.pattern, c.replacement), c.expected)
+        EXPECT_EQ(ReplaceAllNoCase(c.s, c.pattern, c.replacement, TTextEncoding::Windows1252),
+                  c.expected)
             << c.s << " / " << c.pattern;
     }
 }
@@ -92,7 +95,7 @@ TEST(ReplaceAllNoCase, AgreesWithTheLiteralReplacementOnRandomTexts) {
         const std::string s = text(random() % 70);
         const std::string pattern = text(1 + random() % 4);
         const std::string replacement = text(random() % 3);
-        ASSERT_EQ(ReplaceAllNoCase(s, pattern, replacement),
+        ASSERT_EQ(ReplaceAllNoCase(s, pattern, replacement, TTextEncoding::Windows1252),
                   testing_reference::ReplaceNoCase(s, pattern, replacement))
             << s << " / " << pattern;
     }
@@ -112,9 +115,12 @@ TEST(ReplaceEachChar, ReplacesEachCharacterOfTheSetInTurn) {
         {"x-y", "--", "+", "x+y"},
     };
     for (const ReplaceCase& c : cases) {
-        EXPECT_EQ(ReplaceEachChar(c.s, c.pattern, c.replacement), c.expected)
+        EXPECT_EQ(ReplaceEachChar(c.s, c.pattern, c.replacement, TTextEncoding::Windows1252),
+                  c.expected)
             << c.s << " / " << c.pattern;
-        EXPECT_EQ(ReplaceEachCharSequential(c.s, c.pattern, c.replacement), c.expected);
+        EXPECT_EQ(
+            ReplaceEachCharSequential(c.s, c.pattern, c.replacement, TTextEncoding::Windows1252),
+            c.expected);
     }
 }
 
@@ -130,8 +136,8 @@ TEST(ReplaceEachChar, OnePassAgreesWithSequentialPasses) {
     };
     for (int i = 0; i < 3000; ++i) {
         const std::string s = text(12), set = text(5), replacement = text(3);
-        ASSERT_EQ(ReplaceEachChar(s, set, replacement),
-                  ReplaceEachCharSequential(s, set, replacement))
+        ASSERT_EQ(ReplaceEachChar(s, set, replacement, TTextEncoding::Windows1252),
+                  ReplaceEachCharSequential(s, set, replacement, TTextEncoding::Windows1252))
             << "'" << s << "' '" << set << "' '" << replacement << "'";
     }
 }
@@ -140,16 +146,21 @@ TEST(ReplaceEachChar, ExplosiveSetsFallBackToTheSequentialForm) {
     // Every pass doubles the b's: 2^40 bytes per byte of the line would be the prepared form.
     std::string set;
     for (int i = 0; i < 40; ++i) set += "b";
-    EXPECT_EQ(ReplaceEachChar("a", set, "bb"), "a");
-    EXPECT_EQ(ReplaceEachChar("xy", std::string(8, 'x'), "xx"), std::string(256, 'x') + "y");
+    EXPECT_EQ(ReplaceEachChar("a", set, "bb", TTextEncoding::Windows1252), "a");
+    EXPECT_EQ(ReplaceEachChar("xy", std::string(8, 'x'), "xx", TTextEncoding::Windows1252),
+              std::string(256, 'x') + "y");
 }
 
 // Every pass multiplies the text: the result's size is known before anything is built, and a
 // result no line may hold fails at once instead of exhausting memory.
 TEST(ReplaceEachChar, AResultTooLargeForALineFails) {
-    EXPECT_THROW(ReplaceEachChar("c", std::string(260, 'c'), std::string(210, 'c')), TTextTooLarge);
-    EXPECT_THROW(ReplaceEachChar("ab", std::string(40, 'a'), "aa"), TTextTooLarge);
-    EXPECT_EQ(ReplaceEachChar("b", std::string(40, 'a'), "aa"), "b");  // nothing to multiply
+    EXPECT_THROW(ReplaceEachChar("c", std::string(260, 'c'), std::string(210, 'c'),
+                                 TTextEncoding::Windows1252),
+                 TTextTooLarge);
+    EXPECT_THROW(ReplaceEachChar("ab", std::string(40, 'a'), "aa", TTextEncoding::Windows1252),
+                 TTextTooLarge);
+    EXPECT_EQ(ReplaceEachChar("b", std::string(40, 'a'), "aa", TTextEncoding::Windows1252),
+              "b");  // nothing to multiply
 }
 
 TEST(CaseFunctions, ChangeAsciiLettersOnly) {

@@ -1,9 +1,12 @@
 #pragma once
 
-// The commands of UTF-8 mode done plainly: the text is decoded into characters, the
-// command works on them as on a sequence, and the result is encoded back.
+// The commands of UTF-8 mode done plainly: the text is decoded into code points or cut into
+// characters (by ICU's own character break iterator), the command works on them as on a
+// sequence, and the result is encoded back.
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -72,30 +75,44 @@ inline std::uint32_t Upper(std::uint32_t c) {
     return c >= kStray ? c : static_cast<std::uint32_t>(u_toupper(static_cast<UChar32>(c)));
 }
 
-inline std::int64_t Length(const Chars& s) { return static_cast<std::int64_t>(s.size()); }
+template <class Seq>
+std::int64_t Length(const Seq& s) {
+    return static_cast<std::int64_t>(s.size());
+}
 
-/// Characters from..from+count-1 (from 1), clipped; a from below 1 counts as 1.
-inline Chars Sub(const Chars& s, std::int64_t from, std::int64_t count) {
+/// Elements from..from+count-1 (from 1), clipped; a from below 1 counts as 1.
+template <class Seq>
+Seq Sub(const Seq& s, std::int64_t from, std::int64_t count) {
     if (s.empty() || count < 0) return {};
     from = std::max<std::int64_t>(from, 1);
     if (from > Length(s)) return {};
     const std::int64_t end = std::min(Length(s), from - 1 + count);
-    return Chars(s.begin() + (from - 1), s.begin() + end);
+    return Seq(s.begin() + (from - 1), s.begin() + end);
 }
 
-inline Chars Join(Chars a, const Chars& b) {
+template <class Seq>
+Seq Join(Seq a, const Seq& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-/// Position (from 1) of the first place holding exactly the pattern's characters; 0 for none.
+/// Position (from 1) of the first place holding exactly the pattern's code points; 0 for none.
 inline std::int64_t Find(const Chars& pattern, const Chars& s) {
     if (pattern.empty() || s.empty()) return 0;
     const auto at = std::search(s.begin(), s.end(), pattern.begin(), pattern.end());
     return at == s.end() ? 0 : (at - s.begin()) + 1;
 }
 
-/// Every occurrence, characters compared by their upper case, left to right.
+/// The byte offset of the first place holding exactly the pattern's code points; npos for
+/// none.
+inline std::size_t FindAt(std::string_view pattern, std::string_view s) {
+    const Chars chars = Decode(s);
+    const std::int64_t k = Find(Decode(pattern), chars);
+    if (k == 0) return std::string_view::npos;
+    return Encode(Chars(chars.begin(), chars.begin() + (k - 1))).size();
+}
+
+/// Every occurrence, code points compared by their upper case, left to right.
 inline Chars ReplaceNoCase(const Chars& s, const Chars& pattern, const Chars& replacement) {
     if (pattern.empty()) return s;
     Chars result;
@@ -114,28 +131,95 @@ inline Chars ReplaceNoCase(const Chars& s, const Chars& pattern, const Chars& re
     return result;
 }
 
-/// One pass per character of the set, each on the result of the one before.
-inline Chars ReplaceEachChar(Chars s, const Chars& set, const Chars& replacement) {
-    for (const std::uint32_t c : set) s = ReplaceNoCase(s, {c}, replacement);
+/// The characters of UTF-8 `s`, each as its bytes: every stray byte alone, and the
+/// well-formed stretches between them cut where ICU's character break iterator cuts them.
+using Clusters = std::vector<std::string>;
+
+inline Clusters Split(std::string_view s) {
+    Clusters clusters;
+    const Chars chars = Decode(s);
+    std::size_t at = 0;
+    std::size_t k = 0;
+    while (k < chars.size()) {
+        if (chars[k] >= kStray) {
+            clusters.emplace_back(1, s[at++]);
+            ++k;
+            continue;
+        }
+        // A well-formed stretch: up to the next stray byte.
+        Chars run;
+        while (k < chars.size() && chars[k] < kStray) run.push_back(chars[k++]);
+        const std::string bytes = Encode(run);
+        UErrorCode error = U_ZERO_ERROR;
+        UText* text =
+            utext_openUTF8(nullptr, bytes.data(), static_cast<std::int64_t>(bytes.size()), &error);
+        UBreakIterator* breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &error);
+        ubrk_setUText(breaks, text, &error);
+        std::int32_t from = ubrk_first(breaks);
+        for (std::int32_t to = ubrk_next(breaks); to != UBRK_DONE; to = ubrk_next(breaks)) {
+            clusters.push_back(
+                bytes.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+            from = to;
+        }
+        ubrk_close(breaks);
+        utext_close(text);
+        at += bytes.size();
+    }
+    return clusters;
+}
+
+inline std::string Concat(const Clusters& clusters) {
+    std::string s;
+    for (const std::string& c : clusters) s += c;
     return s;
 }
 
-/// `text` after the first p characters (p of 0 or less: in front; beyond: at the end).
-inline Chars InsertAt(const Chars& s, const Chars& text, std::int64_t p) {
+/// Whether two characters match: as many code points, each pair with the same upper case.
+inline bool SameNoCase(const std::string& a, const std::string& b) {
+    const Chars x = Decode(a);
+    const Chars y = Decode(b);
+    if (x.size() != y.size()) return false;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        if (Upper(x[k]) != Upper(y[k])) return false;
+    }
+    return true;
+}
+
+/// One pass per character of the set, each on the result of the one before; the characters
+/// are those of the text and of the replacement, each cut by itself.
+inline Clusters ReplaceEachChar(Clusters s, const Clusters& set, const Clusters& replacement) {
+    for (const std::string& c : set) {
+        Clusters next;
+        for (const std::string& x : s) {
+            if (SameNoCase(x, c)) {
+                next.insert(next.end(), replacement.begin(), replacement.end());
+            } else {
+                next.push_back(x);
+            }
+        }
+        s = std::move(next);
+    }
+    return s;
+}
+
+/// `text` after the first p elements (p of 0 or less: in front; beyond: at the end).
+template <class Seq>
+Seq InsertAt(const Seq& s, const Seq& text, std::int64_t p) {
     const std::int64_t split = std::clamp<std::int64_t>(p, 0, Length(s));
-    Chars result(s.begin(), s.begin() + split);
+    Seq result(s.begin(), s.begin() + split);
     result.insert(result.end(), text.begin(), text.end());
     result.insert(result.end(), s.begin() + split, s.end());
     return result;
 }
 
-/// Move: the piece From..To inserted after p, and of the result the characters that came
+/// Move: the piece From..To inserted after p, and of the result the elements that came
 /// from positions From..To of s removed.
-inline Chars Move(const Chars& s, std::int64_t from, std::int64_t to, std::int64_t p) {
-    const Chars piece = Sub(s, from, to - from + 1);
+template <class Seq>
+Seq Move(const Seq& s, std::int64_t from, std::int64_t to, std::int64_t p) {
+    const Seq piece = Sub(s, from, to - from + 1);
     if (piece.empty()) return s;
     const std::int64_t split = std::clamp<std::int64_t>(p, 0, Length(s));
-    Chars result;
+    Seq result;
     for (std::int64_t i = 0; i <= Length(s); ++i) {
         if (i == split) result.insert(result.end(), piece.begin(), piece.end());
         if (i < Length(s) && (i + 1 < from || i + 1 > to)) result.push_back(s[i]);

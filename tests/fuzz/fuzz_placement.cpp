@@ -67,13 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string s = in.TakeRest();
     const std::string positionField = std::to_string(position);
 
-    stravo::fuzz::Check(stravo::InsertByMode(s, text, mode, positionField) ==
-                            Text(Place(s, text, mode, position), 1, 0),
-                        "InsertByMode");
+    stravo::fuzz::Check(
+        stravo::InsertByMode(s, text, mode, positionField, stravo::TTextEncoding::Windows1252) ==
+            Text(Place(s, text, mode, position), 1, 0),
+        "InsertByMode");
 
     const stravo::TSourceRange range =
         stravo::ReadSourceRange(std::to_string(from), std::to_string(to));
-    const stravo::TPlacement place = stravo::ReadPlacement(mode, positionField);
+    const stravo::TPlacement place =
+        stravo::ReadPlacement(mode, positionField, stravo::TTextEncoding::Windows1252);
     const std::string piece = Piece(s, from, to);
     const std::string copied = stravo::WriteToString(
         [&](stravo::TextSink& out) { stravo::CopyRange(s, range, place, out); });

@@ -11,15 +11,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pattern = in.TakeText(8);
     const std::string replacement = in.TakeText(8);
     const std::string s = in.TakeRest();
-    stravo::fuzz::Check(stravo::ReplaceAllNoCase(s, pattern, replacement) ==
-                            stravo::testing_reference::ReplaceNoCase(s, pattern, replacement),
-                        "ReplaceAllNoCase");
+    stravo::fuzz::Check(
+        stravo::ReplaceAllNoCase(s, pattern, replacement, stravo::TTextEncoding::Windows1252) ==
+            stravo::testing_reference::ReplaceNoCase(s, pattern, replacement),
+        "ReplaceAllNoCase");
     // Short sets and texts: the sequential form may multiply the text with every pass.
     const std::string set = pattern.substr(0, 4);
     const std::string setReplacement = replacement.substr(0, 4);
     const std::string line = s.substr(0, 64);
-    stravo::fuzz::Check(stravo::ReplaceEachChar(line, set, setReplacement) ==
-                            stravo::ReplaceEachCharSequential(line, set, setReplacement),
-                        "ReplaceEachChar");
+    stravo::fuzz::Check(
+        stravo::ReplaceEachChar(line, set, setReplacement, stravo::TTextEncoding::Windows1252) ==
+            stravo::ReplaceEachCharSequential(line, set, setReplacement,
+                                              stravo::TTextEncoding::Windows1252),
+        "ReplaceEachChar");
     return 0;
 }

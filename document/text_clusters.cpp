@@ -1,0 +1,624 @@
+#include "document/text_clusters.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uset.h>
+#include <unicode/utypes.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace stravo {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+unsigned char Byte(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
+
+std::uint64_t Word(std::string_view s, std::size_t i) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    return word;
+}
+
+/// The high bit of the lowest byte of `word` that is a CR, and maybe of bytes above it: any
+/// bit set within a span of bytes says truly that the span holds a CR.
+std::uint64_t CrBytes(std::uint64_t word) {
+    const std::uint64_t v = word ^ (kOnes * '\r');
+    return (v - kOnes) & ~v & kHigh;
+}
+
+/// True when the eight bytes at `i` are eight characters: ASCII, no CR among them (which
+/// could join an LF), and the byte after them below 0xCC, so that it starts a character.
+bool EightAsciiChars(std::string_view s, std::size_t i) {
+    const std::uint64_t word = Word(s, i);
+    return (word & kHigh) == 0 && CrBytes(word) == 0 && Byte(s, i + 8) < 0xCC;
+}
+
+/// The code points that join the consonants of an Indic script into one character (an
+/// aksara): consonants, the virama that links two of them, and the marks that may stand
+/// between. utf8proc's rules (Unicode 15.0) break before the second consonant; ICU's do
+/// not, nor do Unicode's own since 15.1: «क्षि» is one character. The sets come from ICU's
+/// character properties.
+class TConjuncts {
+  public:
+    TConjuncts()
+        : virama_(Open("[[\\p{sc=Deva}\\p{sc=Beng}\\p{sc=Gujr}\\p{sc=Orya}\\p{sc=Telu}"
+                       "\\p{sc=Mlym}]&[\\p{Indic_Syllabic_Category=Virama}]]")),
+          consonant_(Open("[[\\p{sc=Deva}\\p{sc=Beng}\\p{sc=Gujr}\\p{sc=Orya}\\p{sc=Telu}"
+                          "\\p{sc=Mlym}]&[\\p{Indic_Syllabic_Category=Consonant}]]")),
+          mark_(Open("[[\\p{Grapheme_Cluster_Break=Extend}-\\p{ccc=0}]"
+                     "\\p{Grapheme_Cluster_Break=ZWJ}]")) {
+        // Bounds that spare most code points the look-up.
+        for (USet* set : {virama_, consonant_}) {
+            const std::int32_t ranges = uset_getItemCount(set);
+            if (ranges == 0) continue;
+            UChar32 start = 0;
+            UChar32 end = 0;
+            UErrorCode error = U_ZERO_ERROR;
+            uset_getItem(set, 0, &start, &end, nullptr, 0, &error);
+            lowest_ = std::min(lowest_, static_cast<char32_t>(start));
+            uset_getItem(set, ranges - 1, &start, &end, nullptr, 0, &error);
+            highest_ = std::max(highest_, static_cast<char32_t>(end));
+        }
+    }
+    ~TConjuncts() {
+        uset_close(virama_);
+        uset_close(consonant_);
+        uset_close(mark_);
+    }
+    TConjuncts(const TConjuncts&) = delete;
+    TConjuncts& operator=(const TConjuncts&) = delete;
+
+    bool IsVirama(char32_t c) const { return InBounds(c) && Contains(virama_, c); }
+    bool IsConsonant(char32_t c) const { return InBounds(c) && Contains(consonant_, c); }
+    bool IsMark(char32_t c) const { return Contains(mark_, c); }
+
+  private:
+    static USet* Open(const char* pattern) {
+        UErrorCode error = U_ZERO_ERROR;
+        std::u16string utf16;
+        for (const char* q = pattern; *q != '\0'; ++q) utf16.push_back(static_cast<char16_t>(*q));
+        USet* set = uset_openPattern(utf16.data(), static_cast<std::int32_t>(utf16.size()), &error);
+        if (U_FAILURE(error)) set = uset_openEmpty();
+        uset_freeze(set);
+        return set;
+    }
+    bool InBounds(char32_t c) const { return c >= lowest_ && c <= highest_; }
+    static bool Contains(const USet* set, char32_t c) {
+        return uset_contains(set, static_cast<UChar32>(c)) != 0;
+    }
+
+    USet* virama_;
+    USet* consonant_;
+    USet* mark_;
+    char32_t lowest_ = 0x110000;
+    char32_t highest_ = 0;
+};
+
+/// How a code point may take part in a character of several: kFree for one that joins
+/// neither neighbour unless the neighbour joins it (Grapheme_Cluster_Break Other, Control or
+/// LF, or an emoji, which a zero-width joiner before it decides about), kJoiner for one that
+/// always joins the code point before it (Extend, ZWJ, SpacingMark), kStray for a stray
+/// byte, which is a character by itself, kOther for the rest. After a free code point a
+/// break comes before anything but a joiner: no rule joins two free ones, and a consonant
+/// after another is linked only by a virama between them.
+enum : std::uint8_t { kOther = 0, kFree = 1, kJoiner = 2, kStray = 3 };
+
+/// Bit 4 * before + after is set where a code point of kind `before` and one of kind `after`
+/// certainly have a break between them; where it is clear, the rules decide.
+constexpr std::uint16_t kSureBreaks = [] {
+    std::uint16_t bits = 0;
+    for (unsigned before = 0; before < 4; ++before) {
+        for (unsigned after = 0; after < 4; ++after) {
+            const bool sure =
+                before == kStray || after == kStray || (before == kFree && after != kJoiner);
+            if (sure) bits = static_cast<std::uint16_t>(bits | 1u << (4 * before + after));
+        }
+    }
+    return bits;
+}();
+
+std::uint8_t KindOf(char32_t c) {
+    if (c >= kInvalidByteBase) return kStray;
+    switch (utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->boundclass) {
+        case UTF8PROC_BOUNDCLASS_OTHER:
+        case UTF8PROC_BOUNDCLASS_CONTROL:
+        case UTF8PROC_BOUNDCLASS_LF:
+        case UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC:
+            return kFree;
+        case UTF8PROC_BOUNDCLASS_EXTEND:
+        case UTF8PROC_BOUNDCLASS_ZWJ:
+        case UTF8PROC_BOUNDCLASS_SPACINGMARK:
+            return kJoiner;
+        default:
+            return kOther;
+    }
+}
+
+/// What the walk over characters looks up, built once: the conjuncts' code points, and
+/// KindOf each code point of the first two planes (emoji are in the second), two bits each.
+class TClusterTables {
+  public:
+    TClusterTables() {
+        for (char32_t c = 0; c < kTabled; ++c) {
+            kinds_[c >> 2] = static_cast<std::uint8_t>(kinds_[c >> 2] | KindOf(c) << (c & 3) * 2);
+        }
+        // A byte that starts only free code points: ASCII but CR, and the leads of two and
+        // three bytes whose every code point is free. Stray bytes stand alone anyway.
+        for (unsigned b = 0; b < 0x80; ++b) freeLead_[b] = b != '\r' && Kind(b) == kFree;
+        const auto allFree = [this](char32_t first, char32_t last) {
+            for (char32_t c = first; c <= last; ++c) {
+                if (Kind(c) != kFree && !(c >= 0xD800 && c <= 0xDFFF)) return false;
+            }
+            return true;
+        };
+        for (unsigned b = 0xC2; b < 0xE0; ++b) {
+            freeLead_[b] = allFree((b & 0x1F) << 6, (b & 0x1F) << 6 | 0x3F);
+        }
+        for (unsigned b = 0xE0; b < 0xF0; ++b) {
+            freeLead_[b] = allFree((b & 0x0F) << 12, (b & 0x0F) << 12 | 0xFFF);
+        }
+        for (char32_t c = 0; c < kTabled; ++c) {
+            if (Kind(c) == kFree && c != '\r') free_[c >> 6] |= std::uint64_t{1} << (c & 63);
+        }
+    }
+    std::uint8_t Kind(char32_t c) const {
+        return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
+    }
+    bool FreeLead(unsigned char b) const { return freeLead_[b]; }
+    /// The length of the code point at byte `at` (below the size) of `text` when it is free
+    /// or a stray byte (which stands alone), and 0 otherwise: by its first byte alone where
+    /// that tells, else by a bit per code point.
+    std::size_t FreeLength(std::string_view text, std::size_t at) const {
+        const auto b = static_cast<unsigned char>(text[at]);
+        if (b < 0x80) return b != '\r' ? 1 : 0;
+        if (freeLead_[b]) return Utf8CharLength(text.data() + at, text.size() - at);
+        const TCodePoint c = Utf8CodePointAt(text, at);
+        if (c.value >= kInvalidByteBase) return 1;
+        return c.value < kTabled && (free_[c.value >> 6] >> (c.value & 63) & 1) != 0 ? c.length : 0;
+    }
+    const TConjuncts conjuncts;
+
+  private:
+    static constexpr char32_t kTabled = 0x20000;
+    std::array<std::uint8_t, kTabled / 4> kinds_{};
+    std::array<std::uint64_t, kTabled / 64> free_{};
+    std::array<bool, 256> freeLead_{};
+};
+
+const TClusterTables& BuildClusterTables();
+
+/// The tables, built on first use; after that one load, with no call, per walk.
+std::atomic<const TClusterTables*> clusterTables{nullptr};
+
+inline const TClusterTables& ClusterTables() {
+    const TClusterTables* tables = clusterTables.load(std::memory_order_acquire);
+    return tables != nullptr ? *tables : BuildClusterTables();
+}
+
+[[gnu::noinline]] const TClusterTables& BuildClusterTables() {
+    static const TClusterTables tables;
+    clusterTables.store(&tables, std::memory_order_release);
+    return tables;
+}
+
+}  // namespace
+
+namespace {
+
+/// WalkClusters by Unicode's rules, for any text: `at` is where a character starts.
+[[gnu::noinline]] std::size_t WalkClustersByRules(std::string_view text, std::size_t at,
+                                                  std::uint64_t& count) {
+    const std::size_t n = text.size();
+    const TClusterTables& tables = ClusterTables();
+    std::size_t i = at;
+    const TConjuncts& conjuncts = tables.conjuncts;
+    // Unicode's rules look back past the pair only for emoji joined by a zero-width joiner
+    // and for pairs of regional indicators; the state carries that from pair to pair, and
+    // may start afresh after a break. A consonant, then a virama and marks, link the next
+    // consonant: `link` tells how far such a sequence has come (Start: not looked at yet,
+    // the character has one code point so far).
+    utf8proc_int32_t state = 0;
+    enum class Link : std::uint8_t { Start, None, Consonant, Virama };
+    Link link = Link::Start;
+    const TCodePoint first = Utf8CodePointAt(text, i);
+    char32_t previous = first.value;
+    i += first.length;
+    while (i < n) {
+        // Stretches of ASCII: the character of an ASCII byte ends where the next byte is
+        // ASCII, and eight more such bytes are eight characters when the byte after them
+        // starts one.
+        if (previous < 0x80 && previous != '\r' && count > 8 && i + 8 < n &&
+            EightAsciiChars(text, i)) {
+            count -= 8;
+            previous = Byte(text, i + 7);
+            state = 0;
+            link = Link::Start;
+            i += 8;
+            continue;
+        }
+        const TCodePoint next = Utf8CodePointAt(text, i);
+        // Two code points below U+0300 (the most common case, without a look-up) or of kinds
+        // that always break; otherwise the rules decide.
+        const bool sure =
+            (previous < 0x300 && next.value < 0x300 && previous != '\r') ||
+            (kSureBreaks >> (4 * tables.Kind(previous) + tables.Kind(next.value)) & 1) != 0;
+        const bool breaks = sure || (utf8proc_grapheme_break_stateful(
+                                         static_cast<utf8proc_int32_t>(previous),
+                                         static_cast<utf8proc_int32_t>(next.value), &state) &&
+                                     !(link == Link::Virama && conjuncts.IsConsonant(next.value)));
+        if (breaks) {
+            if (--count == 0) return i;
+            state = 0;
+            link = Link::Start;
+        } else {
+            if (link == Link::Start) {
+                link = conjuncts.IsConsonant(previous) ? Link::Consonant : Link::None;
+            }
+            if (conjuncts.IsConsonant(next.value)) {
+                link = Link::Consonant;
+            } else if (link != Link::None && conjuncts.IsVirama(next.value)) {
+                link = Link::Virama;
+            } else if (link != Link::None && !conjuncts.IsMark(next.value)) {
+                link = Link::None;
+            }
+        }
+        previous = next.value;
+        i += next.length;
+    }
+    --count;  // the last character ends with the text
+    return n;
+}
+
+/// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
+/// characters; returns where it stopped and takes the characters passed off `count`.
+inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
+    const std::size_t n = text.size();
+    if (count == 0 || at >= n) return at;
+    const TClusterTables& tables = ClusterTables();
+    // First the common text: as long as the code points are free, each is a character of
+    // its own; the rules decide from the first character that is not so plain.
+    std::size_t i = at;
+    std::size_t length = tables.FreeLength(text, i);
+    if (length == 0) return WalkClustersByRules(text, i, count);
+    for (;;) {
+        if (count > 8 && i + 8 < n && EightAsciiChars(text, i)) {
+            count -= 8;
+            i += 8;
+            length = tables.FreeLength(text, i);
+            if (length == 0) return WalkClustersByRules(text, i, count);
+            continue;
+        }
+        const std::size_t end = i + length;
+        if (end == n) {
+            --count;
+            return n;
+        }
+        length = tables.FreeLength(text, end);
+        if (length == 0) return WalkClustersByRules(text, i, count);
+        if (--count == 0) return end;
+        i = end;
+    }
+}
+
+}  // namespace
+
+std::size_t Utf8ClusterEndByRules(std::string_view text, std::size_t at) {
+    std::uint64_t count = 1;
+    return WalkClusters(text, at, count);
+}
+
+std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count) {
+    return WalkClusters(text, from, count);
+}
+
+std::size_t Utf8ClusterCount(std::string_view text) {
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    std::uint64_t count = kAll;
+    WalkClusters(text, 0, count);
+    return static_cast<std::size_t>(kAll - count);
+}
+
+std::vector<std::u32string> Utf8Clusters(std::string_view text) {
+    std::vector<std::u32string> clusters;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t end = Utf8ClusterEnd(text, i);
+        std::u32string& cluster = clusters.emplace_back();
+        while (i < end) {
+            const std::size_t length = Utf8CharLength(text.data() + i, end - i);
+            cluster.push_back(Utf8CharAt(text.data() + i, length));
+            i += length;
+        }
+    }
+    return clusters;
+}
+
+std::vector<char32_t> Utf8CodePoints(std::string_view text) {
+    std::vector<char32_t> chars;
+    chars.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        chars.push_back(Utf8CharAt(text.data() + i, length));
+        i += length;
+    }
+    return chars;
+}
+
+bool IsAsciiUpToByRules(std::string_view text, std::int64_t chars) {
+    const std::size_t n = chars <= 0 ? 0 : std::min(static_cast<std::size_t>(chars), text.size());
+    // Every byte ASCII, no CR LF among them or reaching the byte after them, and no mark
+    // after them that joins the last one.
+    const auto crLfAt = [&text](std::size_t i) {
+        return text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const std::uint64_t word = Word(text, i);
+        if ((word & kHigh) != 0) return false;
+        if (CrBytes(word) != 0) {
+            for (std::size_t k = i; k < i + 8; ++k) {
+                if (crLfAt(k)) return false;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (Byte(text, i) >= 0x80 || crLfAt(i)) return false;
+    }
+    if (n == 0 || n == text.size() || Byte(text, n) < 0xCC) return true;
+    return Utf8ClusterEndByRules(text, n - 1) == n;
+}
+
+std::size_t CharCount(std::string_view text, TTextEncoding encoding) {
+    return encoding == TTextEncoding::Utf8 ? Utf8ClusterCount(text) : text.size();
+}
+
+std::array<std::size_t, 4> CharOffsets(std::string_view text,
+                                       const std::array<std::int64_t, 4>& chars,
+                                       TTextEncoding encoding) {
+    std::array<std::size_t, 4> offsets{};
+    if (encoding == TTextEncoding::Windows1252) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            offsets[k] = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(chars[k], 0, static_cast<std::int64_t>(text.size())));
+        }
+        return offsets;
+    }
+    // The positions in ascending order (a move asks for four of them per row), all found in
+    // one walk over the characters: 0 for none or less, the end beyond the last.
+    std::array<std::size_t, 4> order = {0, 1, 2, 3};
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
+            std::swap(order[j], order[j - 1]);
+        }
+    }
+    std::size_t k = 0;
+    while (k < 4 && chars[order[k]] <= 0) offsets[order[k++]] = 0;
+    const TClusterTables& tables = ClusterTables();
+    const std::size_t n = text.size();
+    std::int64_t passed = 0;
+    // A free code point is a character by itself where a free one follows it.
+    std::size_t length = n > 0 && k < 4 ? tables.FreeLength(text, 0) : 0;
+    for (std::size_t i = 0; i < n && k < 4;) {
+        std::size_t end = i + length;
+        if (length == 0 || (end < n && (length = tables.FreeLength(text, end)) == 0)) {
+            end = Utf8ClusterEndByRules(text, i);
+            length = end < n ? tables.FreeLength(text, end) : 0;
+        }
+        ++passed;
+        while (k < 4 && chars[order[k]] == passed) offsets[order[k++]] = end;
+        i = end;
+    }
+    while (k < 4) offsets[order[k++]] = n;
+    return offsets;
+}
+
+// ---- Letter case ----
+
+namespace {
+
+/// Flips bit 0x20 of every byte from `first` to `last`, eight bytes at a time: the letters
+/// a-z and A-Z differ only in that bit.
+void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
+    const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
+    const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
+    // One word of eight bytes from `from` to `to`: the high bit of each byte marks a byte from
+    // `first` to `last` (an ASCII byte), and bit 0x20 of those bytes is flipped.
+    auto flipWord = [&](const char* from, char* to) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        const std::uint64_t low7 = word & ~kHigh;
+        const std::uint64_t inRange =
+            (low7 + belowFirst) & ~(low7 + belowAfterLast) & ~word & kHigh;
+        word ^= inRange >> 2;
+        std::memcpy(to, &word, 8);
+    };
+    char* const p = out.Extend(s.size());
+    const char* const from = s.data();
+    const std::size_t n = s.size();
+    // The last, partial block is done as a whole block ending at the text's end: it overlaps
+    // the block before it, but reads only the untouched source, so it writes the same bytes.
+#ifdef __SSE2__
+    if (n >= 16) {
+        // Signed comparison leaves the bytes from 128 up out by itself.
+        const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
+        const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
+        const __m128i flip = _mm_set1_epi8(0x20);
+        auto flipBlock = [&](std::size_t at) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            const __m128i inRange =
+                _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
+                             _mm_xor_si128(bytes, _mm_and_si128(inRange, flip)));
+        };
+        for (std::size_t at = 0; at + 16 <= n; at += 16) flipBlock(at);
+        if (n % 16 != 0) flipBlock(n - 16);
+        return;
+    }
+#endif
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 <= n; at += 8) flipWord(from + at, p + at);
+        if (n % 8 != 0) flipWord(from + n - 8, p + n - 8);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = from[i];
+        p[i] = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
+    }
+}
+
+enum class Mapping : std::uint8_t { Upper, Lower, Title };
+
+/// ICU's case mappers of the root locale, opened once: one for upper and lower case, one
+/// that puts a whole text in title case as one word, from its very first code point on.
+class TCaseMaps {
+  public:
+    TCaseMaps() {
+        UErrorCode error = U_ZERO_ERROR;
+        plain_ = ucasemap_open("", 0, &error);
+        error = U_ZERO_ERROR;
+        title_ =
+            ucasemap_open("", U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT, &error);
+    }
+    ~TCaseMaps() {
+        ucasemap_close(plain_);
+        ucasemap_close(title_);
+    }
+    TCaseMaps(const TCaseMaps&) = delete;
+    TCaseMaps& operator=(const TCaseMaps&) = delete;
+
+    /// The mapping of `s` into `out`, `room` bytes long; its length, or the room it needs.
+    std::int32_t Map(Mapping mapping, std::string_view s, char* out, std::int32_t room,
+                     UErrorCode& error) const {
+        const auto length = static_cast<std::int32_t>(s.size());
+        switch (mapping) {
+            case Mapping::Upper:
+                return ucasemap_utf8ToUpper(plain_, out, room, s.data(), length, &error);
+            case Mapping::Lower:
+                return ucasemap_utf8ToLower(plain_, out, room, s.data(), length, &error);
+            case Mapping::Title:
+                return ucasemap_utf8ToTitle(title_, out, room, s.data(), length, &error);
+        }
+        return 0;
+    }
+
+  private:
+    UCaseMap* plain_ = nullptr;
+    UCaseMap* title_ = nullptr;
+};
+
+const TCaseMaps& CaseMaps() {
+    static const TCaseMaps maps;
+    return maps;
+}
+
+// ICU counts in 32 bits: longer texts go in pieces, cut between code points. Only a capital
+// sigma right at a cut may then take the wrong form.
+constexpr std::size_t kMaxPiece = std::size_t{1} << 24;
+
+/// `s` mapped by ICU into `out`; ICU keeps stray bytes as they are. Title case applies to
+/// the first piece only, the rest goes in lower case.
+void AppendMappedByIcu(std::string_view s, Mapping mapping, TextSink& out) {
+    while (!s.empty()) {
+        std::size_t piece = s.size();
+        if (piece > kMaxPiece) {
+            piece = kMaxPiece;
+            while (piece > kMaxPiece - 4 && (Byte(s, piece) & 0xC0) == 0x80) --piece;
+        }
+        const std::string_view part = s.substr(0, piece);
+        const std::size_t start = out.Size();
+        // Full mappings may make a text longer: three times covers nearly every text, and
+        // ICU tells the room it needs otherwise.
+        auto room = static_cast<std::int32_t>(part.size() * 3 + 16);
+        for (;;) {
+            UErrorCode error = U_ZERO_ERROR;
+            char* p = out.Extend(static_cast<std::size_t>(room));
+            const std::int32_t length = CaseMaps().Map(mapping, part, p, room, error);
+            if (error == U_BUFFER_OVERFLOW_ERROR && length > room) {
+                out.Truncate(start);
+                room = length;
+                continue;
+            }
+            if (U_FAILURE(error)) {
+                out.Truncate(start);
+                out.Append(part);  // nothing ICU could map changes
+            } else {
+                out.Truncate(start + static_cast<std::size_t>(length));
+            }
+            break;
+        }
+        s.remove_prefix(piece);
+        if (mapping == Mapping::Title) mapping = Mapping::Lower;
+    }
+}
+
+/// Where the first byte from 128 up stands, from byte `i` on; the size when none does.
+std::size_t AsciiEnd(std::string_view s, std::size_t i) {
+    const std::size_t n = s.size();
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const auto mask = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i))));
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    while (i < n && Byte(s, i) < 0x80) ++i;
+    return i;
+}
+
+/// Upper or lower case: stretches of ASCII sixteen bytes at a time, the others by ICU. The
+/// root locale's upper case looks at no neighbour, nor does its lower case but for a
+/// capital sigma, whose form depends on the letters around it: a text with one goes whole.
+void AppendMapped(std::string_view s, Mapping mapping, TextSink& out) {
+    constexpr std::string_view kCapitalSigma = "\xCE\xA3";
+    if (mapping == Mapping::Lower && s.find(kCapitalSigma) != std::string_view::npos) {
+        AppendMappedByIcu(s, mapping, out);
+        return;
+    }
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t ascii = AsciiEnd(s, i);
+        if (ascii > i) {
+            AppendCaseFlipped(s.substr(i, ascii - i), mapping == Mapping::Upper ? 'a' : 'A',
+                              mapping == Mapping::Upper ? 'z' : 'Z', out);
+        }
+        std::size_t end = ascii;
+        while (end < n && Byte(s, end) >= 0x80) ++end;
+        if (end > ascii) AppendMappedByIcu(s.substr(ascii, end - ascii), mapping, out);
+        i = end;
+    }
+}
+
+}  // namespace
+
+void AppendAsciiUpper(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'a', 'z', out); }
+
+void AppendAsciiLower(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'A', 'Z', out); }
+
+void AppendUtf8Upper(std::string_view s, TextSink& out) { AppendMapped(s, Mapping::Upper, out); }
+
+void AppendUtf8Lower(std::string_view s, TextSink& out) { AppendMapped(s, Mapping::Lower, out); }
+
+void AppendUtf8Title(std::string_view s, TextSink& out) {
+    if (s.empty()) return;
+    constexpr std::string_view kCapitalSigma = "\xCE\xA3";
+    if (Utf8ClusterEnd(s, 0) == 1 && Byte(s, 0) < 0x80 &&
+        s.find(kCapitalSigma) == std::string_view::npos) {
+        // An ASCII letter alone, and no neighbour that the rest's lower case looks at.
+        AppendAsciiUpper(s.substr(0, 1), out);
+        AppendMapped(s.substr(1), Mapping::Lower, out);
+        return;
+    }
+    // The title case of a character is that of its first code point, the marks after it in
+    // lower case: ICU does exactly that to a text taken as one word from its first code point.
+    AppendMappedByIcu(s, Mapping::Title, out);
+}
+
+}  // namespace stravo
