@@ -38,7 +38,7 @@ QString Decode(std::string_view text, TTextEncoding encoding) {
     QString result(static_cast<qsizetype>(text.size() + (cut ? 1 : 0)), Qt::Uninitialized);
     QChar* out = result.data();
     for (const char byte : text) {
-        *out++ = QChar(DecodeWindows1252Byte(static_cast<unsigned char>(byte)));
+        *out++ = QChar(ShownWindows1252Byte(static_cast<unsigned char>(byte)));
     }
     if (cut) *out = QChar(u'\u2026');
     return result;

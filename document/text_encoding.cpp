@@ -39,8 +39,6 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
 
 constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-// A byte 0 is shown as the picture of its control character.
-constexpr char16_t kNullPicture = 0x2400;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -48,8 +46,7 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 std::u16string DecodeWindows1252(std::string_view text) {
     std::u16string out(text.size(), u'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
-        out[i] = text[i] == '\0' ? kNullPicture
-                                 : DecodeWindows1252Byte(static_cast<unsigned char>(text[i]));
+        out[i] = ShownWindows1252Byte(static_cast<unsigned char>(text[i]));
     }
     return out;
 }

@@ -33,6 +33,14 @@ std::string EncodeText(std::u16string_view text, TTextEncoding encoding);
 /// undefined (81, 8D, 8F, 90, 9D) stand for the control characters of the same number.
 char16_t DecodeWindows1252Byte(unsigned char byte);
 
+/// The character that shows a byte 0: the picture of its control character.
+inline constexpr char16_t kNullPicture = 0x2400;
+
+/// The character a Windows-1252 byte shows as: DecodeWindows1252Byte, a byte 0 as kNullPicture.
+inline char16_t ShownWindows1252Byte(unsigned char byte) {
+    return byte == 0 ? kNullPicture : DecodeWindows1252Byte(byte);
+}
+
 /// The code page's own upper case, one byte to one byte: a-z, the accented small letters
 /// and š œ ž ÿ to their capitals; ß, µ and every other byte unchanged.
 const std::array<unsigned char, 256>& Windows1252UpperTable();

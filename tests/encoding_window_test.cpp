@@ -127,6 +127,8 @@ TEST_F(EncodingWindowTest, AByte0ShowsAsItsPictureAndIsSavedBack) {
     EXPECT_EQ(GridRows(), 4);
     EXPECT_EQ(Cell(2, 0), QString::fromUtf8("beta\xE2\x90\x80,2"));
     EXPECT_EQ(Saved(), bytes);
+    form_->Lines().SetEncoding(TTextEncoding::Windows1252);
+    EXPECT_EQ(Cell(2, 0), QString::fromUtf8("beta\xE2\x90\x80,2"));
 }
 
 TEST_F(EncodingWindowTest, ABomIsNoTextOfTheRows) {
