@@ -636,9 +636,20 @@ TEST_F(TextFileTest, AppendedFilesAreConvertedIntoTheListsEncoding) {
 // Whatever a file holds, what a save writes opens again as the same rows in the same form:
 // random files of line ends, bytes 0, ASCII, UTF-8 characters, stray bytes and marks.
 TEST_F(TextFileTest, ASavedFileOpensAgainAsTheSameRows) {
-    const std::vector<std::string> pieces = {
-        "a", "Z", " ", "\r", "\n", "\r\n", std::string(1, '\0'), "\xC3\xA9", "\xE6\x97\xA5",
-        "\xF0\x9F\x98\x80", "\xE9", "\x80", "\xFF", "\xEF\xBB\xBF"};
+    const std::vector<std::string> pieces = {"a",
+                                             "Z",
+                                             " ",
+                                             "\r",
+                                             "\n",
+                                             "\r\n",
+                                             std::string(1, '\0'),
+                                             "\xC3\xA9",
+                                             "\xE6\x97\xA5",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xE9",
+                                             "\x80",
+                                             "\xFF",
+                                             "\xEF\xBB\xBF"};
     const std::vector<std::string> starts = {"", "", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
     std::mt19937 random(11);
     for (int round = 0; round < 400; ++round) {
