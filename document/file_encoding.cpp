@@ -259,6 +259,20 @@ std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out) {
 }
 
 std::size_t Windows1252ToUtf8(std::string_view text, char* out) {
+    // Each byte's UTF-8 form, worked out once from the code page: four bytes to copy, and
+    // how many of them count.
+    struct TForm {
+        std::array<char, 4> bytes;
+        std::size_t length;
+    };
+    static const std::array<TForm, 256> forms = [] {
+        std::array<TForm, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b) {
+            table[b].length = PutUtf8(DecodeWindows1252Byte(static_cast<unsigned char>(b)),
+                                      table[b].bytes.data());
+        }
+        return table;
+    }();
     char* const start = out;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t ascii = AsciiRun16(text.substr(i));
@@ -266,7 +280,9 @@ std::size_t Windows1252ToUtf8(std::string_view text, char* out) {
         out += ascii;
         i += ascii;
         for (const std::size_t stop = std::min(text.size(), i + 16); i < stop; ++i) {
-            out += PutUtf8(DecodeWindows1252Byte(static_cast<unsigned char>(text[i])), out);
+            const TForm& form = forms[static_cast<unsigned char>(text[i])];
+            std::memcpy(out, form.bytes.data(), 4);  // room for the most: 3 per byte, and 1 more
+            out += form.length;
         }
     }
     return static_cast<std::size_t>(out - start);

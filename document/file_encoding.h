@@ -84,7 +84,7 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
 /// UTF-8 text to UTF-16 bytes: at most 2 bytes out per byte in. A stray byte becomes U+FFFD.
 std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out);
 
-/// Windows-1252 text to UTF-8: at most 3 bytes out per byte in.
+/// Windows-1252 text to UTF-8: at most 3 bytes out per byte in (and writes 1 byte beyond).
 std::size_t Windows1252ToUtf8(std::string_view text, char* out);
 
 /// True when every character of UTF-8 `text` is one of Windows-1252 (no stray byte).
@@ -96,9 +96,9 @@ bool FitsWindows1252(std::u16string_view text);
 /// UTF-8 text that FitsWindows1252 to Windows-1252: at most one byte out per byte in.
 std::size_t Utf8ToWindows1252(std::string_view text, char* out);
 
-/// The most bytes converting `size` bytes from one row encoding to the other can make.
+/// The room converting `size` bytes from one row encoding to the other needs.
 constexpr std::size_t MaxConvertedSize(std::size_t size, TTextEncoding to) {
-    return to == TTextEncoding::Utf8 ? 3 * size : size;
+    return to == TTextEncoding::Utf8 ? 3 * size + 1 : size;
 }
 
 /// Converts `text` from the other row encoding to `to` (which it must fit); returns the bytes

@@ -425,15 +425,17 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
 namespace {
 
 /// Flips bit 0x20 of every byte from `first` to `last`, eight bytes at a time: the letters
-/// a-z and A-Z differ only in that bit.
-void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
+/// a-z and A-Z differ only in that bit. Returns whether a byte beyond ASCII was met.
+bool AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
     const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
     const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
     // One word of eight bytes from `from` to `to`: the high bit of each byte marks a byte from
     // `first` to `last` (an ASCII byte), and bit 0x20 of those bytes is flipped.
+    std::uint64_t high = 0;  // the high bits of every word
     auto flipWord = [&](const char* from, char* to) {
         std::uint64_t word;
         std::memcpy(&word, from, 8);
+        high |= word;
         const std::uint64_t low7 = word & ~kHigh;
         const std::uint64_t inRange =
             (low7 + belowFirst) & ~(low7 + belowAfterLast) & ~word & kHigh;
@@ -451,8 +453,10 @@ void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out)
         const __m128i afterFirst = _mm_set1_epi8(static_cast<char>(first - 1));
         const __m128i beforeLast = _mm_set1_epi8(static_cast<char>(last + 1));
         const __m128i flip = _mm_set1_epi8(0x20);
+        __m128i highBytes = _mm_setzero_si128();
         auto flipBlock = [&](std::size_t at) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+            highBytes = _mm_or_si128(highBytes, bytes);
             const __m128i inRange =
                 _mm_and_si128(_mm_cmpgt_epi8(bytes, afterFirst), _mm_cmplt_epi8(bytes, beforeLast));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
@@ -460,18 +464,20 @@ void AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out)
         };
         for (std::size_t at = 0; at + 16 <= n; at += 16) flipBlock(at);
         if (n % 16 != 0) flipBlock(n - 16);
-        return;
+        return _mm_movemask_epi8(highBytes) != 0;
     }
 #endif
     if (n >= 8) {
         for (std::size_t at = 0; at + 8 <= n; at += 8) flipWord(from + at, p + at);
         if (n % 8 != 0) flipWord(from + n - 8, p + n - 8);
-        return;
+        return (high & kHigh) != 0;
     }
     for (std::size_t i = 0; i < n; ++i) {
         const char c = from[i];
+        high |= static_cast<unsigned char>(c);
         p[i] = (c >= first && c <= last) ? static_cast<char>(c ^ 0x20) : c;
     }
+    return (high & 0x80) != 0;
 }
 
 enum class Mapping : std::uint8_t { Upper, Lower, Title };
@@ -577,6 +583,12 @@ std::size_t AsciiEnd(std::string_view s, std::size_t i) {
 /// root locale's upper case looks at no neighbour, nor does its lower case but for a
 /// capital sigma, whose form depends on the letters around it: a text with one goes whole.
 void AppendMapped(std::string_view s, Mapping mapping, TextSink& out) {
+    const char first = mapping == Mapping::Upper ? 'a' : 'A';
+    const char last = mapping == Mapping::Upper ? 'z' : 'Z';
+    // Most rows are ASCII: flipped in one pass, which also tells whether they are.
+    const std::size_t start = out.Size();
+    if (!AppendCaseFlipped(s, first, last, out)) return;
+    out.Truncate(start);
     constexpr std::string_view kCapitalSigma = "\xCE\xA3";
     if (mapping == Mapping::Lower && s.find(kCapitalSigma) != std::string_view::npos) {
         AppendMappedByIcu(s, mapping, out);
@@ -585,10 +597,7 @@ void AppendMapped(std::string_view s, Mapping mapping, TextSink& out) {
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n;) {
         const std::size_t ascii = AsciiEnd(s, i);
-        if (ascii > i) {
-            AppendCaseFlipped(s.substr(i, ascii - i), mapping == Mapping::Upper ? 'a' : 'A',
-                              mapping == Mapping::Upper ? 'z' : 'Z', out);
-        }
+        if (ascii > i) AppendCaseFlipped(s.substr(i, ascii - i), first, last, out);
         std::size_t end = ascii;
         while (end < n && Byte(s, end) >= 0x80) ++end;
         if (end > ascii) AppendMappedByIcu(s.substr(ascii, end - ascii), mapping, out);
