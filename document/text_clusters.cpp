@@ -283,10 +283,21 @@ namespace {
 inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
     const std::size_t n = text.size();
     if (count == 0 || at >= n) return at;
+    // A short ASCII text (a field's, most often) needs no tables: an ASCII byte but CR is a
+    // character by itself when the byte after it is below 0xCC.
+    constexpr std::size_t kShort = 16;
+    std::size_t i = at;
+    if (n - at <= kShort) {
+        for (; i < n && count > 0 && Byte(text, i) < 0x80 && Byte(text, i) != '\r' &&
+               (i + 1 == n || Byte(text, i + 1) < 0xCC);
+             ++i) {
+            --count;
+        }
+        if (count == 0 || i == n) return i;
+    }
     const TClusterTables& tables = ClusterTables();
     // First the common text: as long as the code points are free, each is a character of
     // its own; the rules decide from the first character that is not so plain.
-    std::size_t i = at;
     std::size_t length = tables.FreeLength(text, i);
     if (length == 0) return WalkClustersByRules(text, i, count);
     for (;;) {
