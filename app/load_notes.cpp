@@ -3,12 +3,9 @@
 #include <QLocale>
 #include <QStringList>
 
-namespace stravo {
+#include "app/status_panel.h"
 
-QString EncodingCaption(TFileEncoding encoding) {
-    const std::string_view name = FileEncodingName(encoding);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+namespace stravo {
 
 QString LoadNote(const QString& fileName, const TLoadNotes& notes, TTextEncoding listEncoding) {
     const auto count = [](std::size_t n) { return QLocale().toString(static_cast<qulonglong>(n)); };
@@ -30,8 +27,8 @@ QString LoadNote(const QString& fileName, const TLoadNotes& notes, TTextEncoding
     }
     if (notes.convertedFile) {
         said << QStringLiteral("converted from %1 to %2")
-                    .arg(EncodingCaption(notes.encoding),
-                         EncodingCaption(PlainFileEncoding(listEncoding)));
+                    .arg(TStatusPanel::EncodingCaption(notes.encoding),
+                         TStatusPanel::EncodingCaption(PlainFileEncoding(listEncoding)));
     }
     if (notes.convertedList) {
         said << QStringLiteral("its characters need UTF-8: every row was converted to UTF-8");

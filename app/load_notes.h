@@ -10,7 +10,4 @@ namespace stravo {
 /// that looks binary, stray bytes kept, UTF-16 units replaced, a conversion; empty otherwise.
 QString LoadNote(const QString& fileName, const TLoadNotes& notes, TTextEncoding listEncoding);
 
-/// The name of an encoding as the status bar shows it.
-QString EncodingCaption(TFileEncoding encoding);
-
 }  // namespace stravo

@@ -358,7 +358,7 @@ void TForm1::GuardTyping(QWidget& page) {
             [this](const QString& c) {
                 StatusBar1->ShowNote(
                     QStringLiteral("\u00AB%1\u00BB cannot be typed: %2 has no such character")
-                        .arg(c, EncodingCaption(lines_.Format().encoding)));
+                        .arg(c, TStatusPanel::EncodingCaption(lines_.Format().encoding)));
             });
     }
 }

@@ -53,15 +53,12 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
 
     auto* encodings = new QMenu(this);
     auto* encodingGroup = new QActionGroup(encodings);
-    const auto name = [](TFileEncoding encoding) {
-        const std::string_view text = FileEncodingName(encoding);
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    };
-    actUtf8 = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf8));
-    actUtf8Bom = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf8Bom));
-    actUtf16Le = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf16Le));
-    actUtf16Be = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Utf16Be));
-    actWindows1252 = AddChoice(*encodings, *encodingGroup, name(TFileEncoding::Windows1252));
+    actUtf8 = AddChoice(*encodings, *encodingGroup, EncodingCaption(TFileEncoding::Utf8));
+    actUtf8Bom = AddChoice(*encodings, *encodingGroup, EncodingCaption(TFileEncoding::Utf8Bom));
+    actUtf16Le = AddChoice(*encodings, *encodingGroup, EncodingCaption(TFileEncoding::Utf16Le));
+    actUtf16Be = AddChoice(*encodings, *encodingGroup, EncodingCaption(TFileEncoding::Utf16Be));
+    actWindows1252 =
+        AddChoice(*encodings, *encodingGroup, EncodingCaption(TFileEncoding::Windows1252));
     encodings->addSeparator();
     actConvertToUtf8 = encodings->addAction(QStringLiteral("Convert to UTF-8"));
     actConvertToWindows1252 = encodings->addAction(QStringLiteral("Convert to Windows-1252"));
@@ -104,6 +101,11 @@ QString TStatusPanel::LineEndCaption(TLineEnd lineEnd) {
             break;
     }
     return QStringLiteral("CR LF");
+}
+
+QString TStatusPanel::EncodingCaption(TFileEncoding encoding) {
+    const std::string_view name = FileEncodingName(encoding);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QAction* TStatusPanel::EncodingChoice(TFileEncoding encoding) const {

@@ -41,6 +41,8 @@ class TStatusPanel : public QStatusBar {
 
     /// The caption of a line end on the status bar.
     static QString LineEndCaption(TLineEnd lineEnd);
+    /// The name of an encoding as the status bar shows it.
+    static QString EncodingCaption(TFileEncoding encoding);
     /// The choice of btnEncoding's menu for `encoding`.
     QAction* EncodingChoice(TFileEncoding encoding) const;
 

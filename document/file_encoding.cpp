@@ -161,6 +161,12 @@ TFileSniff SniffFile(std::string_view head) {
     return sniff;
 }
 
+bool IsAscii(std::string_view text) {
+    const std::size_t run = AsciiRun16(text);
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(run), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 TUtf8Census CountUtf8(std::string_view text) {
     TUtf8Census census;
     for (std::size_t i = 0; i < text.size();) {

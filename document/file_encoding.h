@@ -68,6 +68,9 @@ struct TUtf8Census {
 };
 TUtf8Census CountUtf8(std::string_view text);
 
+/// True when `text` has no byte beyond ASCII: it reads the same in either encoding.
+bool IsAscii(std::string_view text);
+
 /// Whether 8-bit text with this census is UTF-8: when every byte is well-formed, or when its
 /// multi-byte characters are at least ten times as many as its stray bytes.
 constexpr bool ReadsAsUtf8(const TUtf8Census& census) {

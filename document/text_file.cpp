@@ -284,12 +284,6 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
     return text;
 }
 
-/// True when UTF-8 `text` has no byte beyond ASCII: it reads the same in either encoding.
-bool IsAscii(std::string_view text) {
-    const TUtf8Census census = CountUtf8(text);
-    return census.strayBytes == 0 && census.multiByteChars == 0;
-}
-
 }  // namespace
 
 TTextLines::TTextLines() : bytes_(kTextFileReserve) {}
@@ -309,24 +303,29 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into) {
     UniqueFd file(fd);
     TTextLines result;
     TLoadNotes notes;
-    const auto noLines = [](std::size_t, std::size_t) {};
-    const TReadText text = ReadFileText(file.Get(), path, result.bytes_, noLines, notes);
-    std::size_t begin = text.begin;
-    std::size_t end = text.end;
-    const std::string_view read(result.bytes_.Data() + begin, end - begin);
+    // The block's address never changes, so a line's view is good before its bytes are read.
+    const char* data = result.bytes_.Data();
+    const TReadText text = ReadFileText(
+        file.Get(), path, result.bytes_,
+        [&](std::size_t offset, std::size_t length) {
+            result.lines_.emplace_back(data + offset, length);
+        },
+        notes);
+    const std::string_view read(data + text.begin, text.end - text.begin);
     result.encoding_ = IsAscii(read) ? into : RowEncoding(text.form);
     if (result.encoding_ != into && (into == TTextEncoding::Utf8 || FitsWindows1252(read))) {
-        // Converted after the bytes as read; the block's address never changes.
+        // Converted after the bytes as read, and split again there.
         result.bytes_.EnsureRoom(MaxConvertedSize(read.size(), into));
-        begin = result.bytes_.Size();
-        end = begin + ConvertText(read, into, result.bytes_.Data() + begin);
-        result.bytes_.SetSize(end);
+        const char* converted = data + result.bytes_.Size();
+        const std::size_t size =
+            ConvertText(read, into, result.bytes_.Data() + result.bytes_.Size());
+        result.bytes_.SetSize(result.bytes_.Size() + size);
+        result.lines_.clear();
+        SplitLines(converted, size, [&](std::size_t offset, std::size_t length) {
+            result.lines_.emplace_back(converted + offset, length);
+        });
         result.encoding_ = into;
     }
-    const char* data = result.bytes_.Data() + begin;
-    SplitLines(data, end - begin, [&](std::size_t offset, std::size_t length) {
-        result.lines_.emplace_back(data + offset, length);
-    });
     return result;
 }
 
