@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -23,6 +24,8 @@ constexpr std::size_t kTextFileReserve = std::size_t{1} << 40;
 // Reads go in pieces of this size, so that splitting can start on the first piece while
 // the rest is still being read.
 constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+// UTF-16 is read in pieces of this size, which stay in the cache while they are decoded.
+constexpr std::size_t kDecodePiece = std::size_t{256} << 10;
 // While waiting for the reader, the splitting thread faults in the block in pieces of this
 // size ahead of it.
 constexpr std::size_t kFaultPiece = kHugePageBytes;
@@ -130,10 +133,10 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
                        VirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
                        std::size_t& replaced) {
     const std::size_t start = into.Size();
-    std::vector<char> piece(kReadPiece + 4);
+    std::vector<char> piece(kDecodePiece + 4);
     std::size_t carried = 0;  // bytes of a unit or a pair the last piece cut
     while (!stop.stop_requested()) {
-        const ssize_t n = ::read(fd, piece.data() + carried, kReadPiece);
+        const ssize_t n = ::read(fd, piece.data() + carried, kDecodePiece);
         if (n < 0) {
             if (errno == EINTR) continue;
             FailOnFile("cannot read", path, errno);
@@ -228,6 +231,21 @@ std::string ReadHead(int fd, const std::string& path) {
     return head;
 }
 
+/// About how many bytes of UTF-8 a UTF-16 file of `size` bytes decodes to, judged by its
+/// first bytes and erring high: the room committed for it, and faulted in ahead of the
+/// decoder, before any of it is read.
+std::size_t Utf8SizeGuess(std::string_view head, const TFileSniff& sniff, std::size_t size) {
+    head.remove_prefix(std::min(sniff.markBytes, head.size()));
+    if (head.size() < 2 || size <= head.size()) return size / 2 * 3 + 3;
+    std::string decoded(head.size() / 2 * 3 + 3, '\0');
+    std::size_t replaced = 0;
+    const double ratio = static_cast<double>(Utf16ToUtf8(head, sniff.form == TFileEncoding::Utf16Be,
+                                                         decoded.data(), replaced)) /
+                         static_cast<double>(head.size());
+    const auto guess = static_cast<std::size_t>(static_cast<double>(size) * ratio * 1.02);
+    return std::min(guess + kReadPiece, size / 2 * 3 + 3);
+}
+
 /// The text of a file as read into `store` from `start`, before it becomes rows.
 struct TReadText {
     std::size_t begin = 0;  // after a byte order mark
@@ -244,7 +262,8 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
                        TLoadNotes& notes) {
     TReadText text;
     const std::size_t start = store.Size();
-    const TFileSniff sniff = SniffFile(ReadHead(fd, path));
+    const std::string head = ReadHead(fd, path);
+    const TFileSniff sniff = SniffFile(head);
     notes.looksBinary = sniff.looksBinary;
     const std::size_t size = SizeOf(fd);
     const auto lineAt = [&](std::size_t offset, std::size_t length) {
@@ -254,7 +273,7 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
         const bool bigEndian = sniff.form == TFileEncoding::Utf16Be;
         std::size_t replaced = 0;
         text.lineEnds = ReadLines(
-            store, size,
+            store, Utf8SizeGuess(head, sniff, size),
             [&](TProgress& progress, const std::stop_token& stop) {
                 DecodeUtf16Pieces(fd, path, bigEndian, sniff.markBytes, store, progress, stop,
                                   replaced);
