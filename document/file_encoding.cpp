@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -10,45 +11,6 @@
 
 namespace stravo {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-/// Writes the UTF-8 bytes of scalar value `c` at `out`; returns how many.
-std::size_t PutUtf8(char32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | c >> 6);
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | c >> 12);
-        out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | c >> 18);
-    out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
-void PutUnit(char16_t unit, bool bigEndian, char* out) {
-    const auto high = static_cast<char>(unit >> 8);
-    const auto low = static_cast<char>(unit & 0xFF);
-    out[0] = bigEndian ? high : low;
-    out[1] = bigEndian ? low : high;
-}
-
-char16_t UnitAt(const char* p, bool bigEndian) {
-    const auto b0 = static_cast<unsigned char>(p[0]);
-    const auto b1 = static_cast<unsigned char>(p[1]);
-    return static_cast<char16_t>(bigEndian ? b0 << 8 | b1 : b1 << 8 | b0);
-}
 
 /// The Windows-1252 byte of a character of 0x80 and up, or -1 when the code page lacks it.
 int Windows1252ByteOf(char32_t c) {
@@ -71,30 +33,6 @@ std::size_t AsciiRun16(std::string_view text) {
     }
 #endif
     return i;
-}
-
-/// Decodes the UTF-16 character at unit `u` of `units` into `out`: moves both on.
-inline void DecodeUnit(const char* in, std::size_t units, bool bigEndian, std::size_t& u,
-                       char*& out, std::size_t& replaced) {
-    const char32_t unit = UnitAt(in + 2 * u, bigEndian);
-    ++u;
-    if (unit < 0x80) {
-        *out++ = static_cast<char>(unit);
-        return;
-    }
-    char32_t c = unit;
-    if ((unit & 0xF800) == 0xD800) {
-        c = kReplacement;
-        if (unit <= 0xDBFF && u < units) {
-            const char16_t low = UnitAt(in + 2 * u, bigEndian);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                ++u;
-            }
-        }
-        if (c == kReplacement) ++replaced;
-    }
-    out += PutUtf8(c, out);
 }
 
 }  // namespace
@@ -185,83 +123,6 @@ TUtf8Census CountUtf8(std::string_view text) {
         i += length;
     }
     return census;
-}
-
-std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::size_t& replaced) {
-    const char* in = bytes.data();
-    const std::size_t units = bytes.size() / 2;
-    char* const start = out;
-    std::size_t u = 0;
-#ifdef __SSE2__
-    // Eight units at a time: ASCII ones packed at once, others one by one (a pair of
-    // surrogates may end one unit beyond the eight).
-    while (u + 8 <= units) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * u));
-        if (bigEndian) chunk = _mm_or_si128(_mm_slli_epi16(chunk, 8), _mm_srli_epi16(chunk, 8));
-        const __m128i high = _mm_and_si128(chunk, _mm_set1_epi16(static_cast<short>(0xFF80)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(chunk, chunk));
-            out += 8;
-            u += 8;
-            continue;
-        }
-        for (const std::size_t end = u + 8; u < end;) {
-            DecodeUnit(in, units, bigEndian, u, out, replaced);
-        }
-    }
-#endif
-    while (u < units) DecodeUnit(in, units, bigEndian, u, out, replaced);
-    if (bytes.size() % 2 != 0) {
-        out += PutUtf8(kReplacement, out);
-        ++replaced;
-    }
-    return static_cast<std::size_t>(out - start);
-}
-
-std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out) {
-    char* const start = out;
-    for (std::size_t i = 0; i < text.size();) {
-#ifdef __SSE2__
-        // Sixteen bytes at a time while they are ASCII.
-        for (; i + 16 <= text.size(); i += 16, out += 32) {
-            const __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-            if (_mm_movemask_epi8(chunk) != 0) break;
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i first =
-                bigEndian ? _mm_unpacklo_epi8(zero, chunk) : _mm_unpacklo_epi8(chunk, zero);
-            const __m128i second =
-                bigEndian ? _mm_unpackhi_epi8(zero, chunk) : _mm_unpackhi_epi8(chunk, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), second);
-        }
-        if (i >= text.size()) break;
-#endif
-        // The block that held a byte beyond ASCII, a character at a time.
-        for (const std::size_t end = std::min(text.size(), i + 16); i < end;) {
-            const auto byte = static_cast<unsigned char>(text[i]);
-            if (byte < 0x80) {
-                PutUnit(byte, bigEndian, out);
-                out += 2;
-                ++i;
-                continue;
-            }
-            const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
-            char32_t c = Utf8CharAt(text.data() + i, length);
-            i += length;
-            if (c >= kInvalidByteBase) c = kReplacement;
-            if (c >= 0x10000) {
-                PutUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), bigEndian, out);
-                PutUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), bigEndian,
-                        out + 2);
-                out += 4;
-            } else {
-                PutUnit(static_cast<char16_t>(c), bigEndian, out);
-                out += 2;
-            }
-        }
-    }
-    return static_cast<std::size_t>(out - start);
 }
 
 std::size_t Windows1252ToUtf8(std::string_view text, char* out) {

@@ -92,6 +92,31 @@ inline char32_t Utf8CharAt(const char* p, std::size_t length) {
     }
 }
 
+/// Writes the UTF-8 bytes of scalar value `c` at `out`; returns how many (1 to 4).
+inline std::size_t PutUtf8(char32_t c, char* out) {
+    const auto byte = [](char32_t b) { return static_cast<char>(b); };
+    if (c < 0x80) {
+        out[0] = byte(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = byte(0xC0 | c >> 6);
+        out[1] = byte(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = byte(0xE0 | c >> 12);
+        out[1] = byte(0x80 | (c >> 6 & 0x3F));
+        out[2] = byte(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = byte(0xF0 | c >> 18);
+    out[1] = byte(0x80 | (c >> 12 & 0x3F));
+    out[2] = byte(0x80 | (c >> 6 & 0x3F));
+    out[3] = byte(0x80 | (c & 0x3F));
+    return 4;
+}
+
 /// Appends the bytes of a character (a scalar value or an invalid byte's) as UTF-8.
 void AppendUtf8(char32_t c, std::string& out);
 

@@ -90,14 +90,24 @@ std::string IcuConvert(const char* to, const char* from, std::string_view bytes)
 }
 
 TEST(Utf16Conversion, AgreesWithIcuOnRandomText) {
-    const std::vector<char32_t> pool = {U'a',   U'Z',   U' ',    U'\t',   U'\0', U'\r',
-                                        U'\n',  0x7F,   0x80,    0xE9,    0x3B1, 0x65E5,
-                                        0xFFFD, 0xFEFF, 0x1F600, 0x10FFFF};
+    // Runs of one kind of character, so that blocks of ASCII, of two-byte, of three-byte and
+    // of mixed characters all come up, each at every boundary of its kind.
+    const std::vector<std::vector<char32_t>> kinds = {
+        {U'a', U'Z', U' ', U'\t', U'\0', U'\r', U'\n', 0x7F},
+        {0x80, 0xE9, 0x3B1, 0x7FF},
+        {0x800, 0x65E5, 0xD7FF, 0xE000, 0xFEFF, 0xFFFD, 0xFFFF},
+        {0x10000, 0x1F600, 0x10FFFF},
+    };
     std::mt19937 random(5);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         std::u32string text;
-        const std::size_t length = random() % 70;
-        for (std::size_t i = 0; i < length; ++i) text.push_back(pool[random() % pool.size()]);
+        const std::size_t length = random() % 90;
+        while (text.size() < length) {
+            const auto& kind = kinds[random() % kinds.size()];
+            for (std::size_t run = 1 + random() % 20; run > 0; --run) {
+                text.push_back(kind[random() % kind.size()]);
+            }
+        }
         std::string utf8;
         for (const char32_t c : text) AppendUtf8(c, utf8);
         for (const bool bigEndian : {false, true}) {
@@ -105,10 +115,11 @@ TEST(Utf16Conversion, AgreesWithIcuOnRandomText) {
             std::string units(utf8.size() * 2, '\0');
             units.resize(Utf8ToUtf16(utf8, bigEndian, units.data()));
             ASSERT_EQ(units, IcuConvert(name, "UTF-8", utf8)) << round;
-            std::string back(units.size() / 2 * 3 + 3, '\0');
+            // Exactly the room promised, so that a write beyond it is caught under ASan.
+            std::vector<char> back(units.size() / 2 * 3 + 3);
             std::size_t replaced = 0;
             back.resize(Utf16ToUtf8(units, bigEndian, back.data(), replaced));
-            ASSERT_EQ(back, utf8) << round;
+            ASSERT_EQ(std::string(back.begin(), back.end()), utf8) << round;
             EXPECT_EQ(replaced, 0u);
         }
     }
@@ -148,6 +159,45 @@ TEST(Utf16Conversion, ReplacesWhatIsNoCharacter) {
             out.resize(Utf16ToUtf8(bytes, bigEndian, out.data(), replaced));
             EXPECT_EQ(out, c.utf8) << c.name;
             EXPECT_EQ(replaced, c.replaced) << c.name;
+        }
+    }
+}
+
+/// UTF-16 units to UTF-8 the plain way: each surrogate without its pair becomes U+FFFD.
+std::string DecodeUtf16Plainly(std::u16string_view units, std::size_t& replaced) {
+    std::string utf8;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            } else {
+                c = 0xFFFD;
+                ++replaced;
+            }
+        }
+        AppendUtf8(c, utf8);
+    }
+    return utf8;
+}
+
+TEST(Utf16Conversion, ReplacesLoneSurrogatesAnywhereLikeAPlainDecoder) {
+    const std::u16string pool = {u'a', u'\n', 0xE9, 0x65E5, 0xD83D, 0xDE00, 0xDBFF, 0xDC00};
+    std::mt19937 random(11);
+    for (int round = 0; round < 1000; ++round) {
+        std::u16string units;
+        for (std::size_t i = random() % 60; i > 0; --i)
+            units.push_back(pool[random() % pool.size()]);
+        std::size_t expectedReplaced = 0;
+        const std::string expected = DecodeUtf16Plainly(units, expectedReplaced);
+        for (const bool bigEndian : {false, true}) {
+            const std::string bytes = bigEndian ? Utf16Be(units) : Utf16Le(units);
+            std::vector<char> out(bytes.size() / 2 * 3 + 3);
+            std::size_t replaced = 0;
+            out.resize(Utf16ToUtf8(bytes, bigEndian, out.data(), replaced));
+            ASSERT_EQ(std::string(out.begin(), out.end()), expected) << round;
+            EXPECT_EQ(replaced, expectedReplaced) << round;
         }
     }
 }
