@@ -202,6 +202,58 @@ TEST(Utf16Conversion, ReplacesLoneSurrogatesAnywhereLikeAPlainDecoder) {
     }
 }
 
+/// UTF-8 to UTF-16 (little-endian) the plain way: a character at a time, each stray byte
+/// as U+FFFD.
+std::string EncodeUtf16Plainly(std::string_view text) {
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + i, text.size() - i);
+        char32_t c = Utf8CharAt(text.data() + i, length);
+        i += length;
+        if (c >= kInvalidByteBase) c = 0xFFFD;
+        if (c >= 0x10000) {
+            units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return Utf16Le(units);
+}
+
+TEST(Utf16Conversion, EncodesStrayBytesAnywhereLikeAPlainEncoder) {
+    // Pieces of well-formed and of broken UTF-8: lone continuation bytes, cut and overlong
+    // forms, surrogates, leads beyond U+10FFFF.
+    const std::vector<std::string> pieces = {"a",
+                                             "Z",
+                                             "\n",
+                                             std::string(1, '\0'),
+                                             "\xC3\xA9",
+                                             "\xE6\x97\xA5",
+                                             "\xF0\x9F\x98\x80",
+                                             "\x80",
+                                             "\xBF",
+                                             "\xC3",
+                                             "\xE6\x97",
+                                             "\xF0\x9F\x98",
+                                             "\xC0\x80",
+                                             "\xC1\xBF",
+                                             "\xE0\x80\x80",
+                                             "\xED\xA0\x80",
+                                             "\xF4\x90\x80\x80",
+                                             "\xF5\x80",
+                                             "\xFF"};
+    std::mt19937 random(17);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t i = random() % 40; i > 0; --i) text += pieces[random() % pieces.size()];
+        const std::string expected = EncodeUtf16Plainly(text);
+        std::vector<char> out(2 * text.size());
+        out.resize(Utf8ToUtf16(text, false, out.data()));
+        ASSERT_EQ(std::string(out.begin(), out.end()), expected) << round;
+    }
+}
+
 TEST(Windows1252Conversion, EveryByteGoesToUtf8AndBack) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
