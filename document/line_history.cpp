@@ -27,11 +27,12 @@ std::size_t MaxSteps() {
 }  // namespace
 
 TLineList::TRowsState TLineList::CurrentState() const {
-    return {format_, false, count_, changedCount_, oldRefs_, newRefs_, texts_};
+    return {format_, false, sources_, count_, changedCount_, oldRefs_, newRefs_, texts_};
 }
 
 void TLineList::PutState(TRowsState&& state) {
     if (state.changesFormat) format_ = state.format;
+    sources_ = std::move(state.sources);
     count_ = state.count;
     changedCount_ = state.changedCount;
     oldRefs_ = std::move(state.oldRefs);
@@ -81,6 +82,7 @@ void TLineList::BeginAction() noexcept {
     rowsTouched_ = false;
     formatDecided_ = false;
     formatStepped_ = false;
+    sourcesStepped_ = false;
 }
 
 void TLineList::FinishAction() noexcept {
@@ -89,7 +91,8 @@ void TLineList::FinishAction() noexcept {
     start_ = {};
     try {
         // Touched rows may have been changed back within the action: then it is no step.
-        if (count_ != before.count || formatStepped_ || (rowsTouched_ && DiffersFrom(before))) {
+        if (count_ != before.count || formatStepped_ || sourcesStepped_ ||
+            (rowsTouched_ && DiffersFrom(before))) {
             before.changesFormat = formatStepped_ && format_ != before.format;
             redo_.clear();
             undo_.push_back(std::move(before));

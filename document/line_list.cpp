@@ -112,7 +112,10 @@ void TLineList::TSpares<T>::Trim(std::size_t keep) {
         all_, [&](const std::shared_ptr<T>& one) { return one.use_count() == 1 && ++free > keep; });
 }
 
-TLineList::TLineList() : oldRefs_(spareArrays_.Take()), oldStore_(kOldStoreReserve) {}
+TLineList::TLineList()
+    : oldRefs_(spareArrays_.Take()),
+      oldStore_(kOldStoreReserve),
+      sources_(std::make_shared<const std::vector<std::string>>()) {}
 
 TLineList::~TLineList() {
     while (handles_ != nullptr) handles_->Detach();
@@ -262,6 +265,14 @@ void TLineList::SetLineEnd(TLineEnd lineEnd) {
     TUpdateGuard guard(*this);
     format_.lineEnd = lineEnd;
     format_.mixedLineEnds = false;
+}
+
+void TLineList::AddSourceFile(std::string path) {
+    if (updateDepth_ == 0) throw std::logic_error("AddSourceFile outside an update bracket");
+    auto sources = std::make_shared<std::vector<std::string>>(*sources_);
+    sources->push_back(std::move(path));
+    sources_ = std::move(sources);
+    sourcesStepped_ = true;
 }
 
 void TLineList::TakeFileFormat(TFileEncoding encoding, const TLineEndsFound& lineEnds) {

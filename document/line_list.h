@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -128,6 +129,12 @@ class TLineList {
     /// turns changed by it. Throws TRowDoesNotFit, changing nothing, for the first row that
     /// Windows-1252 cannot hold; std::bad_alloc when there is no memory for the result.
     void ConvertTo(TTextEncoding to);
+    /// The files whose rows the list holds, in the order they were loaded; undo and redo
+    /// bring back the files of their rows.
+    const std::vector<std::string>& SourceFiles() const { return *sources_; }
+    /// Called by a loader, inside an update bracket, once a file's rows are added: a step
+    /// even when the file had none.
+    void AddSourceFile(std::string path);
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
@@ -230,6 +237,7 @@ class TLineList {
         // The step from (or to) this state chose or converted the encoding: moving through
         // it restores the format too. Other steps leave switches made since alone.
         bool changesFormat = false;
+        std::shared_ptr<const std::vector<std::string>> sources;
         std::uint32_t count = 0;
         std::uint32_t changedCount = 0;
         std::shared_ptr<TRefArray> oldRefs;
@@ -338,6 +346,9 @@ class TLineList {
     bool detectsEncoding_ = true;
     bool formatDecided_ = false;  // a file of this action decided the format
     bool formatStepped_ = false;  // this action chose or converted the encoding
+    // Shared with the kept states; a load makes a new list.
+    std::shared_ptr<const std::vector<std::string>> sources_;
+    bool sourcesStepped_ = false;  // this action loaded a file
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
     TLineData* handles_ = nullptr;

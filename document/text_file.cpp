@@ -393,6 +393,7 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
                            list.AppendStoredLine(at + offset, length);
                        });
         }
+        list.AddSourceFile(path);
     } catch (...) {
         // Out of room for rows, or the read failed: take back the part of this file already
         // added.

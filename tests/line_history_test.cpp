@@ -153,6 +153,39 @@ TEST(LineHistory, ActionsThatChangeNothingKeepTheRedoSteps) {
     ExpectRows(list, {{"ABC", "ABCx"}, {"DEF", "DEFx"}});
 }
 
+// The files the rows came from follow the rows through undo and redo, and a load after an
+// undo forgets the files of the steps it drops.
+TEST(LineHistory, SourceFilesFollowTheRows) {
+    const TempFile a("a\n");
+    const TempFile b("b\n");
+    const TempFile empty("");
+    TLineList list;
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+    ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
+    EXPECT_EQ(list.SourceFiles(), (Names{a.Path(), b.Path()}));
+    UpperCase(list);  // rows change, their files do not
+    ASSERT_TRUE(list.Undo());
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.SourceFiles(), Names{a.Path()});
+    ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+    EXPECT_EQ(list.SourceFiles(), (Names{a.Path(), a.Path()}));
+    EXPECT_EQ(list.RedoCount(), 0u);
+    ASSERT_TRUE(list.Undo());
+    ASSERT_TRUE(list.Undo());
+    EXPECT_TRUE(list.SourceFiles().empty());
+    ASSERT_TRUE(list.Redo());
+    EXPECT_EQ(list.SourceFiles(), Names{a.Path()});
+    // A file with no line is loaded all the same: a step of its own.
+    ASSERT_EQ(LoadFile(list, empty.Path()), TLoadResult::Loaded);
+    EXPECT_EQ(list.SourceFiles(), (Names{a.Path(), empty.Path()}));
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.SourceFiles(), Names{a.Path()});
+    // What is skipped or fails is no source.
+    EXPECT_EQ(LoadFile(list, a.Path() + ".missing"), TLoadResult::NoSuchFile);
+    EXPECT_EQ(list.SourceFiles(), Names{a.Path()});
+}
+
 TEST(LineHistory, UndoInsideABracketIsRefused) {
     TLineList list;
     TUpdateGuard guard(list);
