@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 #include <csignal>
+#include <cstdio>
 
 #include "app/application_setup.h"
 #include "app/handler_guard.h"
@@ -16,7 +17,12 @@ int main(int argc, char* argv[]) {
     // Qt has taken its own options out of the arguments; the rest name files.
     const QStringList files = QApplication::arguments().mid(1);
     if (!files.isEmpty()) {
-        stravo::RunHandler(&Form1, [&] { Form1.LoadFiles(files); });
+        stravo::RunHandler(&Form1, [&] {
+            for (const auto& problem : Form1.LoadFiles(files)) {
+                std::fprintf(stderr, "stravo: %s: %s\n", qPrintable(problem.path),
+                             qPrintable(problem.reason));
+            }
+        });
     }
     Form1.show();
     return QApplication::exec();

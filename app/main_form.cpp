@@ -25,6 +25,8 @@
 
 #include "app/application_setup.h"
 #include "app/encodable_text.h"
+#include "app/failure_text.h"
+#include "app/field_undo.h"
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
 #include "app/load_notes.h"
@@ -92,11 +94,23 @@ QPushButton* MakeToolButton(const QString& name, const QString& caption, TPictur
     return button;
 }
 
-/// The file a save writes for the chosen name: ".txt" is appended unless the name already
-/// ends in it, in any letter case.
-QString SaveTarget(const QString& chosen) {
-    if (chosen.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) return chosen;
-    return chosen + QStringLiteral(".txt");
+/// The file a save writes for the name typed: ".txt" is appended to a name without an
+/// extension when the text filter was chosen; any other name is used as typed.
+QString SaveTarget(const TSaveChoice& chosen) {
+    const QString name = QFileInfo(chosen.path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot + 1 < name.size();
+    if (hasExtension || chosen.filter != TForm1::kTextFileFilter) return chosen.path;
+    return chosen.path + QStringLiteral(".txt");
+}
+
+/// What the status bar says of a file not loaded.
+QString ProblemNote(const TForm1::TLoadProblem& problem) {
+    if (problem.failed) {
+        return QStringLiteral("Cannot load %1: %2")
+            .arg(QuotedFileName(problem.path), problem.reason);
+    }
+    return QStringLiteral("%1 skipped: %2").arg(QuotedFileName(problem.path), problem.reason);
 }
 
 /// `key` as the tooltip names it, in the platform's own words.
@@ -335,6 +349,9 @@ void TForm1::ConnectShortcuts() {
 
 void TForm1::ConnectStatusBar() {
     Connect(&gridModel_, &TLineGridModel::Refreshed, &TForm1::ShowStatus);
+    // After a change to the rows, Ctrl+Z in a field takes back that change, not the typing
+    // before it.
+    Connect(&gridModel_, &TLineGridModel::Refreshed, [this] { EndFieldUndoHistories(*this); });
     for (const TFileEncoding encoding :
          {TFileEncoding::Utf8, TFileEncoding::Utf8Bom, TFileEncoding::Utf16Le,
           TFileEncoding::Utf16Be, TFileEncoding::Windows1252}) {
@@ -352,6 +369,7 @@ void TForm1::ConnectStatusBar() {
 
 void TForm1::GuardTyping(QWidget& page) {
     for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+        PassUndoKeysWhenDone(*edit);
         if (edit->validator() != nullptr) continue;  // a number field takes digits only
         RefuseUnencodableTyping(
             *edit, [this] { return lines_.Encoding(); },
@@ -378,8 +396,11 @@ void TForm1::ShowStatus() {
     TDocumentStatus status;
     status.rows = lines_.LineCount();
     status.changedRows = lines_.ChangedCount();
-    if (loadedFiles_ == 1) status.files = loadedName_;
-    if (loadedFiles_ > 1) status.files = QStringLiteral("%1 files").arg(loadedFiles_);
+    const std::vector<std::string>& files = lines_.SourceFiles();
+    if (files.size() == 1)
+        status.files =
+            QFileInfo(QFile::decodeName(QByteArray::fromStdString(files.front()))).fileName();
+    if (files.size() > 1) status.files = QStringLiteral("%1 files").arg(files.size());
     status.format = lines_.Format();
     status.undoSteps = lines_.UndoCount();
     StatusBar1->Show(status);
@@ -387,12 +408,11 @@ void TForm1::ShowStatus() {
     BitBtnRedo->setEnabled(lines_.RedoCount() != 0);
 }
 
-void TForm1::NoteFile(const QString& path, bool loaded) {
-    const QFileInfo file(path);
-    lastFolder_ = file.absolutePath();
-    if (!loaded) return;
-    ++loadedFiles_;
-    loadedName_ = file.fileName();
+void TForm1::AddNote(const QString& note) {
+    if (note.isEmpty()) return;
+    // The notes of a drop's files follow one another.
+    const QString before = StatusBar1->lblNote->text();
+    StatusBar1->ShowNote(before.isEmpty() ? note : before + QStringLiteral(" \u2014 ") + note);
 }
 
 void TForm1::CentreOnScreen() {
@@ -437,26 +457,44 @@ void TForm1::HandleWindowMessage(const QList<QUrl>& urls) {
     LoadFiles(paths);
 }
 
-void TForm1::LoadFiles(const QStringList& paths) {
+std::vector<TForm1::TLoadProblem> TForm1::LoadFiles(const QStringList& paths) {
     TUpdateGuard guard(lines_);
     StatusBar1->ShowNote({});
+    std::vector<TLoadProblem> problems;
     for (const QString& path : paths) {
-        if (IsDirectory(LocalPath(path))) continue;
-        LoadFile(path);
+        TLoadProblem problem{path, {}, false};
+        if (IsDirectory(LocalPath(path))) {
+            problem.reason = QStringLiteral("it is a folder");
+        } else {
+            try {
+                const TLoadResult result = LoadFile(path);
+                if (result == TLoadResult::NoSuchFile)
+                    problem.reason = QStringLiteral("no such file");
+                if (result == TLoadResult::NotRegularFile) {
+                    problem.reason = QStringLiteral("not a regular file");
+                }
+            } catch (...) {
+                problem.reason = FailureReason(std::current_exception());
+                problem.failed = true;
+            }
+        }
+        if (problem.reason.isEmpty()) continue;
+        AddNote(ProblemNote(problem));
+        problems.push_back(problem);
+        if (problem.failed) break;  // the files after it are not loaded
     }
+    return problems;
 }
 
-void TForm1::LoadFile(const QString& path) {
+TLoadResult TForm1::LoadFile(const QString& path) {
     // One bracket around the load and the note of its name: the status bar shows both.
     TUpdateGuard guard(lines_);
     TLoadNotes notes;
-    if (stravo::LoadFile(lines_, LocalPath(path), &notes) != TLoadResult::Loaded) return;
-    NoteFile(path, true);
-    const QString note = LoadNote(QFileInfo(path).fileName(), notes, lines_.Encoding());
-    if (note.isEmpty()) return;
-    // The notes of a drop's files follow one another.
-    const QString before = StatusBar1->lblNote->text();
-    StatusBar1->ShowNote(before.isEmpty() ? note : before + QStringLiteral(" \u2014 ") + note);
+    const TLoadResult result = stravo::LoadFile(lines_, LocalPath(path), &notes);
+    if (result != TLoadResult::Loaded) return result;
+    lastFolder_ = QFileInfo(path).absolutePath();
+    AddNote(LoadNote(QFileInfo(path).fileName(), notes, lines_.Encoding()));
+    return result;
 }
 
 void TForm1::BitBtn1Click() {
@@ -464,14 +502,30 @@ void TForm1::BitBtn1Click() {
     if (!paths.isEmpty()) LoadFiles(paths);
 }
 
+std::optional<QString> TForm1::ChooseSaveTarget() {
+    QString start = lastFolder_;
+    for (;;) {
+        const std::optional<TSaveChoice> chosen = shell_->SaveFile(kOpenFileFilters, start);
+        if (!chosen) return std::nullopt;
+        const QString target = SaveTarget(*chosen);
+        // One question, about the file that will be written; "No" goes back to the dialog.
+        if (!QFileInfo::exists(target) || shell_->AskReplace(target)) return target;
+        start = target;
+    }
+}
+
 void TForm1::BitBtn2Click() {
-    const auto chosen = shell_->SaveFile(kTextFileFilter, lastFolder_);
-    if (!chosen) return;
-    const QString target = SaveTarget(*chosen);
-    // The dialog asked about the name it gave; where ".txt" is appended here, this asks.
-    if (target != *chosen && QFileInfo::exists(target) && !shell_->AskReplace(target)) return;
-    WriteNewLines(LocalPath(target), lines_);
-    NoteFile(target, false);
+    const std::optional<QString> target = ChooseSaveTarget();
+    if (!target) return;
+    try {
+        WriteNewLines(LocalPath(*target), lines_);
+    } catch (...) {
+        shell_->ShowError(
+            QStringLiteral("Cannot save %1:\n%2")
+                .arg(QuotedFileName(*target), FailureReason(std::current_exception())));
+        return;
+    }
+    lastFolder_ = QFileInfo(*target).absolutePath();
     shell_->ShowMessage(QStringLiteral("Rename Completed!"));
 }
 

@@ -5,8 +5,10 @@
 #include <QMainWindow>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "app/handler_guard.h"
 #include "app/line_grid_model.h"
@@ -14,6 +16,7 @@
 #include "document/line_end.h"
 #include "document/line_list.h"
 #include "document/text_encoding.h"
+#include "document/text_file.h"
 
 class QAction;
 class QFrame;
@@ -48,10 +51,18 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
   public:
-    /// The filters of the open dialog.
+    /// The filters of the open and save dialogs.
     static const QString kOpenFileFilters;
-    /// The filter of the save dialog.
+    /// The first of them: a bare name saved with it gets ".txt".
     static const QString kTextFileFilter;
+
+    /// A file a load or merge did not take, and why.
+    struct TLoadProblem {
+        QString path;
+        QString reason;
+        /// The file failed to load and ended the loading; else it was skipped.
+        bool failed = false;
+    };
 
     /// With no shell, the desktop's dialogs, message box and browser are used.
     explicit TForm1(std::unique_ptr<TShell> shell = nullptr, QWidget* parent = nullptr);
@@ -90,11 +101,10 @@ class TForm1 : public QMainWindow {
     /// Loads the local files of a drop, as LoadFiles does.
     void HandleWindowMessage(const QList<QUrl>& urls);
     /// Loads files in their order inside one update bracket, as a drop does: folders and
-    /// paths that name no file are skipped, and a file that fails to load ends the loading.
-    /// The files named on the command line and those picked in the open dialog come here.
-    void LoadFiles(const QStringList& paths);
-    /// Appends the lines of one file; a failure to read it passes on.
-    void LoadFile(const QString& path);
+    /// paths that name no regular file are skipped, and a file that fails to load ends the
+    /// loading. The files named on the command line and those picked in the open dialog come
+    /// here. The status bar names each file not loaded; they are returned too.
+    std::vector<TLoadProblem> LoadFiles(const QStringList& paths);
     /// The line end of the files saved from now on.
     void SetLineEnd(TLineEnd lineEnd) { lines_.SetLineEnd(lineEnd); }
     TLineEnd LineEnd() const { return lines_.Format().lineEnd; }
@@ -186,8 +196,13 @@ class TForm1 : public QMainWindow {
     void ShowStatus();
     /// Makes the page's text fields refuse characters the document's encoding cannot hold.
     void GuardTyping(QWidget& page);
-    /// Keeps the name and folder of a file just loaded or saved.
-    void NoteFile(const QString& path, bool loaded);
+    /// Appends the lines of one file: Loaded, or why it was skipped. A failure to read it
+    /// passes on.
+    TLoadResult LoadFile(const QString& path);
+    /// Adds `note` after the status bar's note of this action.
+    void AddNote(const QString& note);
+    /// The file a save writes, asked about if it exists: none when cancelled.
+    std::optional<QString> ChooseSaveTarget();
     // Each page's buttons to their handlers, one function per page.
     void ConnectAddPage();
     void ConnectDeletePage();
@@ -210,8 +225,6 @@ class TForm1 : public QMainWindow {
     bool shown_ = false;
     // The folder in which the dialogs start: that of the last file loaded or saved.
     QString lastFolder_;
-    QString loadedName_;
-    int loadedFiles_ = 0;
 };
 
 }  // namespace stravo

@@ -22,16 +22,18 @@ std::optional<QString> TDesktopShell::OpenFile(const QString& filters, const QSt
     return Chosen(QFileDialog::getOpenFileName(window_, QString(), folder, filters));
 }
 
-std::optional<QString> TDesktopShell::SaveFile(const QString& filters, const QString& folder) {
-    QFileDialog dialog(window_, QString(), folder, filters);
+std::optional<TSaveChoice> TDesktopShell::SaveFile(const QString& filters, const QString& start) {
+    QFileDialog dialog(window_, QString(), start, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // The dialog then names, and asks about, the file that is written for a bare name.
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    // The window asks about the file it will really write, which may not be the name typed.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return Chosen(dialog.selectedFiles().first());
+    const std::optional<QString> path = Chosen(dialog.selectedFiles().first());
+    if (!path) return std::nullopt;
+    return TSaveChoice{*path, dialog.selectedNameFilter()};
 }
 
 bool TDesktopShell::AskReplace(const QString& path) {
@@ -45,6 +47,11 @@ bool TDesktopShell::AskReplace(const QString& path) {
 
 void TDesktopShell::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Stravo"), text, QMessageBox::Ok, window_);
+    box.exec();
+}
+
+void TDesktopShell::ShowError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Stravo"), text, QMessageBox::Ok, window_);
     box.exec();
 }
 

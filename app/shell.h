@@ -9,6 +9,12 @@ class QWidget;
 
 namespace stravo {
 
+/// A name chosen in the save dialog and the filter that was chosen with it.
+struct TSaveChoice {
+    QString path;
+    QString filter;
+};
+
 /// The platform services the window asks for: file dialogs, the message box and the web
 /// browser. Tests put a fake in its place.
 class TShell {
@@ -20,14 +26,16 @@ class TShell {
     virtual QStringList OpenFiles(const QString& filters, const QString& folder) = 0;
     /// The open dialog for one file: an existing or typed file name, or none when cancelled.
     virtual std::optional<QString> OpenFile(const QString& filters, const QString& folder) = 0;
-    /// The save dialog, starting in `folder`: one file name, or none when cancelled. A name
-    /// typed without any suffix gets ".txt", and the dialog asks before it gives the name of
-    /// an existing file.
-    virtual std::optional<QString> SaveFile(const QString& filters, const QString& folder) = 0;
+    /// The save dialog, starting in `start` (a folder, or a file name to offer): the name as
+    /// typed, with the filter chosen, or none when cancelled. The dialog neither adds a suffix
+    /// nor asks about an existing file: the caller does both.
+    virtual std::optional<TSaveChoice> SaveFile(const QString& filters, const QString& start) = 0;
     /// The platform's question before an existing file is replaced; true to replace it.
     virtual bool AskReplace(const QString& path) = 0;
     /// A message box titled "Stravo" with one OK button; returns once it is closed.
     virtual void ShowMessage(const QString& text) = 0;
+    /// As ShowMessage, with the platform's warning sign: an action failed.
+    virtual void ShowError(const QString& text) = 0;
     /// Asks the desktop to open a web address; does not wait and reports nothing.
     virtual void OpenUrl(const QUrl& url) = 0;
 };
@@ -39,9 +47,10 @@ class TDesktopShell final : public TShell {
     explicit TDesktopShell(QWidget* window) : window_(window) {}
     QStringList OpenFiles(const QString& filters, const QString& folder) override;
     std::optional<QString> OpenFile(const QString& filters, const QString& folder) override;
-    std::optional<QString> SaveFile(const QString& filters, const QString& folder) override;
+    std::optional<TSaveChoice> SaveFile(const QString& filters, const QString& start) override;
     bool AskReplace(const QString& path) override;
     void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
     void OpenUrl(const QUrl& url) override;
 
   private:

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     stravo::TLineGridView& grid = *form.VT;
     const auto start = std::chrono::steady_clock::now();
-    form.LoadFile(QString::fromLocal8Bit(argv[2]));
+    form.LoadFiles({QString::fromLocal8Bit(argv[2])});
     grid.viewport()->repaint();
     const double loaded = Seconds(start);
     if (std::strcmp(mode, "load") == 0) {

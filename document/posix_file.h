@@ -11,7 +11,8 @@
 namespace stravo {
 
 [[noreturn]] inline void FailOnFile(const std::string& what, const std::string& path, int error) {
-    throw TFileError(what + " '" + path + "': " + std::strerror(error));
+    const std::string reason = std::strerror(error);
+    throw TFileError(what + " '" + path + "': " + reason, reason);
 }
 
 /// An open file descriptor, closed when this ends.

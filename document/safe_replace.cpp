@@ -24,7 +24,7 @@ constexpr int kMaxLinkHops = 40;
 constexpr int kNameTries = 100;
 
 [[noreturn]] void FailNotRegular(const std::string& path) {
-    throw TFileError("cannot replace '" + path + "': not a regular file");
+    throw TFileError("cannot replace '" + path + "': not a regular file", "not a regular file");
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -75,7 +75,8 @@ std::string ResolveSaveTarget(const std::string& path) {
     const bool resolvedExists = ::lstat(target.c_str(), &resolved) == 0;
     if (namedExists != resolvedExists ||
         (namedExists && (named.st_dev != resolved.st_dev || named.st_ino != resolved.st_ino))) {
-        throw TFileError("cannot follow link '" + path + "': it leads to no file name");
+        throw TFileError("cannot follow link '" + path + "': it leads to no file name",
+                         "a link that leads to no file name");
     }
     return target;
 }
@@ -292,7 +293,7 @@ std::string AsideFolder() {
 /// Copies every byte of `from` to `to`, both from their start; `to` is cut to the copy.
 void CopyAll(int from, int to) {
     if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) {
-        throw TFileError(std::strerror(errno));
+        throw TFileError(std::strerror(errno), std::strerror(errno));
     }
     for (;;) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
@@ -300,27 +301,28 @@ void CopyAll(int from, int to) {
         if (n > 0) continue;
         if (errno == EINTR) continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            throw TFileError(std::strerror(errno));
+            throw TFileError(std::strerror(errno), std::strerror(errno));
         }
         // No copy in the kernel between these files: copy through a buffer.
         std::vector<char> buffer(std::size_t{1} << 20);
         for (;;) {
             const ssize_t got = ::read(from, buffer.data(), buffer.size());
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw TFileError(std::strerror(errno));
+            if (got < 0) throw TFileError(std::strerror(errno), std::strerror(errno));
             if (got == 0) break;
             for (ssize_t put = 0; put < got;) {
                 const ssize_t w =
                     ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
                 if (w < 0 && errno == EINTR) continue;
-                if (w < 0) throw TFileError(std::strerror(errno));
+                if (w < 0) throw TFileError(std::strerror(errno), std::strerror(errno));
                 put += w;
             }
         }
         break;
     }
     const off_t end = ::lseek(to, 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(to, end) != 0) throw TFileError(std::strerror(errno));
+    if (end < 0 || ::ftruncate(to, end) != 0)
+        throw TFileError(std::strerror(errno), std::strerror(errno));
 }
 
 /// The old bytes of a file written in place, kept aside until the write is done.
@@ -335,7 +337,9 @@ class TAsideCopy {
             Flush(fd_, path_);
         } catch (const std::exception& e) {
             Remove();
-            throw TFileError("cannot keep a copy of '" + target + "': " + e.what());
+            const auto* file = dynamic_cast<const TFileError*>(&e);
+            throw TFileError("cannot keep a copy of '" + target + "': " + e.what(),
+                             file != nullptr ? file->Reason() : e.what());
         }
     }
     ~TAsideCopy() { Remove(); }

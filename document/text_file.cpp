@@ -317,7 +317,7 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into) {
     const int fd = OpenRegularForReading(path, skipped);
     if (fd < 0) {
         if (skipped == TLoadResult::NoSuchFile) FailOnFile("cannot open", path, ENOENT);
-        throw TFileError("cannot open '" + path + "': not a regular file");
+        throw TFileError("cannot open '" + path + "': not a regular file", "not a regular file");
     }
     UniqueFd file(fd);
     TTextLines result;

@@ -27,30 +27,52 @@ class FakeShell : public TShell {
         if (failOpen) throw std::runtime_error("open dialog failed");
         return openAnswer;
     }
-    std::optional<QString> SaveFile(const QString& filter, const QString& folder) override {
-        Record(filter, folder);
-        return saveAnswer;
+    /// The next of `saveAnswers` while there are any, else `saveAnswer` with the text filter;
+    /// after a "No" to replacing a file, the dialog is cancelled unless `saveAnswers` has more.
+    std::optional<TSaveChoice> SaveFile(const QString& filter, const QString& start) override {
+        Record(filter, start);
+        const bool declined = declined_;
+        declined_ = false;
+        if (!saveAnswers.empty()) {
+            const TSaveChoice next = saveAnswers.front();
+            saveAnswers.erase(saveAnswers.begin());
+            return next;
+        }
+        if (!saveAnswer || declined) return std::nullopt;
+        return TSaveChoice{*saveAnswer, QStringLiteral("TXT File (*.txt)")};
     }
     bool AskReplace(const QString& path) override {
         questions.push_back(path);
-        return replaceAnswer;
+        bool answer = replaceAnswer;
+        if (!replaceAnswers.empty()) {
+            answer = replaceAnswers.front();
+            replaceAnswers.erase(replaceAnswers.begin());
+        }
+        declined_ = !answer;
+        return answer;
     }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowError(const QString& text) override { errors.push_back(text); }
     void OpenUrl(const QUrl& url) override { urls.push_back(url); }
 
     std::optional<QString> openAnswer;
     /// When not empty, the answer of the dialog for several files.
     QStringList openAnswers;
     std::optional<QString> saveAnswer;
-    bool replaceAnswer = false;
+    std::vector<TSaveChoice> saveAnswers;
+    /// The answer to replacing an existing file, when `replaceAnswers` has none: yes.
+    bool replaceAnswer = true;
+    std::vector<bool> replaceAnswers;
     bool failOpen = false;
     std::vector<QString> filters;
     std::vector<QString> folders;
     std::vector<QString> questions;
     std::vector<QString> messages;
+    std::vector<QString> errors;
     std::vector<QUrl> urls;
 
   private:
+    bool declined_ = false;
     void Record(const QString& filter, const QString& folder) {
         filters.push_back(filter);
         folders.push_back(folder);

@@ -273,57 +273,69 @@ TEST_F(MainFormTest, ChangedRowsAreShadedInBothColumnsUntilReset) {
     }
 }
 
-// ".txt" is appended only to a name that does not end in it, in any letter case; Ctrl+S
-// saves as the button does.
-TEST_F(MainFormTest, SaveAppendsTxtOnlyWhereTheNameLacksItAndConfirms) {
-    struct Case {
-        QString chosen;
+// ".txt" is appended only to a name without an extension saved with the text filter; any
+// other name is written as typed. Ctrl+S saves as the button does.
+TEST_F(MainFormTest, SaveWritesTheNameAsTypedButABareOneWithTheTextFilter) {
+    const QString text = TForm1::kTextFileFilter;
+    const QString all = QStringLiteral("All files (*)");
+    const struct {
+        QString typed;
+        QString filter;
         QString written;
-    };
-    const Case cases[] = {{"list", "list.txt"},
-                          {"out.txt", "out.txt"},
-                          {"LOUD.TXT", "LOUD.TXT"},
-                          {"data.csv", "data.csv.txt"}};
+    } cases[] = {{"list", text, "list.txt"},   {"out.txt", text, "out.txt"},
+                 {"a.TXT", text, "a.TXT"},     {"data.csv", text, "data.csv"},
+                 {"notes", all, "notes"},      {".hidden", text, ".hidden.txt"},
+                 {"v1.2.log", all, "v1.2.log"}};
     Load(Write("in", "one\ntwo"));
     form_->Lines().SetNewLineAt(1, "2");
     ShowForm();
     form_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         shell_->messages.clear();
-        shell_->saveAnswer = dir_.filePath(c.chosen);
+        shell_->saveAnswers = {{dir_.filePath(c.typed), c.filter}};
         QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(Read(c.written), "one\n2\n") << c.chosen.toStdString();  // the file's own ends
+        EXPECT_EQ(Read(c.written), "one\n2\n") << c.typed.toStdString();  // the file's own ends
         EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
-        EXPECT_EQ(shell_->filters.back(), "TXT File (*.txt)");
+        EXPECT_EQ(shell_->filters.back(), "TXT File (*.txt);;All files (*)");
     }
-    EXPECT_EQ(FilesInDir(), QStringList({"data.csv.txt", "in", "list.txt", "LOUD.TXT", "out.txt"}));
+    EXPECT_EQ(FilesInDir(),
+              QStringList({"a.TXT", "data.csv", "in", "list.txt", "notes", "out.txt", "v1.2.log"}));
     EXPECT_TRUE(shell_->questions.empty()) << "no file was replaced";
     EXPECT_TRUE(IsShaded(1, 1)) << "saving touched the shading";
 }
 
-// The dialog asks about the name it gives; where ".txt" is appended to it, the window asks
-// about the final file before replacing it, and "No" writes nothing and shows nothing.
-TEST_F(MainFormTest, SaveAsksBeforeReplacingTheFinalFile) {
+// Exactly one question, about the file that will be written, whatever name was typed; "No"
+// goes back to the dialog, which starts at that file.
+TEST_F(MainFormTest, SaveAsksOnceAboutTheFileItWritesAndNoGoesBackToTheDialog) {
     Load(Write("in", "new"));
     const QString existing = Write("list.txt", "old");
-    shell_->saveAnswer = dir_.filePath("list");
-    shell_->replaceAnswer = false;
+    const QString text = TForm1::kTextFileFilter;
+    shell_->saveAnswers = {{dir_.filePath("list"), text}, {dir_.filePath("other"), text}};
+    shell_->replaceAnswers = {false};
     form_->BitBtn2->click();
     EXPECT_EQ(shell_->questions, std::vector<QString>{existing});
+    EXPECT_EQ(shell_->folders.back(), existing) << "the dialog again, at the file";
     EXPECT_EQ(Read("list.txt"), "old");
-    EXPECT_TRUE(shell_->messages.empty());
-    EXPECT_EQ(FilesInDir(), QStringList({"in", "list.txt"}));
-
-    shell_->replaceAnswer = true;
-    form_->BitBtn2->click();
-    EXPECT_EQ(Read("list.txt"), "new\r\n");
+    EXPECT_EQ(Read("other.txt"), "new\r\n");
     EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
 
     shell_->questions.clear();
-    shell_->saveAnswer = existing;  // the dialog has asked already
+    shell_->messages.clear();
+    shell_->saveAnswers = {{existing, text}};
+    shell_->replaceAnswers = {true};
     form_->BitBtn2->click();
-    EXPECT_TRUE(shell_->questions.empty());
+    EXPECT_EQ(shell_->questions, std::vector<QString>{existing});
+    EXPECT_EQ(Read("list.txt"), "new\r\n");
+    EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
+
+    // "No", then the dialog cancelled: nothing written, nothing said.
+    shell_->messages.clear();
+    shell_->saveAnswers = {{existing, text}};
+    shell_->replaceAnswers = {false};
+    form_->BitBtn2->click();
+    EXPECT_TRUE(shell_->messages.empty());
+    EXPECT_EQ(FilesInDir(), QStringList({"in", "list.txt", "other.txt"}));
 }
 
 TEST_F(MainFormTest, LfChosenOnTheStatusBarGivesLfOnlyOutput) {
@@ -341,13 +353,32 @@ TEST_F(MainFormTest, LfChosenOnTheStatusBarGivesLfOnlyOutput) {
     EXPECT_EQ(Read("out.txt"), "a\r\nB\r\n");
 }
 
-TEST_F(MainFormTest, CancelledOrFailingSaveWritesNothingAndSaysNothing) {
+// A cancelled save says nothing; a failing one says why in a message box naming the file,
+// and never "Rename Completed!".
+TEST_F(MainFormTest, CancelledSaveSaysNothingAndAFailingOneSaysWhy) {
     Load(Write("in", "one"));
     shell_->saveAnswer.reset();
     form_->BitBtn2->click();
-    shell_->saveAnswer = dir_.filePath("no/such/folder/out");
-    form_->BitBtn2->click();
     EXPECT_TRUE(shell_->messages.empty());
+    EXPECT_TRUE(shell_->errors.empty());
+
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("locked"));
+    QFile::setPermissions(dir_.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const bool root = QFileInfo(dir_.filePath("locked")).isWritable();
+    const struct {
+        QString typed;
+        QString reason;
+    } cases[] = {{"no/such/folder/out", "No such file or directory"},
+                 {"locked/out", root ? QString() : "Permission denied"}};
+    for (const auto& c : cases) {
+        if (c.reason.isEmpty()) continue;  // root may write anywhere
+        shell_->errors.clear();
+        shell_->saveAnswer = dir_.filePath(c.typed);
+        form_->BitBtn2->click();
+        EXPECT_TRUE(shell_->messages.empty());
+        ASSERT_EQ(shell_->errors.size(), 1u);
+        EXPECT_EQ(shell_->errors[0], "Cannot save \u201Cout.txt\u201D:\n" + c.reason);
+    }
     EXPECT_EQ(FilesInDir(), QStringList({"in"}));
     EXPECT_EQ(form_->Lines().UpdateDepth(), 0);
 }
@@ -576,6 +607,87 @@ TEST_F(MainFormTest, UndoAndRedoTakeWholeStepsByButtonAndKey) {
     EXPECT_EQ(bar.lblUndo->text(), "3 steps to undo");
     EXPECT_TRUE(form_->BitBtnUndo->toolTip().contains("Ctrl+Z"));
     EXPECT_TRUE(form_->BitBtnRedo->toolTip().contains("Ctrl+Shift+Z"));
+}
+
+// Running a command with Enter in a field ends the field's own undo: the next Ctrl+Z, in the
+// field, takes back the command; typing after it is taken back first.
+TEST_F(MainFormTest, CtrlZInAFieldUndoesTheCommandOnceTheFieldHasNothingToUndo) {
+    Load(Write("in.txt", "a\nb"));
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QLineEdit* field = form_->TabSheet2()->edAddChar;
+    field->setFocus();
+    QTest::keyClicks(field, "-");
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(Cell(0, 1), "-a");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 1), "a") << "the command was not taken back";
+    EXPECT_EQ(field->text(), "-");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Cell(0, 1), "-a") << "the command was not done again";
+
+    QTest::keyClicks(field, "x");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "-");
+    EXPECT_EQ(Cell(0, 1), "-a") << "the typing goes first";
+    QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "-x") << "the field's redo goes first";
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 1), "a");
+    EXPECT_EQ(form_->Lines().UndoCount(), 1u);
+}
+
+// The status bar names the files whose rows are loaded now, after every undo and redo.
+TEST_F(MainFormTest, StatusBarNamesTheFilesOfTheRowsAfterUndo) {
+    const TStatusPanel& bar = *form_->StatusBar1;
+    const QString first = Write("first.txt", "1");
+    const QString second = Write("second.txt", "2");
+    Load(first);
+    EXPECT_EQ(bar.lblFiles->text(), "first.txt");
+    form_->BitBtnUndo->click();
+    EXPECT_EQ(bar.lblFiles->text(), "");
+    Load(second);
+    EXPECT_EQ(bar.lblFiles->text(), "second.txt");
+    Load(first);
+    EXPECT_EQ(bar.lblFiles->text(), "2 files");
+    form_->BitBtnUndo->click();
+    EXPECT_EQ(bar.lblFiles->text(), "second.txt");
+    form_->BitBtnRedo->click();
+    EXPECT_EQ(bar.lblFiles->text(), "2 files");
+    form_->BitBtnUndo->click();
+    form_->BitBtnUndo->click();
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(bar.lblFiles->text(), "");
+}
+
+// A file a load skips or fails on is named with the reason on the status bar and returned
+// (the command line prints them); a failing file ends the loading.
+TEST_F(MainFormTest, LoadNamesEveryFileItDidNotTake) {
+    const QString good = Write("good.txt", "1");
+    const QString locked = Write("locked.txt", "2");
+    QFile::setPermissions(locked, QFile::WriteOwner);
+    const bool root = QFileInfo(locked).isReadable();
+    const QString missing = dir_.filePath("missing.txt");
+    auto problems = form_->LoadFiles({missing, dir_.path(), good});
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].path, missing);
+    EXPECT_EQ(problems[0].reason, "no such file");
+    EXPECT_EQ(problems[1].reason, "it is a folder");
+    EXPECT_FALSE(problems[0].failed || problems[1].failed);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(form_->StatusBar1->lblNote->text().startsWith(
+        "\u201Cmissing.txt\u201D skipped: no such file \u2014 "))
+        << form_->StatusBar1->lblNote->text().toStdString();
+    if (root) return;  // root reads any file
+    problems = form_->LoadFiles({locked, good});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].failed);
+    EXPECT_EQ(problems[0].reason, "Permission denied");
+    EXPECT_EQ(form_->StatusBar1->lblNote->text(),
+              "Cannot load \u201Clocked.txt\u201D: Permission denied");
+    EXPECT_EQ(Rows(), 1) << "the files after a failing one are not loaded";
 }
 
 TEST_F(MainFormTest, HelpOpensTheProductPageOncePerClick) {
