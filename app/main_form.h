@@ -26,6 +26,7 @@ namespace stravo {
 class TAddPage;
 class TCasePage;
 class TDeletePage;
+class THelpWindow;
 class TLazyPage;
 class TLineGridView;
 class TMoveCopyPage;
@@ -53,14 +54,14 @@ class TForm1 : public QMainWindow {
     /// The filter of the save dialog.
     static const QString kTextFileFilter;
 
-    /// With no shell, the desktop's dialogs, message box and browser are used.
+    /// With no shell, the desktop's dialogs and message box are used.
     explicit TForm1(std::unique_ptr<TShell> shell = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
     TLineList& Lines() { return lines_; }
-    /// The dialogs, the message box and the browser; the merge of a page uses OpenFile too.
+    /// The dialogs and the message box; the merge of a page uses OpenFile too.
     TShell& Shell() { return *shell_; }
     TLineGridModel& GridModel() { return gridModel_; }
 
@@ -85,6 +86,7 @@ class TForm1 : public QMainWindow {
     void BitBtn5Click();     // "Exit"
     void BitBtnUndoClick();  // "Undo"
     void BitBtnRedoClick();  // "Redo"
+    /// Opens the user guide in the help window.
     void help1Click();
     void About1Click();
     /// Loads the local files of a drop, as LoadFiles does.
@@ -207,6 +209,7 @@ class TForm1 : public QMainWindow {
     TLineList lines_;
     TLineGridModel gridModel_;
     std::unique_ptr<TShell> shell_;
+    THelpWindow* helpWindow_ = nullptr;  // made on the first "Help"
     bool shown_ = false;
     // The folder in which the dialogs start: that of the last file loaded or saved.
     QString lastFolder_;

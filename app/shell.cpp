@@ -1,6 +1,5 @@
 #include "app/shell.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -47,7 +46,5 @@ void TDesktopShell::ShowMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Stravo"), text, QMessageBox::Ok, window_);
     box.exec();
 }
-
-void TDesktopShell::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace stravo

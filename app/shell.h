@@ -2,15 +2,14 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <optional>
 
 class QWidget;
 
 namespace stravo {
 
-/// The platform services the window asks for: file dialogs, the message box and the web
-/// browser. Tests put a fake in its place.
+/// The platform services the window asks for: file dialogs and the message box. Tests put a
+/// fake in its place.
 class TShell {
   public:
     virtual ~TShell() = default;
@@ -28,11 +27,9 @@ class TShell {
     virtual bool AskReplace(const QString& path) = 0;
     /// A message box titled "Stravo" with one OK button; returns once it is closed.
     virtual void ShowMessage(const QString& text) = 0;
-    /// Asks the desktop to open a web address; does not wait and reports nothing.
-    virtual void OpenUrl(const QUrl& url) = 0;
 };
 
-/// The real services: Qt's file dialogs and message box, and the desktop's browser.
+/// The real services: Qt's file dialogs and message box.
 class TDesktopShell final : public TShell {
   public:
     /// `window` is the parent of the dialogs.
@@ -42,7 +39,6 @@ class TDesktopShell final : public TShell {
     std::optional<QString> SaveFile(const QString& filters, const QString& folder) override;
     bool AskReplace(const QString& path) override;
     void ShowMessage(const QString& text) override;
-    void OpenUrl(const QUrl& url) override;
 
   private:
     QWidget* window_;

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -36,7 +35,6 @@ class FakeShell : public TShell {
         return replaceAnswer;
     }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
-    void OpenUrl(const QUrl& url) override { urls.push_back(url); }
 
     std::optional<QString> openAnswer;
     /// When not empty, the answer of the dialog for several files.
@@ -48,7 +46,6 @@ class FakeShell : public TShell {
     std::vector<QString> folders;
     std::vector<QString> questions;
     std::vector<QString> messages;
-    std::vector<QUrl> urls;
 
   private:
     void Record(const QString& filter, const QString& folder) {
