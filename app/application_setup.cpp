@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 #include "app/window_style.h"
 
@@ -10,6 +11,9 @@ namespace stravo {
 void SetUpApplication() {
     QApplication::setApplicationName(QStringLiteral("Stravo"));
     QApplication::setDesktopFileName(QStringLiteral("stravo"));
+    // The icon that is installed, compiled in: the windows have it when the program runs
+    // from the build folder too. Qt's SVG icon engine draws it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/stravo/stravo.svg")));
     // Set before any widget exists: a line edit lays out its text in the default font before
     // it takes its own, and every further font costs time when the program starts.
     QFont font = QApplication::font();

@@ -27,10 +27,10 @@
 #include "app/encodable_text.h"
 #include "app/failure_text.h"
 #include "app/field_undo.h"
+#include "app/help_window.h"
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
 #include "app/load_notes.h"
-#include "app/product_page.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"
 #include "app/window_style.h"
@@ -344,7 +344,7 @@ void TForm1::ConnectShortcuts() {
     if (!closeKeys.isEmpty()) BitBtn5->setToolTip(hint("Close the program", closeKeys.first()));
     BitBtnUndo->setToolTip(hint("Take back the last change to the rows", undoKey));
     BitBtnRedo->setToolTip(hint("Make the change taken back last again", redoKey));
-    help1->setToolTip(hint("Open the product's web page", help1->shortcut()));
+    help1->setToolTip(hint("Open the user guide", help1->shortcut()));
 }
 
 void TForm1::ConnectStatusBar() {
@@ -430,7 +430,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
-    setWindowTitle(QStringLiteral("Stravo 1.0"));
+    setWindowTitle(QStringLiteral("Stravo %1").arg(QLatin1String(kProgramVersion)));
     setAcceptDrops(true);
 }
 
@@ -537,10 +537,14 @@ void TForm1::BitBtnUndoClick() { lines_.Undo(); }
 
 void TForm1::BitBtnRedoClick() { lines_.Redo(); }
 
-void TForm1::help1Click() { OpenProductWebPage(*shell_); }
+void TForm1::help1Click() {
+    // One window, made when first asked for and shown again after it is closed.
+    if (helpWindow_ == nullptr) helpWindow_ = new THelpWindow(this);
+    helpWindow_->ShowBeside(*this);
+}
 
 void TForm1::About1Click() {
-    TFMAbout dialog(*shell_);
+    TFMAbout dialog;
     dialog.exec();
 }
 

@@ -29,6 +29,7 @@ namespace stravo {
 class TAddPage;
 class TCasePage;
 class TDeletePage;
+class THelpWindow;
 class TLazyPage;
 class TLineGridView;
 class TMoveCopyPage;
@@ -64,14 +65,14 @@ class TForm1 : public QMainWindow {
         bool failed = false;
     };
 
-    /// With no shell, the desktop's dialogs, message box and browser are used.
+    /// With no shell, the desktop's dialogs and message box are used.
     explicit TForm1(std::unique_ptr<TShell> shell = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
     TLineList& Lines() { return lines_; }
-    /// The dialogs, the message box and the browser; the merge of a page uses OpenFile too.
+    /// The dialogs and the message box; the merge of a page uses OpenFile too.
     TShell& Shell() { return *shell_; }
     TLineGridModel& GridModel() { return gridModel_; }
 
@@ -96,6 +97,7 @@ class TForm1 : public QMainWindow {
     void BitBtn5Click();     // "Exit"
     void BitBtnUndoClick();  // "Undo"
     void BitBtnRedoClick();  // "Redo"
+    /// Opens the user guide in the help window.
     void help1Click();
     void About1Click();
     /// Loads the local files of a drop, as LoadFiles does.
@@ -222,6 +224,7 @@ class TForm1 : public QMainWindow {
     TLineList lines_;
     TLineGridModel gridModel_;
     std::unique_ptr<TShell> shell_;
+    THelpWindow* helpWindow_ = nullptr;  // made on the first "Help"
     bool shown_ = false;
     // The folder in which the dialogs start: that of the last file loaded or saved.
     QString lastFolder_;

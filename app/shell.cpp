@@ -1,6 +1,5 @@
 #include "app/shell.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -54,7 +53,5 @@ void TDesktopShell::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Stravo"), text, QMessageBox::Ok, window_);
     box.exec();
 }
-
-void TDesktopShell::OpenUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 }  // namespace stravo

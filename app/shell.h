@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <optional>
 
 class QWidget;
@@ -15,8 +14,8 @@ struct TSaveChoice {
     QString filter;
 };
 
-/// The platform services the window asks for: file dialogs, the message box and the web
-/// browser. Tests put a fake in its place.
+/// The platform services the window asks for: file dialogs and the message box. Tests put a
+/// fake in its place.
 class TShell {
   public:
     virtual ~TShell() = default;
@@ -36,11 +35,9 @@ class TShell {
     virtual void ShowMessage(const QString& text) = 0;
     /// As ShowMessage, with the platform's warning sign: an action failed.
     virtual void ShowError(const QString& text) = 0;
-    /// Asks the desktop to open a web address; does not wait and reports nothing.
-    virtual void OpenUrl(const QUrl& url) = 0;
 };
 
-/// The real services: Qt's file dialogs and message box, and the desktop's browser.
+/// The real services: Qt's file dialogs and message box.
 class TDesktopShell final : public TShell {
   public:
     /// `window` is the parent of the dialogs.
@@ -51,7 +48,6 @@ class TDesktopShell final : public TShell {
     bool AskReplace(const QString& path) override;
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
-    void OpenUrl(const QUrl& url) override;
 
   private:
     QWidget* window_;

@@ -1,11 +1,9 @@
 #include "app/uabout.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <algorithm>
 
-#include "app/handler_guard.h"
-#include "app/product_page.h"
+#include "app/application_setup.h"
 
 namespace stravo {
 
@@ -14,7 +12,7 @@ namespace {
 constexpr int kClientWidth = 292;
 constexpr int kClientHeight = 152;
 constexpr int kFontPixels = 13;
-constexpr int kLinkFontPixels = 11;
+constexpr int kVersionFontPixels = 11;
 
 /// A fixed-size label; where the font needs more room than the given width the label widens
 /// about its centre, just enough, so that nothing is clipped.
@@ -38,10 +36,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRe
 
 }  // namespace
 
-TFMAbout::TFMAbout(TShell& shell, QWidget* parent)
+TFMAbout::TFMAbout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      shell_(shell) {
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FMAbout"));
     setWindowTitle(QStringLiteral("About"));
     QFont regular = font();
@@ -51,34 +48,16 @@ TFMAbout::TFMAbout(TShell& shell, QWidget* parent)
 
     QFont bold = regular;
     bold.setBold(true);
-    QFont link = regular;
-    link.setPixelSize(kLinkFontPixels);
-    link.setUnderline(true);
+    QFont versionFont = regular;
+    versionFont.setPixelSize(kVersionFontPixels);
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Stravo"),
                        QRect(85, 22, 129, 16), bold);
     Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("Made by the Stravo team"),
                        QRect(39, 53, 214, 16), regular);
-    Label5 = MakeLabel(this, QStringLiteral("Label5"), ProductUrl(), QRect(77, 93, 138, 13), link);
-    QPalette blue = Label5->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    Label5->setPalette(blue);
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label5->installEventFilter(this);
-}
-
-void TFMAbout::Label5Click() { OpenProductWebPage(shell_); }
-
-bool TFMAbout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Label5 && event->type() == QEvent::MouseButtonRelease) {
-        const auto& mouse = static_cast<const QMouseEvent&>(*event);
-        if (mouse.button() == Qt::LeftButton &&
-            Label5->rect().contains(mouse.position().toPoint())) {
-            RunHandler(this, [this] { Label5Click(); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    Label5 = MakeLabel(this, QStringLiteral("Label5"),
+                       QStringLiteral("Version %1").arg(QLatin1String(kProgramVersion)),
+                       QRect(77, 93, 138, 13), versionFont);
 }
 
 }  // namespace stravo

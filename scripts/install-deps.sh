@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs, on Debian 12, whatever the build, the tests and the benchmarks need and is missing.
 set -eu
-packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
+packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libgl-dev
 googletest libgtest-dev xvfb xauth x11-utils xdotool fonts-dejavu-core clang libclang-rt-14-dev
 hyperfine time gawk ccache libicu-dev libutf8proc-dev imagemagick fonts-freefont-ttf"
 missing=""

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -53,7 +52,6 @@ class FakeShell : public TShell {
     }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
-    void OpenUrl(const QUrl& url) override { urls.push_back(url); }
 
     std::optional<QString> openAnswer;
     /// When not empty, the answer of the dialog for several files.
@@ -69,7 +67,6 @@ class FakeShell : public TShell {
     std::vector<QString> questions;
     std::vector<QString> messages;
     std::vector<QString> errors;
-    std::vector<QUrl> urls;
 
   private:
     bool declined_ = false;

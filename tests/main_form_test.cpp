@@ -15,13 +15,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "app/help_window.h"
 #include "app/line_grid_view.h"
-#include "app/product_page.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"
 #include "operations/add_page_ui.h"
@@ -542,7 +544,7 @@ TEST_F(MainFormTest, ShortcutsRunTheirCommandsAndTooltipsNameThem) {
     QTest::keyClick(form_.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Rows(), 1);
     QTest::keyClick(form_.get(), Qt::Key_F1);
-    EXPECT_EQ(shell_->urls.size(), 1u);
+    EXPECT_EQ(form_->findChildren<THelpWindow*>().size(), 1);
     QTest::keyClick(form_.get(), Qt::Key_R, Qt::AltModifier);  // "&Reset" keeps its key
     EXPECT_TRUE(form_->BitBtn1->toolTip().contains("Ctrl+O"));
     EXPECT_TRUE(form_->BitBtn2->toolTip().contains("Ctrl+S"));
@@ -689,17 +691,67 @@ TEST_F(MainFormTest, LoadNamesEveryFileItDidNotTake) {
               "Cannot load \u201Clocked.txt\u201D: Permission denied");
     EXPECT_EQ(Rows(), 1) << "the files after a failing one are not loaded";
 }
-
-TEST_F(MainFormTest, HelpOpensTheProductPageOncePerClick) {
+// The guide opens in a window of the program's own, beside the main window and not modal;
+// every later "Help" shows that one window again.
+TEST_F(MainFormTest, HelpShowsTheUserGuideInOneWindow) {
     ShowForm();
     const QPoint help = form_->MainMenu1->actionGeometry(form_->help1).center();
     QTest::mouseClick(form_->MainMenu1, Qt::LeftButton, {}, help);
+    const QList<THelpWindow*> opened = form_->findChildren<THelpWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    THelpWindow* window = opened.front();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), "Stravo Help");
+    // The guide's Markdown, shown as a document: its title a heading, its sections too.
+    const QTextBlock title = window->document()->firstBlock();
+    EXPECT_EQ(title.text(), "Stravo user guide");
+    EXPECT_EQ(title.blockFormat().headingLevel(), 1);
+    const QString text = window->toPlainText();
+    for (const char* heading : {"Loading and saving", "The pages", "Undo and redo",
+                                "Encodings and line ends", "Keys", "Command line"}) {
+        EXPECT_TRUE(text.contains(QLatin1String(heading))) << heading;
+    }
+    EXPECT_FALSE(text.contains("## ") || text.contains("**")) << "Markdown shown as its source";
+    // The main window still takes input while the guide is open.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(form_->BitBtn1->isEnabled());
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
     QTest::mouseClick(form_->MainMenu1, Qt::LeftButton, {}, help);
-    ASSERT_EQ(shell_->urls.size(), 2u);
-    EXPECT_EQ(shell_->urls[0], QUrl(ProductUrl()));
+    EXPECT_EQ(form_->findChildren<THelpWindow*>(), opened);
+    EXPECT_TRUE(window->isVisible());
+    // Nothing was asked of the desktop: no dialog, no message box.
+    EXPECT_TRUE(shell_->filters.empty());
+    EXPECT_TRUE(shell_->messages.empty());
     EXPECT_EQ(form_->MainMenu1->actions().size(), 2);
     EXPECT_EQ(form_->help1->menu(), nullptr);
     EXPECT_EQ(form_->About1->text(), "About");
+}
+
+TEST_F(MainFormTest, F1OpensTheGuideAndASecondF1ReusesItsWindow) {
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(form_.get(), Qt::Key_F1);
+    const QList<THelpWindow*> opened = form_->findChildren<THelpWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    THelpWindow* window = opened.front();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->toPlainText().startsWith("Stravo user guide"));
+    // It comes to the front, with the keys.
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    // Escape closes it; F1 in the main window shows the same window again.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(form_.get(), Qt::Key_F1);
+    EXPECT_EQ(form_->findChildren<THelpWindow*>(), opened);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Rows(), 0) << "help touches no row";
 }
 
 TEST_F(MainFormTest, AboutShowsAFreshModalDialogEachTime) {

@@ -3,26 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTest>
 
-#include "app/product_page.h"
-#include "tests/fake_shell.h"
 #include "tests/qt_test_application.h"
 
 namespace stravo {
 namespace {
 
-using testing::FakeShell;
 using testing::TestApplication;
 
 class AboutDialogTest : public ::testing::Test {
   protected:
     void SetUp() override { TestApplication(); }
-    FakeShell shell_;
 };
 
 TEST_F(AboutDialogTest, HasItsCaptionSizeAndBorder) {
-    TFMAbout dialog(shell_);
+    TFMAbout dialog;
     EXPECT_EQ(dialog.windowTitle(), "About");
     EXPECT_EQ(dialog.size(), QSize(292, 152));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "resizable";
@@ -34,7 +29,7 @@ TEST_F(AboutDialogTest, HasItsCaptionSizeAndBorder) {
 }
 
 TEST_F(AboutDialogTest, LabelsStandInTheirPlacesWithTheirLooks) {
-    TFMAbout dialog(shell_);
+    TFMAbout dialog;
     struct Case {
         QLabel* label;
         QRect place;
@@ -43,7 +38,7 @@ TEST_F(AboutDialogTest, LabelsStandInTheirPlacesWithTheirLooks) {
     const Case cases[] = {
         {dialog.Label1, QRect(85, 22, 129, 16), "Stravo"},
         {dialog.Label2, QRect(39, 53, 214, 16), "Made by the Stravo team"},
-        {dialog.Label5, QRect(77, 93, 138, 13), ProductUrl()},
+        {dialog.Label5, QRect(77, 93, 138, 13), "Version 1.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label->objectName().toStdString());
@@ -60,21 +55,7 @@ TEST_F(AboutDialogTest, LabelsStandInTheirPlacesWithTheirLooks) {
     EXPECT_TRUE(dialog.Label1->font().bold());
     EXPECT_FALSE(dialog.Label2->font().bold());
     EXPECT_EQ(dialog.Label5->font().pixelSize(), 11);
-    EXPECT_TRUE(dialog.Label5->font().underline());
-    EXPECT_EQ(dialog.Label5->palette().color(QPalette::WindowText), QColor(Qt::blue));
-    EXPECT_EQ(dialog.Label5->cursor().shape(), Qt::PointingHandCursor);
-}
-
-TEST_F(AboutDialogTest, LinkOpensThePageOncePerClickAndTheDialogStays) {
-    TFMAbout dialog(shell_);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::mouseClick(dialog.Label5, Qt::LeftButton);
-    QTest::mouseClick(dialog.Label5, Qt::LeftButton);
-    QTest::mouseClick(dialog.Label1, Qt::LeftButton);
-    ASSERT_EQ(shell_.urls.size(), 2u);
-    EXPECT_EQ(shell_.urls[1], QUrl(ProductUrl()));
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Label5->font().underline()) << "no link: there is no web page";
 }
 
 }  // namespace

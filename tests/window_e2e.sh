@@ -1,8 +1,9 @@
 #!/bin/sh
 # Starts the real program on a virtual X display with a file argument, the way a file
-# manager's "Open with" does, and drives it with the keyboard: its rows are shown, Enter in
-# "Add Characters:" prefixes them (every row shaded), Ctrl+S saves them through the real save
-# dialog, and the close keystroke ends the program with status 0.
+# manager's "Open with" does, and drives it with the keyboard: the window has its icon, its
+# rows are shown, Enter in "Add Characters:" prefixes them (every row shaded), Ctrl+S saves
+# them through the real save dialog, F1 opens the user guide, and the close keystroke ends the
+# program with status 0 while the guide is still open.
 set -eu
 stravo=$(realpath "$1")
 dir=$(mktemp -d)
@@ -53,6 +54,9 @@ find_window() { xdotool search --name "^$1\$" >"$dir/window" 2>/dev/null; }
 poll 600 find_window 'Stravo 1\.0' || fail "no window titled 'Stravo 1.0'"
 window=$(head -n 1 "$dir/window")
 xdotool windowfocus --sync "$window"
+# The icon compiled into the program, drawn by Qt's SVG icon engine.
+has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; }
+poll 100 has_icon || fail "the window has no icon"
 
 # Pixels of the window in the shading of changed rows, CCEAFF.
 shaded_pixels() {
@@ -88,6 +92,11 @@ expected=$(printf -- '-alpha\r\n-beta\r\n-gamma\r\n' | od -c)
 
 message_gone() { ! xdotool search --onlyvisible --name '^Stravo$' >/dev/null 2>&1; }
 poll 100 message_gone || fail "the message box stayed open"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers F1
+find_help() { xdotool search --onlyvisible --name '^Stravo Help$' >/dev/null 2>&1; }
+poll 100 find_help || fail "F1 opened no help window"
+# The guide stays open; closing the main window still ends the program.
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+w
 poll 200 test -s "$dir/status" || fail "the program did not end after the close keystroke"
