@@ -18,6 +18,8 @@
 #include <climits>
 #include <cmath>
 
+#include "app/text_shaping.h"
+
 namespace stravo {
 
 namespace {
@@ -292,6 +294,9 @@ QStyleOptionViewItem TLineGridView::CellOption() const {
 void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QVariant text = model_->data(index, Qt::DisplayRole);
     option.text = text.toString();
+    // Each row in its own direction: a Hebrew or Arabic one from the right.
+    option.direction = option.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    option.font = NeedsShaping(option.text) ? ShapingFont(font()) : font();
     option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
     const QVariant fill = model_->data(index, Qt::BackgroundRole);
     option.backgroundBrush = fill.canConvert<QBrush>() ? fill.value<QBrush>() : QBrush();

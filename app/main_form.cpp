@@ -32,6 +32,7 @@
 #include "app/line_grid_view.h"
 #include "app/load_notes.h"
 #include "app/status_panel.h"
+#include "app/text_shaping.h"
 #include "app/uabout.h"
 #include "app/window_style.h"
 #include "document/text_file.h"
@@ -370,6 +371,7 @@ void TForm1::ConnectStatusBar() {
 void TForm1::GuardTyping(QWidget& page) {
     for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
         PassUndoKeysWhenDone(*edit);
+        ShapeTyping(*edit);
         if (edit->validator() != nullptr) continue;  // a number field takes digits only
         RefuseUnencodableTyping(
             *edit, [this] { return lines_.Encoding(); },
