@@ -306,6 +306,14 @@ void TLineGridView::paintEvent(QPaintEvent* event) {
     // Nothing may escape into the event loop: a row that cannot be painted stays blank.
     try {
         PaintRows(event->rect());
+        if (RowCount() == 0 && hasFocus()) {
+            // No row to show the focus on: the empty grid shows it.
+            QPainter painter(viewport());
+            QStyleOptionFocusRect frame;
+            frame.initFrom(this);
+            frame.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+        }
     } catch (...) {
     }
 }
@@ -398,6 +406,11 @@ void TLineGridView::changeEvent(QEvent* event) {
 
 void TLineGridView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    // The focus shows on the current row: reached by the keys with none, the grid takes the
+    // top row shown.
+    if (currentRow_ < 0 && RowCount() > 0 && event->reason() != Qt::MouseFocusReason) {
+        setCurrentRow(rowAt(0));
+    }
     viewport()->update();
 }
 

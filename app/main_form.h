@@ -99,6 +99,8 @@ class TForm1 : public QMainWindow {
     void BitBtnRedoClick();  // "Redo"
     /// Opens the user guide in the help window.
     void help1Click();
+    /// F10: the menu bar takes the keys, as after a press of Alt.
+    void OpenMenu();
     void About1Click();
     /// Loads the local files of a drop, as LoadFiles does.
     void HandleWindowMessage(const QList<QUrl>& urls);
