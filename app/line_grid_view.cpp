@@ -408,7 +408,10 @@ void TLineGridView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     // The focus shows on the current row: reached by the keys with none, the grid takes the
     // top row shown.
-    if (currentRow_ < 0 && RowCount() > 0 && event->reason() != Qt::MouseFocusReason) {
+    const Qt::FocusReason reason = event->reason();
+    const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+    if (currentRow_ < 0 && RowCount() > 0 && byKeys) {
         setCurrentRow(rowAt(0));
     }
     viewport()->update();
