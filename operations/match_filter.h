@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -38,7 +39,13 @@ class TMatchFilter {
         const char* const end = texts.back().data() + texts.back().size();
         std::size_t i = 0;
         for (const char* p = Next(texts.front().data(), end); p != end; p = Next(p, end)) {
-            while (texts[i].data() + texts[i].size() <= p) ++i;
+            const auto endsBefore = [p](std::string_view t) { return t.data() + t.size() <= p; };
+            if (endsBefore(texts[i])) {  // places pass seldom: look the text up
+                const std::span<const std::string_view> later = texts.subspan(i + 1);
+                i += 1 + static_cast<std::size_t>(
+                             std::partition_point(later.begin(), later.end(), endsBefore) -
+                             later.begin());
+            }
             if (p < texts[i].data()) {  // between two texts
                 p = texts[i].data();
                 continue;

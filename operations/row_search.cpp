@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <future>
+#include <system_error>
 
 #include "operations/text_primitives.h"
 
@@ -12,6 +14,8 @@ namespace {
 // Texts searched together: up to this many rows, none further than this after the one before.
 constexpr std::size_t kRunRows = 4096;
 constexpr std::ptrdiff_t kMaxGap = 256;
+// From this many rows on, two threads search.
+constexpr std::uint32_t kRowsForTwoThreads = std::uint32_t{1} << 16;
 
 /// Whether `text` starts after the end of `before`, in the same buffer, at most kMaxGap
 /// bytes on.
@@ -27,22 +31,51 @@ TRowMatches::TRowMatches(const TLineList& list, TSearchColumn column, std::strin
     if (pattern.empty()) return;
     // Replace's own matcher: a row matches exactly when Replace would change it.
     const TNoCaseReplacer matcher(pattern, {}, list.Encoding());
-    const bool old = column == TSearchColumn::OldLine;
+    // Every OldLine, and every NewLine while none is edited, lies in the old text store.
+    const bool allOld = column == TSearchColumn::OldLine || list.ChangedCount() == 0;
+    const auto mark = [&](std::uint32_t from, std::uint32_t to) {
+        return MarkRows(list, matcher, allOld, from, to, bits_);
+    };
+    // A long list is searched in two halves at once, since reading the rows' texts is most
+    // of the work and two cores read memory faster than one. Each half has whole words of
+    // marks, so that the two never write the same word.
+    const std::uint32_t half =
+        rows_ < kRowsForTwoThreads ? rows_ : rows_ / 2 / kWordBits * kWordBits;
+    std::future<std::uint32_t> secondHalf;
+    if (half < rows_) {
+        try {
+            secondHalf = std::async(std::launch::async, mark, half, rows_);
+        } catch (const std::system_error&) {
+            // No second thread: this one searches both halves.
+        }
+    }
+    count_ = mark(0, half);
+    if (secondHalf.valid()) {
+        count_ += secondHalf.get();
+    } else if (half < rows_) {
+        count_ += mark(half, rows_);
+    }
+}
+
+std::uint32_t TRowMatches::MarkRows(const TLineList& list, const TNoCaseReplacer& matcher,
+                                    bool allOld, std::uint32_t from, std::uint32_t to,
+                                    std::vector<std::uint64_t>& bits) {
+    std::uint32_t count = 0;
     // Rows whose texts stand one after the other in the same store are searched as one run.
     std::vector<std::string_view> run;
     run.reserve(kRunRows);
-    std::uint32_t runStart = 0;
+    std::uint32_t runStart = from;
     bool runInOldStore = true;
     const auto searchRun = [&] {
-        matcher.ForEachContaining(run, [this, runStart](std::size_t i) {
+        matcher.ForEachContaining(run, [&bits, &count, runStart](std::size_t i) {
             const auto row = static_cast<std::uint32_t>(runStart + i);
-            bits_[row / kWordBits] |= std::uint64_t{1} << (row % kWordBits);
-            ++count_;
+            bits[row / kWordBits] |= std::uint64_t{1} << (row % kWordBits);
+            ++count;
         });
         run.clear();
     };
-    for (std::uint32_t row = 0; row < rows_; ++row) {
-        const bool inOldStore = old || !list.IsChangedAt(row);
+    for (std::uint32_t row = from; row < to; ++row) {
+        const bool inOldStore = allOld || !list.IsChangedAt(row);
         const std::string_view text = inOldStore ? list.OldLineAt(row) : list.NewLineAt(row);
         if (!run.empty() &&
             (run.size() == kRunRows || inOldStore != runInOldStore || !Follows(text, run.back()))) {
@@ -55,6 +88,7 @@ TRowMatches::TRowMatches(const TLineList& list, TSearchColumn column, std::strin
         run.push_back(text);
     }
     if (!run.empty()) searchRun();
+    return count;
 }
 
 std::optional<std::uint32_t> TRowMatches::FirstIn(std::uint32_t from) const {

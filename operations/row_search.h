@@ -9,6 +9,8 @@
 
 namespace stravo {
 
+class TNoCaseReplacer;
+
 /// The text of a row that a search reads.
 enum class TSearchColumn : std::uint8_t { NewLine, OldLine };
 
@@ -43,6 +45,11 @@ class TRowMatches {
 
   private:
     static constexpr std::uint32_t kWordBits = 64;
+    /// Marks in `bits` the rows in [from, to) in whose NewLine `matcher` finds its pattern
+    /// (the OldLine, the same bytes or the column searched, where `allOld`); returns how many.
+    static std::uint32_t MarkRows(const TLineList& list, const TNoCaseReplacer& matcher,
+                                  bool allOld, std::uint32_t from, std::uint32_t to,
+                                  std::vector<std::uint64_t>& bits);
     /// The first matching row in [from, rows_), or none.
     std::optional<std::uint32_t> FirstIn(std::uint32_t from) const;
     /// The last matching row in [0, end), or none.

@@ -182,6 +182,22 @@ TEST(RowMatches, RowsSearchedTogetherMatchAsEachAlone) {
     }
 }
 
+// A long list is searched in two halves at once: matches on either side of the split, at
+// its ends and in the last row are all found, and counted once.
+TEST(RowMatches, LongListsMatchAsShortOnes) {
+    constexpr std::uint32_t kRows = 200000;
+    const RowNumbers matching = {0, 99967, 99968, 99999, 100000, 100031, 100032, kRows - 1};
+    TLineList list;
+    for (std::uint32_t row = 0, next = 0; row < kRows; ++row) {
+        const bool hit = next < matching.size() && matching[next] == row;
+        next += hit ? 1 : 0;
+        list.AppendLine(hit ? "a Hit" : "a miss", hit ? "a Hit" : "a miss");
+    }
+    const TRowMatches matches(list, kNew, "hit");
+    EXPECT_EQ(Matching(matches), matching);
+    EXPECT_EQ(matches.Count(), matching.size());
+}
+
 /// `rows` rows, those in `matching` holding "hit".
 TRowMatches MatchesAt(std::uint32_t rows, const RowNumbers& matching) {
     TLineList list;
