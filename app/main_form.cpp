@@ -27,6 +27,7 @@
 #include "app/encodable_text.h"
 #include "app/failure_text.h"
 #include "app/field_undo.h"
+#include "app/find_bar.h"
 #include "app/help_window.h"
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
@@ -254,10 +255,12 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     VT->setObjectName(QStringLiteral("VT"));
     VT->setModel(&gridModel_);
     VT->setColumnsFillWidth(true);
+    FindBar = new TFindBar(lines_, gridModel_, *VT, Panel3);
 
     auto* fill = new QVBoxLayout(Panel3);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(VT);
+    fill->addWidget(FindBar);
     return Panel3;
 }
 
@@ -326,6 +329,7 @@ void TForm1::ConnectHandlers() {
     Connect(About1, &QAction::triggered, &TForm1::About1Click);
     ConnectShortcuts();
     ConnectStatusBar();
+    ConnectFind();
 }
 
 void TForm1::ConnectShortcuts() {

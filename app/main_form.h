@@ -29,6 +29,7 @@ namespace stravo {
 class TAddPage;
 class TCasePage;
 class TDeletePage;
+class TFindBar;
 class THelpWindow;
 class TLazyPage;
 class TLineGridView;
@@ -146,6 +147,8 @@ class TForm1 : public QMainWindow {
     void btnMergeClick();
     void btnDupClick();
     void btnEmptyClick();
+    // Finding rows; the find bar has its own handlers.
+    void GoToRowClick();  // Ctrl+G
 
     // Controls.
     QMenuBar* MainMenu1 = nullptr;
@@ -169,6 +172,7 @@ class TForm1 : public QMainWindow {
     QPushButton* BitBtnRedo = nullptr;
     QFrame* Panel3 = nullptr;
     TLineGridView* VT = nullptr;
+    TFindBar* FindBar = nullptr;
     TStatusPanel* StatusBar1 = nullptr;
 
   protected:
@@ -196,6 +200,8 @@ class TForm1 : public QMainWindow {
     /// The keys Ctrl+O, Ctrl+S, F1 and the close keystroke, and the tooltips that name them.
     void ConnectShortcuts();
     void ConnectStatusBar();
+    /// The keys Ctrl+F, F3, Shift+F3 and Ctrl+G.
+    void ConnectFind();
     /// The status bar as the list and the choices now stand.
     void ShowStatus();
     /// Makes the page's text fields refuse characters the document's encoding cannot hold.
