@@ -28,7 +28,9 @@ void TLineWriter::EndRun() {
     const auto size = static_cast<std::size_t>(runEnd_ - runBegin_);
     const char* data = runBegin_;
     runBegin_ = runEnd_;  // a run may go on where this one ends
-    if (size >= kMinDirectRun) {
+    if (encode_) {
+        Encode(data, size);
+    } else if (size >= kMinDirectRun) {
         FlushBuffer();
         file_.WriteStable(data, size);
     } else {
@@ -38,6 +40,11 @@ void TLineWriter::EndRun() {
 
 void TLineWriter::AddCopied(std::string_view line) {
     EndRun();
+    if (encode_) {
+        Encode(line.data(), line.size());
+        Encode(lineEnd_.data(), lineEnd_.size());
+        return;
+    }
     if (line.size() + lineEnd_.size() <= kBufferBytes - used_) {
         std::memcpy(buffer_ + used_, line.data(), line.size());
         used_ += line.size();
@@ -54,6 +61,26 @@ void TLineWriter::Copy(const char* data, std::size_t size) {
         const std::size_t part = std::min(size, kBufferBytes - used_);
         std::memcpy(buffer_ + used_, data, part);
         used_ += part;
+        data += part;
+        size -= part;
+    }
+}
+
+void TLineWriter::Encode(const char* data, std::size_t size) {
+    while (size > 0) {
+        if ((kBufferBytes - used_) / growth_ < 4) FlushBuffer();
+        std::size_t part = std::min(size, (kBufferBytes - used_) / growth_);
+        if (part < size) {
+            // Cut before a byte that begins a character: within three continuation bytes
+            // back, or right here when there are more, since no character is longer.
+            const auto continues = [&](std::size_t at) {
+                return (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80;
+            };
+            std::size_t cut = part;
+            while (cut > part - 3 && continues(cut)) --cut;
+            if (!continues(cut) && cut > 0) part = cut;
+        }
+        used_ += encode_({data, part}, buffer_ + used_);
         data += part;
         size -= part;
     }

@@ -47,19 +47,15 @@ class TLineWriter {
         EndRun();
         Copy(bytes.data(), bytes.size());
     }
-    /// Writes the bytes `encode(out)` puts at `out` and counts (at most `most`), with no line
-    /// end: straight into the buffer, so that a converted line is not copied once more.
-    template <class Encode>
-    void AddEncoded(std::size_t most, Encode&& encode) {
+    /// Converts UTF-8 text at `out`, returning how many bytes it wrote there.
+    using TEncode = std::function<std::size_t(std::string_view text, char* out)>;
+    /// From now on every byte added, lines, line ends and runs alike, goes out through
+    /// `encode`, which writes at most `growth` bytes for each byte it takes. Runs of lines
+    /// standing one after another in the backing are converted whole, not line by line.
+    void EncodeWith(TEncode encode, std::size_t growth) {
         EndRun();
-        if (most > kBufferBytes - used_) FlushBuffer();
-        if (most <= kBufferBytes - used_) {
-            used_ += encode(buffer_ + used_);
-            return;
-        }
-        std::string large(most, '\0');
-        large.resize(encode(large.data()));
-        Copy(large.data(), large.size());
+        encode_ = std::move(encode);
+        growth_ = growth;
     }
     /// Writes every byte added so far and waits until the file has them.
     void Finish();
@@ -80,6 +76,9 @@ class TLineWriter {
     void EndRun();
     void AddCopied(std::string_view line);
     void Copy(const char* data, std::size_t size);
+    /// Copy, through encode_ when it is set.
+    void Put(const char* data, std::size_t size);
+    void Encode(const char* data, std::size_t size);
     void FlushBuffer();
 
     TBackgroundWriter file_;
@@ -88,6 +87,8 @@ class TLineWriter {
     const char* runBegin_ = nullptr;  // the run of backing bytes not yet written
     const char* runEnd_ = nullptr;
     std::string_view lineEnd_ = LineEndBytes(TLineEnd::CrLf);
+    TEncode encode_;
+    std::size_t growth_ = 1;
     char* buffer_;
     std::size_t used_ = 0;
 };

@@ -33,24 +33,17 @@ void WriteTextFile(const std::string& path, std::size_t count,
 void WriteNewLines(const std::string& path, const TLineList& list) {
     const VirtualBuffer& loaded = list.OldTextStore();
     const TTextFormat& format = list.Format();
-    const std::string_view lineEnd = LineEndBytes(format.lineEnd);
     SaveSafely(path, {loaded.Data(), loaded.Size()}, [&](TLineWriter& writer) {
         writer.AddBytes(ByteOrderMark(format.encoding));
-        const bool utf16 =
-            format.encoding == TFileEncoding::Utf16Le || format.encoding == TFileEncoding::Utf16Be;
-        if (!utf16) {
-            writer.SetLineEnd(format.lineEnd);
-            for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));
-            return;
+        writer.SetLineEnd(format.lineEnd);
+        if (format.encoding == TFileEncoding::Utf16Le ||
+            format.encoding == TFileEncoding::Utf16Be) {
+            const bool bigEndian = format.encoding == TFileEncoding::Utf16Be;
+            writer.EncodeWith([bigEndian](std::string_view text,
+                                          char* out) { return Utf8ToUtf16(text, bigEndian, out); },
+                              2);
         }
-        const bool bigEndian = format.encoding == TFileEncoding::Utf16Be;
-        for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
-            const std::string_view line = list.NewLineAt(i);
-            writer.AddEncoded(2 * (line.size() + lineEnd.size()), [&](char* out) {
-                const std::size_t size = Utf8ToUtf16(line, bigEndian, out);
-                return size + Utf8ToUtf16(lineEnd, bigEndian, out + size);
-            });
-        }
+        for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));
     });
 }
 

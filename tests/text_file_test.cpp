@@ -591,6 +591,39 @@ TEST_F(TextFileTest, LargeFilesWithBytes0AndUtf16ComeBackTheSame) {
     }
 }
 
+// A UTF-16 save converts runs of unchanged rows whole, in pieces that never cut a character:
+// the bytes are those of each row converted alone, stray bytes and edited rows among them.
+TEST_F(TextFileTest, Utf16SaveConvertsRunsAsItWouldEachRow) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+        text += "r" + std::to_string(i) + (i % 7 == 0 ? " \xF0\x9F\x98\x80" : " \xE6\x97\xA5");
+        if (i % 1000 == 0) text += "\xE6\x97";  // a character cut short
+        if (i % 1001 == 0) text += "\xA5\xA5";  // continuation bytes alone
+        text += '\n';
+    }
+    TLineList list;
+    ASSERT_EQ(LoadFile(list, Write("mixed.txt", text)), TLoadResult::Loaded);
+    ASSERT_EQ(list.Encoding(), TTextEncoding::Utf8);
+    {
+        TUpdateGuard guard(list);
+        for (std::uint32_t i = 0; i < list.LineCount(); i += 997)
+            list.SetNewLineAt(i, "\xC3\xA9dit");
+    }
+    for (const TFileEncoding form : {TFileEncoding::Utf16Le, TFileEncoding::Utf16Be}) {
+        list.SetFileEncoding(form);
+        const bool bigEndian = form == TFileEncoding::Utf16Be;
+        std::string expected(ByteOrderMark(form));
+        for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+            const std::string row = std::string(list.NewLineAt(i)) + "\n";
+            std::string units(2 * row.size(), '\0');
+            units.resize(Utf8ToUtf16(row, bigEndian, units.data()));
+            expected += units;
+        }
+        WriteNewLines(PathOf("out.txt"), list);
+        EXPECT_TRUE(Read(PathOf("out.txt")) == expected) << FileEncodingName(form);
+    }
+}
+
 // A file of the other encoding is converted into the list's as it is appended; text that
 // Windows-1252 cannot hold turns the list to UTF-8 first, in the same step.
 TEST_F(TextFileTest, AppendedFilesAreConvertedIntoTheListsEncoding) {
