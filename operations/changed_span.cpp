@@ -49,13 +49,14 @@ TChangedSpan ChangedSpan(std::string_view oldText, std::string_view newText,
                          TTextEncoding encoding) {
     const std::size_t shorter = std::min(oldText.size(), newText.size());
     const std::size_t startLimit = std::min(shorter, kMaxComparedBytes);
-    const std::size_t start = static_cast<std::size_t>(
-        std::mismatch(newText.begin(), newText.begin() + startLimit, oldText.begin()).first -
-        newText.begin());
+    std::size_t start = 0;
+    while (start < startLimit && oldText[start] == newText[start]) ++start;
     const std::size_t endLimit = std::min(shorter - start, kMaxComparedBytes);
-    const std::size_t end = static_cast<std::size_t>(
-        std::mismatch(newText.rbegin(), newText.rbegin() + endLimit, oldText.rbegin()).first -
-        newText.rbegin());
+    std::size_t end = 0;
+    while (end < endLimit &&
+           oldText[oldText.size() - 1 - end] == newText[newText.size() - 1 - end]) {
+        ++end;
+    }
     TChangedSpan span{start, newText.size() - end};
     if (encoding == TTextEncoding::Utf8) {
         span.begin = CharStartAtOrBefore(newText, span.begin);
