@@ -352,10 +352,15 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
     const QRect text = style()
                            ->subElementRect(QStyle::SE_ItemViewItemText, &option, this)
                            .adjusted(margin, 0, -margin, 0);
+    // The text laid out on one line as the style lays it out.
+    QTextOption textOption(option.displayAlignment);
+    textOption.setTextDirection(option.direction);
+    textOption.setWrapMode(QTextOption::NoWrap);
     QTextLayout layout(option.text, option.font);
-    layout.setTextOption(QTextOption(option.displayAlignment));
+    layout.setTextOption(textOption);
     layout.beginLayout();
     QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(text.width());
     layout.endLayout();
     if (line.isValid()) {
         const auto x = [&line](int position) {

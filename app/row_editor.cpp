@@ -47,7 +47,12 @@ TRowEditor::TRowEditor(TLineGridView& view, TLineList& lines,
             [this](int row) { RunHandler(this, [this, row] { View(row); }); });
     // Rows removed or put back by the history: the row edited may be another now.
     if (view.model() != nullptr) {
-        connect(view.model(), &QAbstractItemModel::modelReset, this, [this] { Drop(); });
+        connect(view.model(), &QAbstractItemModel::modelReset, this, [this] {
+            if (editor_ == nullptr) return;
+            note_(QStringLiteral("The edit of row %1 was dropped: the rows changed under it")
+                      .arg(RowNumber(row_)));
+            Drop();
+        });
     }
 }
 
@@ -60,7 +65,7 @@ void TRowEditor::Edit(int row) {
     const TTextEncoding encoding = lines_.Encoding();
     const std::uint64_t chars = CodePointCount(bytes, encoding);
     if (chars > kMaxEditChars) {
-        note_(QStringLiteral("Row %1 is too long to edit here (%2 characters): it is shown instead")
+        note_(QStringLiteral("Row %1 is too long to edit here (%2 characters)")
                   .arg(RowNumber(at), QLocale().toString(static_cast<qulonglong>(chars))));
         View(row);
         return;
@@ -68,8 +73,7 @@ void TRowEditor::Edit(int row) {
     const QString text = QString::fromStdU16String(DecodeText(bytes, encoding));
     // A byte 0, or in UTF-8 a byte of no character, shows as a sign that typing would store.
     if (FieldBytes(text, encoding) != bytes) {
-        note_(QStringLiteral("Row %1 holds bytes that are not %2 text, which an edit would "
-                             "change: it is shown instead")
+        note_(QStringLiteral("Row %1 holds bytes that are not %2 text: an edit would change them")
                   .arg(RowNumber(at), EncodingCaption(encoding)));
         View(row);
         return;

@@ -141,6 +141,17 @@ TEST_F(RowEditorTest, LeavingTheFieldTakesTheEdit) {
     EXPECT_TRUE(form_->BitBtn1->hasFocus());
 }
 
+TEST_F(RowEditorTest, RowsChangedUnderTheFieldDropTheEdit) {
+    Open({{"abc", "abc"}});
+    QLineEdit* editor = EditRow(0);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "!");
+    ASSERT_TRUE(Lines().Undo());  // the rows' load, as a redo key the field lets through would
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Lines().LineCount(), 0u);
+    EXPECT_TRUE(Note().contains("edit of row 1 was dropped")) << Note().toStdString();
+}
+
 TEST_F(RowEditorTest, ACharacterWindows1252LacksIsRefused) {
     Open({{"caf\xE9", "caf\xE9"}}, TTextEncoding::Windows1252);
     QLineEdit* editor = EditRow(0);
