@@ -547,7 +547,12 @@ void TLineGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 bool TLineGridView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        ShowToolTip(static_cast<QHelpEvent&>(*event));
+        // Nothing may escape into the event loop: a tooltip that cannot be made is not shown.
+        try {
+            ShowToolTip(static_cast<QHelpEvent&>(*event));
+        } catch (...) {
+            QToolTip::hideText();
+        }
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);

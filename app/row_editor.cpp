@@ -49,9 +49,11 @@ TRowEditor::TRowEditor(TLineGridView& view, TLineList& lines,
     if (view.model() != nullptr) {
         connect(view.model(), &QAbstractItemModel::modelReset, this, [this] {
             if (editor_ == nullptr) return;
-            note_(QStringLiteral("The edit of row %1 was dropped: the rows changed under it")
-                      .arg(RowNumber(row_)));
             Drop();
+            RunHandler(this, [this] {
+                note_(QStringLiteral("The edit of row %1 was dropped: the rows changed under it")
+                          .arg(RowNumber(row_)));
+            });
         });
     }
 }
