@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "app/text_mark.h"
+#include "app/text_shaping.h"
 
 namespace stravo {
 
@@ -322,6 +323,9 @@ QStyleOptionViewItem TLineGridView::CellOption() const {
 void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QVariant text = model_->data(index, Qt::DisplayRole);
     option.text = text.toString();
+    // Each row in its own direction: a Hebrew or Arabic one from the right.
+    option.direction = option.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    option.font = NeedsShaping(option.text) ? ShapingFont(font()) : font();
     option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
     const QVariant fill = model_->data(index, Qt::BackgroundRole);
     option.backgroundBrush = fill.canConvert<QBrush>() ? fill.value<QBrush>() : QBrush();
@@ -395,6 +399,14 @@ void TLineGridView::paintEvent(QPaintEvent* event) {
     // Nothing may escape into the event loop: a row that cannot be painted stays blank.
     try {
         PaintRows(event->rect());
+        if (RowCount() == 0 && hasFocus()) {
+            // No row to show the focus on: the empty grid shows it.
+            QPainter painter(viewport());
+            QStyleOptionFocusRect frame;
+            frame.initFrom(this);
+            frame.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+        }
     } catch (...) {
     }
 }
@@ -486,6 +498,14 @@ void TLineGridView::changeEvent(QEvent* event) {
 
 void TLineGridView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    // The focus shows on the current row: reached by the keys with none, the grid takes the
+    // top row shown.
+    const Qt::FocusReason reason = event->reason();
+    const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+    if (currentRow_ < 0 && RowCount() > 0 && byKeys) {
+        setCurrentRow(rowAt(0));
+    }
     viewport()->update();
 }
 

@@ -27,12 +27,14 @@
 #include "app/encodable_text.h"
 #include "app/failure_text.h"
 #include "app/field_undo.h"
+#include "app/find_bar.h"
 #include "app/help_window.h"
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
 #include "app/load_notes.h"
 #include "app/row_editor.h"
 #include "app/status_panel.h"
+#include "app/text_shaping.h"
 #include "app/uabout.h"
 #include "app/window_style.h"
 #include "document/text_file.h"
@@ -117,6 +119,15 @@ QString ProblemNote(const TForm1::TLoadProblem& problem) {
 /// `key` as the tooltip names it, in the platform's own words.
 QString KeyName(const QKeySequence& key) { return key.toString(QKeySequence::NativeText); }
 
+/// The program sets the window's style for the whole application; a window made without
+/// that setup gives it to the widgets that need it itself.
+void GiveWindowStyle(QWidget& widget) {
+    if (qobject_cast<TWindowStyle*>(QApplication::style()) != nullptr) return;
+    auto* style = new TWindowStyle(QApplication::style()->name());
+    style->setParent(&widget);
+    widget.setStyle(style);
+}
+
 }  // namespace
 
 const QString TForm1::kOpenFileFilters = QStringLiteral("TXT File (*.txt);;All files (*)");
@@ -181,13 +192,7 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     moveCopyTab_ = AddTab<TMoveCopyPage>("TabSheet1", "Move/Copy", &TForm1::ConnectMoveCopyPage);
     otherTab_ = AddTab<TOtherPage>("TabSheet6", "Other", &TForm1::ConnectOtherPage);
     PageControl1->setCurrentIndex(0);
-    // The program sets the window's style for the whole application; a window made without
-    // that setup gives its tabs the style itself.
-    if (qobject_cast<TWindowStyle*>(QApplication::style()) == nullptr) {
-        auto* tabStyle = new TWindowStyle(QApplication::style()->name());
-        tabStyle->setParent(PageControl1->tabBar());
-        PageControl1->tabBar()->setStyle(tabStyle);
-    }
+    GiveWindowStyle(*PageControl1->tabBar());
     auto* fill = new QVBoxLayout(Panel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(PageControl1);
@@ -224,6 +229,8 @@ void TForm1::PlaceInTabOrderAfter(QWidget* last) {
     setTabOrder(BitBtn5, BitBtnUndo);
     setTabOrder(BitBtnUndo, BitBtnRedo);
     setTabOrder(BitBtnRedo, VT);
+    setTabOrder(VT, StatusBar1->btnEncoding);
+    setTabOrder(StatusBar1->btnEncoding, StatusBar1->btnLineEnd);
 }
 
 QWidget* TForm1::BuildToolPanel(QWidget* parent) {
@@ -252,20 +259,29 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     RowEditor = new TRowEditor(
         *VT, lines_, [this](const QString& note) { StatusBar1->ShowNote(note); },
         [this](const QString& c) { NoteUnencodable(c); }, this);
+    FindBar = new TFindBar(lines_, gridModel_, *VT, Panel3);
 
     auto* fill = new QVBoxLayout(Panel3);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(VT);
+    fill->addWidget(FindBar);
     return Panel3;
 }
 
 void TForm1::BuildMenu() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    help1 = MainMenu1->addAction(QStringLiteral("Help"));
+    GiveWindowStyle(*MainMenu1);
+    help1 = MainMenu1->addAction(QStringLiteral("&Help"));
     help1->setObjectName(QStringLiteral("help1"));
-    About1 = MainMenu1->addAction(QStringLiteral("About"));
+    About1 = MainMenu1->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
+}
+
+void TForm1::OpenMenu() {
+    // As a press and release of Alt does: the menu bar takes the keys, its first item lit.
+    MainMenu1->setFocus(Qt::MenuBarFocusReason);
+    MainMenu1->setActiveAction(MainMenu1->actions().constFirst());
 }
 
 /// The tool buttons at their places; a font that needs more room widens a button and moves
@@ -317,6 +333,7 @@ void TForm1::ConnectHandlers() {
     Connect(About1, &QAction::triggered, &TForm1::About1Click);
     ConnectShortcuts();
     ConnectStatusBar();
+    ConnectFind();
 }
 
 void TForm1::ConnectShortcuts() {
@@ -332,6 +349,7 @@ void TForm1::ConnectShortcuts() {
     addKey({openKey}, &TForm1::BitBtn1Click);
     addKey({saveKey}, &TForm1::BitBtn2Click);
     addKey(closeKeys, &TForm1::BitBtn5Click);
+    addKey({QKeySequence(Qt::Key_F10)}, &TForm1::OpenMenu);
     const QKeySequence undoKey(Qt::CTRL | Qt::Key_Z);
     const QKeySequence redoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     addKey({undoKey}, &TForm1::BitBtnUndoClick);
@@ -349,6 +367,8 @@ void TForm1::ConnectShortcuts() {
     BitBtnUndo->setToolTip(hint("Take back the last change to the rows", undoKey));
     BitBtnRedo->setToolTip(hint("Make the change taken back last again", redoKey));
     help1->setToolTip(hint("Open the user guide", help1->shortcut()));
+    About1->setToolTip(
+        hint("Who made the program, and its version", QKeySequence(Qt::ALT | Qt::Key_A)));
 }
 
 void TForm1::ConnectStatusBar() {
@@ -374,6 +394,7 @@ void TForm1::ConnectStatusBar() {
 void TForm1::GuardTyping(QWidget& page) {
     for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
         PassUndoKeysWhenDone(*edit);
+        ShapeTyping(*edit);
         if (edit->validator() != nullptr) continue;  // a number field takes digits only
         RefuseUnencodableTyping(
             *edit, [this] { return lines_.Encoding(); },

@@ -29,6 +29,7 @@ namespace stravo {
 class TAddPage;
 class TCasePage;
 class TDeletePage;
+class TFindBar;
 class THelpWindow;
 class TLazyPage;
 class TLineGridView;
@@ -100,6 +101,8 @@ class TForm1 : public QMainWindow {
     void BitBtnRedoClick();  // "Redo"
     /// Opens the user guide in the help window.
     void help1Click();
+    /// F10: the menu bar takes the keys, as after a press of Alt.
+    void OpenMenu();
     void About1Click();
     /// Loads the local files of a drop, as LoadFiles does.
     void HandleWindowMessage(const QList<QUrl>& urls);
@@ -145,6 +148,8 @@ class TForm1 : public QMainWindow {
     void btnMergeClick();
     void btnDupClick();
     void btnEmptyClick();
+    // Finding rows; the find bar has its own handlers.
+    void GoToRowClick();  // Ctrl+G
 
     // Controls.
     QMenuBar* MainMenu1 = nullptr;
@@ -170,6 +175,7 @@ class TForm1 : public QMainWindow {
     TLineGridView* VT = nullptr;
     /// Edits and views single rows of VT.
     TRowEditor* RowEditor = nullptr;
+    TFindBar* FindBar = nullptr;
     TStatusPanel* StatusBar1 = nullptr;
 
   protected:
@@ -197,6 +203,8 @@ class TForm1 : public QMainWindow {
     /// The keys Ctrl+O, Ctrl+S, F1 and the close keystroke, and the tooltips that name them.
     void ConnectShortcuts();
     void ConnectStatusBar();
+    /// The keys Ctrl+F, F3, Shift+F3 and Ctrl+G.
+    void ConnectFind();
     /// The status bar as the list and the choices now stand.
     void ShowStatus();
     /// Makes the page's text fields refuse characters the document's encoding cannot hold.

@@ -13,6 +13,7 @@
 #include "app/line_grid_view.h"
 #include "app/line_viewer.h"
 #include "app/main_form.h"
+#include "app/text_shaping.h"
 #include "document/file_encoding.h"
 #include "operations/text_excerpt.h"
 
@@ -85,6 +86,7 @@ void TRowEditor::Edit(int row) {
     editor->setFrame(false);
     editor->setMaxLength(std::numeric_limits<int>::max());
     editor->setFont(view_.font());
+    ShapeTyping(*editor);
     editor->setText(text);
     RefuseUnencodableTyping(
         *editor, [this] { return lines_.Encoding(); }, refused_);

@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <limits>
 
 namespace stravo {
 
@@ -52,6 +54,16 @@ void TDesktopShell::ShowMessage(const QString& text) {
 void TDesktopShell::ShowError(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Stravo"), text, QMessageBox::Ok, window_);
     box.exec();
+}
+
+std::optional<int> TDesktopShell::AskNumber(const QString& question, int value) {
+    bool given = false;
+    // The full range: a number out of place is the caller's to explain.
+    const int number = QInputDialog::getInt(window_, QStringLiteral("Stravo"), question, value,
+                                            std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max(), 1, &given);
+    if (!given) return std::nullopt;
+    return number;
 }
 
 }  // namespace stravo

@@ -35,6 +35,9 @@ class TShell {
     virtual void ShowMessage(const QString& text) = 0;
     /// As ShowMessage, with the platform's warning sign: an action failed.
     virtual void ShowError(const QString& text) = 0;
+    /// A dialog titled "Stravo" that asks `question` of a whole number, offering `value`: the
+    /// number given, which may be any, or none when cancelled.
+    virtual std::optional<int> AskNumber(const QString& question, int value) = 0;
 };
 
 /// The real services: Qt's file dialogs and message box.
@@ -48,6 +51,7 @@ class TDesktopShell final : public TShell {
     bool AskReplace(const QString& path) override;
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
+    std::optional<int> AskNumber(const QString& question, int value) override;
 
   private:
     QWidget* window_;

@@ -83,7 +83,7 @@ QToolButton* TStatusPanel::AddMenuButton(const QString& name, const QString& hin
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);  // Space then opens its menu
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -27,5 +27,7 @@ BenchCommands ReplacePageCommands();
 BenchCommands CasePageCommands();
 BenchCommands MoveCopyPageCommands();
 BenchCommands OtherPageCommands();
+/// Finding rows, as the window's find bar does.
+BenchCommands FindCommands();
 
 }  // namespace stravo::bench

@@ -34,9 +34,10 @@ struct Step {
 BenchCommands AllCommands() {
     BenchCommands all;
     namespace b = stravo::bench;
-    for (BenchCommands part : {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
-                               b::ReplacePageCommands(), b::CasePageCommands(),
-                               b::MoveCopyPageCommands(), b::OtherPageCommands()}) {
+    for (BenchCommands part :
+         {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
+          b::ReplacePageCommands(), b::CasePageCommands(), b::MoveCopyPageCommands(),
+          b::OtherPageCommands(), b::FindCommands()}) {
         for (BenchCommand& c : part) all.push_back(std::move(c));
     }
     return all;

@@ -89,6 +89,19 @@ row "remove empty lines" "$(stravo_step remove-empty remove-empty)" "$(whole "LC
 row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr -d 0-9 < $in > $work/ref")" 0.6
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
+# The find bar's search once typing pauses (one pass over every row, case ignored) for a text
+# that only the last row holds, beside grep stopping at its first match.
+find_row() {
+    needle='Rs4TXjT)bVx'  # the last row of the file that make_bench_data writes first
+    if [ "$(tail -n 1 "$in" | tr -d '\r')" != "$needle" ] ||
+        [ "$(LC_ALL=C grep -c -i -F -- "$needle" "$in")" != 1 ]; then
+        row "find next, in last row" nan nan 0.3
+        return
+    fi
+    row "find next, in last row" "$(stravo_step find find "$needle")" \
+        "$(whole "grep -n -m1 -F -- '$needle' $in > $work/ref")" 0.3
+}
+find_row
 
 # stravo_steps "STEP..." CMD...: the median seconds of each named step, all from the same runs
 # (after one warm-up run), in the order named.

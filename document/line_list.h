@@ -140,6 +140,8 @@ class TLineList {
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
+    /// Every OldLine lies in one buffer, the old text store, and every edited NewLine in one
+    /// other, so the bytes between two texts of the same buffer can be read as well.
     std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }
     std::string_view NewLineAt(std::uint32_t index) const {
         const std::uint64_t ref = NewRefAt(index);

@@ -337,9 +337,9 @@ class TAsideCopy {
             Flush(fd_, path_);
         } catch (const std::exception& e) {
             Remove();
-            const auto* file = dynamic_cast<const TFileError*>(&e);
+            const auto* fileError = dynamic_cast<const TFileError*>(&e);
             throw TFileError("cannot keep a copy of '" + target + "': " + e.what(),
-                             file != nullptr ? file->Reason() : e.what());
+                             fileError != nullptr ? fileError->Reason() : e.what());
         }
     }
     ~TAsideCopy() { Remove(); }

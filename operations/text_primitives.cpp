@@ -23,6 +23,8 @@ constexpr std::uint64_t kExpansionBudget = std::uint64_t{4} << 20;
 // Sizes are counted up to here and no further, so that their sums never wrap.
 constexpr std::uint64_t kSizeCeiling = std::uint64_t{1} << 62;
 constexpr std::int32_t kNone = -1;
+// The later byte of a match filter is chosen among this many of the pattern's first.
+constexpr std::size_t kAnchorChoices = 16;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -129,6 +131,48 @@ TNoCaseReplacer::TNoCaseReplacer(std::string_view pattern, std::string_view repl
         if (firstByteCount_ == 0) firstBytes_.fill(static_cast<char>(b));
         if (firstByteCount_ < kMaxFirstBytes) firstBytes_[firstByteCount_] = static_cast<char>(b);
         ++firstByteCount_;
+    }
+    // The later byte that the fewest bytes match lets the fewest places through.
+    std::size_t distance = 0;
+    std::array<bool, 256> anchor = startsMatch_;
+    std::size_t fewest = 256;
+    for (std::size_t j = 1; j < std::min(upperPattern_.size(), kAnchorChoices) && fewest > 1; ++j) {
+        std::array<bool, 256> bytes{};
+        std::size_t count = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (Windows1252Upper(static_cast<unsigned char>(b)) != Byte(upperPattern_[j])) continue;
+            bytes[b] = true;
+            ++count;
+        }
+        if (count >= fewest) continue;
+        fewest = count;
+        distance = j;
+        anchor = bytes;
+    }
+    filter_ = TMatchFilter(startsMatch_, distance, anchor);
+}
+
+void TNoCaseReplacer::ForEachContaining(std::span<const std::string_view> texts,
+                                        const std::function<void(std::size_t)>& found) const {
+    if (utf8_) {
+        utf8_->ForEachContaining(texts, found);
+        return;
+    }
+    if (upperPattern_.empty()) return;
+    if (filter_.Usable()) {
+        filter_.ForEachText(
+            texts, [this](std::string_view s, std::size_t at) { return RestMatchesAt(s, at); },
+            found);
+        return;
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view s = texts[i];
+        for (std::size_t at = 0; at < s.size(); ++at) {
+            if (startsMatch_[Byte(s[at])] && RestMatchesAt(s, at)) {
+                found(i);
+                break;
+            }
+        }
     }
 }
 

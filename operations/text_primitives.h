@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "document/text_clusters.h"
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
+#include "operations/match_filter.h"
 #include "operations/utf8_replacers.h"
 
 namespace stravo {
@@ -95,9 +98,19 @@ class TNoCaseReplacer {
         }
         ApplyToBytes(s, out);
     }
+    /// For each of `texts` in which Apply would replace anything (the pattern occurs in it,
+    /// letter case ignored; an empty pattern occurs nowhere), `found(i)` hears its index i, in
+    /// order. The texts stand in this order in one buffer, each from the end of the one before
+    /// on, and many short ones are searched at the speed of one long one.
+    void ForEachContaining(std::span<const std::string_view> texts,
+                           const std::function<void(std::size_t)>& found) const;
 
   private:
     void ApplyToBytes(std::string_view s, TextSink& out) const;
+    /// Whether the whole pattern matches at `at`, its first byte already known to.
+    bool RestMatchesAt(std::string_view s, std::size_t at) const {
+        return s.size() - at >= upperPattern_.size() && MatchesAt(s, at);
+    }
     /// Where the pattern matches in the 16 bytes at `base` of `s`: bit j for `base + j`.
     /// Only the bytes that may start a match are compared, all 16 at once.
     std::uint32_t StartsAt(std::string_view s, std::size_t base) const;
@@ -111,6 +124,7 @@ class TNoCaseReplacer {
     static constexpr std::size_t kMaxFirstBytes = 4;
     std::array<char, kMaxFirstBytes> firstBytes_{};
     std::size_t firstByteCount_ = 0;
+    TMatchFilter filter_;
     // UTF-8 text whose pattern may match characters beyond ASCII; otherwise the bytes do.
     std::shared_ptr<const TUtf8NoCaseReplacer> utf8_;
 };

@@ -18,6 +18,8 @@ constexpr std::int32_t kNone = -1;
 // As for the byte form: the one-pass form of a set replacement gets this much memory.
 constexpr std::uint64_t kExpansionBudget = std::uint64_t{4} << 20;
 constexpr std::uint64_t kSizeCeiling = std::uint64_t{1} << 62;
+// As for the byte form: a match filter's later character is one of the pattern's first.
+constexpr std::size_t kAnchorChoices = 16;
 
 [[noreturn]] void TooLarge() {
     throw TTextTooLarge("the result would be larger than " + std::to_string(kMaxTextBytes) +
@@ -28,6 +30,54 @@ unsigned char FirstByte(char32_t c) {
     std::string bytes;
     AppendUtf8(c, bytes);
     return static_cast<unsigned char>(bytes[0]);
+}
+
+std::size_t ByteLength(char32_t c) {
+    std::string bytes;
+    AppendUtf8(c, bytes);
+    return bytes.size();
+}
+
+/// The characters that match `upper`, a pattern's character in its simple upper case.
+std::vector<char32_t> CaseForms(char32_t upper) {
+    if (upper >= kInvalidByteBase) return {upper};  // a stray byte matches only itself
+    return CharsWithUpper(upper);
+}
+
+/// A filter of the places where `upperPattern` may match: its first character's first
+/// bytes, and those of the later character whose forms start with the fewest bytes, of
+/// those at a fixed distance (every character before it has all its forms of one length).
+TMatchFilter MakeFilter(const std::vector<char32_t>& upperPattern,
+                        const std::array<bool, 256>& startsMatch) {
+    std::size_t distance = 0;
+    std::array<bool, 256> anchor = startsMatch;
+    std::size_t fewest = 256;
+    std::size_t offset = 0;  // of character j from the start of a match
+    for (std::size_t j = 0; j < std::min(upperPattern.size(), kAnchorChoices) && fewest > 1; ++j) {
+        const std::vector<char32_t> forms = CaseForms(upperPattern[j]);
+        if (forms.empty()) break;
+        if (j > 0) {
+            std::array<bool, 256> bytes{};
+            std::size_t count = 0;
+            for (const char32_t c : forms) {
+                const unsigned char b = FirstByte(c);
+                if (!bytes[b]) ++count;
+                bytes[b] = true;
+            }
+            if (count < fewest) {
+                fewest = count;
+                distance = offset;
+                anchor = bytes;
+            }
+        }
+        const std::size_t length = ByteLength(forms[0]);
+        if (!std::all_of(forms.begin(), forms.end(),
+                         [length](char32_t c) { return ByteLength(c) == length; })) {
+            break;
+        }
+        offset += length;
+    }
+    return {startsMatch, distance, anchor};
 }
 
 }  // namespace
@@ -50,6 +100,31 @@ TUtf8NoCaseReplacer::TUtf8NoCaseReplacer(std::string_view pattern, std::string_v
         if (firstByteCount_ == 0) firstBytes_.fill(static_cast<char>(b));
         if (firstByteCount_ < kMaxFirstBytes) firstBytes_[firstByteCount_] = static_cast<char>(b);
         ++firstByteCount_;
+    }
+    filter_ = MakeFilter(upperPattern_, startsMatch_);
+}
+
+void TUtf8NoCaseReplacer::ForEachContaining(std::span<const std::string_view> texts,
+                                            const std::function<void(std::size_t)>& found) const {
+    if (upperPattern_.empty()) return;
+    const auto matchesAt = [this](std::string_view s, std::size_t at) {
+        return MatchAt(s, at) != 0;
+    };
+    if (filter_.Usable()) {
+        filter_.ForEachText(texts, matchesAt, found);
+        return;
+    }
+    // A pattern that starts with a stray byte is tried at every character, as Apply does.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view s = texts[i];
+        for (std::size_t at = 0; at < s.size();
+             at += everyCharacter_ ? Utf8CharLength(s.data() + at, s.size() - at) : 1) {
+            if ((everyCharacter_ || startsMatch_[static_cast<unsigned char>(s[at])]) &&
+                matchesAt(s, at)) {
+                found(i);
+                break;
+            }
+        }
     }
 }
 

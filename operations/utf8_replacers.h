@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "document/text_sink.h"
+#include "operations/match_filter.h"
 
 namespace stravo {
 
@@ -22,6 +25,9 @@ class TUtf8NoCaseReplacer {
   public:
     TUtf8NoCaseReplacer(std::string_view pattern, std::string_view replacement);
     void Apply(std::string_view s, TextSink& out) const;
+    /// TNoCaseReplacer::ForEachContaining.
+    void ForEachContaining(std::span<const std::string_view> texts,
+                           const std::function<void(std::size_t)>& found) const;
 
   private:
     /// The bytes of `s` the pattern matches from the character at `at`; 0 for no match.
@@ -37,6 +43,7 @@ class TUtf8NoCaseReplacer {
     static constexpr std::size_t kMaxFirstBytes = 4;
     std::array<char, kMaxFirstBytes> firstBytes_{};
     std::size_t firstByteCount_ = 0;
+    TMatchFilter filter_;
 };
 
 /// ReplaceEachChar over whole characters (grapheme clusters), in one pass over each line:

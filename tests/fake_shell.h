@@ -52,6 +52,11 @@ class FakeShell : public TShell {
     }
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
+    std::optional<int> AskNumber(const QString& question, int value) override {
+        numberQuestions.push_back(question);
+        offeredNumbers.push_back(value);
+        return numberAnswer;
+    }
 
     std::optional<QString> openAnswer;
     /// When not empty, the answer of the dialog for several files.
@@ -67,6 +72,10 @@ class FakeShell : public TShell {
     std::vector<QString> questions;
     std::vector<QString> messages;
     std::vector<QString> errors;
+    /// The answer to every question of a number; none: cancelled.
+    std::optional<int> numberAnswer;
+    std::vector<QString> numberQuestions;
+    std::vector<int> offeredNumbers;
 
   private:
     bool declined_ = false;

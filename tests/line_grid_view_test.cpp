@@ -26,6 +26,7 @@
 
 #include "app/line_grid_model.h"
 #include "app/text_mark.h"
+#include "app/text_shaping.h"
 #include "document/line_list.h"
 #include "tests/drop_urls.h"
 #include "tests/qt_test_application.h"
@@ -278,6 +279,45 @@ TEST_F(LineGridViewTest, ACellShowsTheModelsToolTip) {
     EXPECT_EQ(QToolTip::text(), "the tip");
     EXPECT_EQ(model_.toolTipRow, 1);
     QToolTip::hideText();
+}
+
+// The grid draws Latin text glyph by glyph, as the program's font asks; a row of a script
+// whose letters join is shaped, and one written from the right stands at the cell's right.
+TEST_F(LineGridViewTest, ArabicRowsAreShapedAndStandAtTheRight) {
+    QFont font = view_->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    view_->setFont(font);
+    const QString arabic =
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645");
+    model_.texts[{0, 0}] = arabic;
+    model_.texts[{1, 0}] = QStringLiteral("plain");
+    model_.Reset(2);
+    Show(model_);
+    const int shaped = QFontMetrics(ShapingFont(font)).horizontalAdvance(arabic);
+    const int unshaped = QFontMetrics(font).horizontalAdvance(arabic);
+    if (std::abs(shaped - unshaped) < 4) GTEST_SKIP() << "no font here joins Arabic letters";
+
+    // The columns of a row's cell that hold ink.
+    const QImage image = Painted();
+    const auto ink = [&](int row) {
+        int left = INT_MAX;
+        int right = -1;
+        const int top = view_->rowViewportPosition(row);
+        for (int y = top; y < top + view_->rowHeight(); ++y) {
+            for (int x = 0; x < 200; ++x) {
+                if (image.pixelColor(x, y) == Base()) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        return std::pair{left, right};
+    };
+    const auto [left, right] = ink(0);
+    const int width = right - left + 1;
+    EXPECT_LT(std::abs(width - shaped), std::abs(width - unshaped))
+        << "ink " << width << ", shaped " << shaped << ", unshaped " << unshaped;
+    EXPECT_GT(left, 200 - shaped - 20) << "the Arabic row does not stand at the right";
+    EXPECT_LT(ink(1).first, 20) << "the Latin row does not stand at the left";
 }
 
 TEST_F(LineGridViewTest, AMovedColumnPaintsWithItsOwnTextsAndFills) {

@@ -128,7 +128,7 @@ TEST_F(MainFormTest, PagesStandInTheirOrderWithAddShowing) {
 // Every page but the first is built when its tab is first shown: it fills its tab at once,
 // works, and its controls come right after the tabs in the Tab order, before the tool buttons
 // and the grid.
-TEST_F(MainFormTest, TabGoesThroughTheShownPageThenToolButtonsThenGrid) {
+TEST_F(MainFormTest, TabGoesThroughThePageToolButtonsGridThenStatusBarButtons) {
     ShowForm();
     QTabWidget* pages = form_->PageControl1;
     for (int i = pages->count() - 1; i >= 0; --i) {
@@ -146,8 +146,13 @@ TEST_F(MainFormTest, TabGoesThroughTheShownPageThenToolButtonsThenGrid) {
                 stops.append(w);
             }
         }
-        const QList<QWidget*> last = {form_->BitBtn1, form_->BitBtn2, form_->BitBtn3,
-                                      form_->BitBtn5, form_->VT};
+        const QList<QWidget*> last = {form_->BitBtn1,
+                                      form_->BitBtn2,
+                                      form_->BitBtn3,
+                                      form_->BitBtn5,
+                                      form_->VT,
+                                      form_->StatusBar1->btnEncoding,
+                                      form_->StatusBar1->btnLineEnd};
         ASSERT_GE(stops.size(), last.size()) << i;
         const qsizetype onPage = stops.size() - last.size();
         for (qsizetype k = 0; k < onPage; ++k) EXPECT_TRUE(page->isAncestorOf(stops[k])) << i;
@@ -157,6 +162,33 @@ TEST_F(MainFormTest, TabGoesThroughTheShownPageThenToolButtonsThenGrid) {
     Load(Write("in.txt", "abc\r\n"));
     form_->TabSheet3()->btnDeleteFirst->click();
     EXPECT_EQ(Cell(0, 1), "bc");
+}
+
+// F10 puts the keys in the menu bar, its first item lit; Enter there runs it. Every item has
+// an accelerator, and the grid shows where the focus is when the keys bring it there.
+TEST_F(MainFormTest, MenuAndGridAreReachedFromTheKeyboard) {
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    for (const QAction* item : form_->MainMenu1->actions()) {
+        EXPECT_TRUE(item->text().contains('&')) << item->text().toStdString();
+    }
+    QTest::keyClick(form_.get(), Qt::Key_F10);
+    EXPECT_TRUE(form_->MainMenu1->hasFocus());
+    EXPECT_EQ(form_->MainMenu1->activeAction(), form_->help1);
+    QTest::keyClick(form_->MainMenu1, Qt::Key_Return);
+    EXPECT_EQ(form_->findChildren<THelpWindow*>().size(), 1) << "Enter did not run Help";
+
+    Load(Write("in.txt", "a\nb"));
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    EXPECT_EQ(form_->VT->currentRow(), -1);
+    form_->BitBtnUndo->setFocus();  // Redo, still off, is passed by
+    QTest::keyClick(form_.get(), Qt::Key_Tab);
+    ASSERT_TRUE(form_->VT->hasFocus());
+    EXPECT_EQ(form_->VT->currentRow(), 0) << "the focus shows on no row";
+    QTest::keyClick(form_.get(), Qt::Key_Tab);
+    EXPECT_TRUE(form_->StatusBar1->btnEncoding->hasFocus());
 }
 
 TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
@@ -728,7 +760,7 @@ TEST_F(MainFormTest, HelpShowsTheUserGuideInOneWindow) {
     EXPECT_TRUE(shell_->messages.empty());
     EXPECT_EQ(form_->MainMenu1->actions().size(), 2);
     EXPECT_EQ(form_->help1->menu(), nullptr);
-    EXPECT_EQ(form_->About1->text(), "About");
+    EXPECT_EQ(form_->About1->text(), "&About");
 }
 
 TEST_F(MainFormTest, F1OpensTheGuideAndASecondF1ReusesItsWindow) {

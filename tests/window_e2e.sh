@@ -2,8 +2,9 @@
 # Starts the real program on a virtual X display with a file argument, the way a file
 # manager's "Open with" does, and drives it with the keyboard: the window has its icon, its
 # rows are shown, Enter in "Add Characters:" prefixes them (every row shaded), Ctrl+S saves
-# them through the real save dialog, F1 opens the user guide, and the close keystroke ends the
-# program with status 0 while the guide is still open.
+# them through the real save dialog, a save into a missing folder says so in a message box, F1
+# opens the user guide, and the close keystroke ends the program with status 0 while the guide
+# is still open.
 set -eu
 stravo=$(realpath "$1")
 dir=$(mktemp -d)
@@ -92,6 +93,19 @@ expected=$(printf -- '-alpha\r\n-beta\r\n-gamma\r\n' | od -c)
 
 message_gone() { ! xdotool search --onlyvisible --name '^Stravo$' >/dev/null 2>&1; }
 poll 100 message_gone || fail "the message box stayed open"
+
+# A save into a folder that does not exist says so in a message box and writes nothing.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+s
+poll 100 find_dialog || fail "Ctrl+S opened no save dialog the second time"
+dialog=$(head -n 1 "$dir/dialog")
+poll 100 dialog_focused || xdotool windowfocus --sync "$dialog"
+xdotool type --clearmodifiers -- "$dir/files/missing/out"
+xdotool key --clearmodifiers Return
+poll 100 find_message || fail "no message box after a failing save"
+xdotool key --clearmodifiers Return
+poll 100 message_gone || fail "the failure's message box stayed open"
+[ ! -e "$dir/files/missing" ] || fail "a failing save left something behind"
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers F1
 find_help() { xdotool search --onlyvisible --name '^Stravo Help$' >/dev/null 2>&1; }
