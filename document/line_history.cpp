@@ -28,7 +28,7 @@ std::size_t MaxSteps() {
 }  // namespace
 
 TLineList::TRowsState TLineList::CurrentState() const {
-    return {format_, false, sources_, count_, changedCount_, oldRefs_, newRefs_, texts_};
+    return {format_, false, sources_, count_, changedCount_, oldRefs_, newRefs_, texts_, false, {}};
 }
 
 void TLineList::PutState(TRowsState&& state) {
