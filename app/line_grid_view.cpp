@@ -357,7 +357,7 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
                            ->subElementRect(QStyle::SE_ItemViewItemText, &option, this)
                            .adjusted(margin, 0, -margin, 0);
     // The text laid out on one line as the style lays it out.
-    QTextOption textOption(option.displayAlignment);
+    QTextOption textOption(QStyle::visualAlignment(option.direction, option.displayAlignment));
     textOption.setTextDirection(option.direction);
     textOption.setWrapMode(QTextOption::NoWrap);
     QTextLayout layout(option.text, option.font);
@@ -370,8 +370,17 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
         const auto x = [&line](int position) {
             return static_cast<int>(std::lround(line.cursorToX(position)));
         };
-        const int left = std::min(x(mark.begin), x(mark.end));
-        const int right = std::max(x(mark.begin), x(mark.end));
+        // Text of both directions lays a part out in pieces: the mark spans all of them, for
+        // a part short enough to look at each of its places.
+        constexpr int kPlacesLookedAt = 256;
+        int left = std::min(x(mark.begin), x(mark.end));
+        int right = std::max(x(mark.begin), x(mark.end));
+        if (mark.end - mark.begin <= kPlacesLookedAt) {
+            for (int position = mark.begin + 1; position < mark.end; ++position) {
+                left = std::min(left, x(position));
+                right = std::max(right, x(position));
+            }
+        }
         const int width = mark.begin == mark.end ? kPointMarkWidth : right - left;
         const QRect area(text.left() + left - (mark.begin == mark.end ? 1 : 0),
                          option.rect.top() + 2, width, option.rect.height() - 4);
