@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/row_text.h"
+#include "app/text_mark.h"
 #include "document/text_clusters.h"
 #include "document/text_encoding.h"
+#include "operations/changed_span.h"
 
 namespace stravo {
 
@@ -17,19 +20,36 @@ int ShowableRows(std::uint32_t lineCount) {
     return static_cast<int>(std::min<std::uint32_t>(lineCount, INT_MAX));
 }
 
+/// The bytes of `text` the grid shows: all, or those before the first character (the whole
+/// cluster) that does not fit kMaxShownBytes.
+std::size_t ShownBytes(std::string_view text, TTextEncoding encoding) {
+    if (text.size() <= TLineGridModel::kMaxShownBytes) return text.size();
+    if (encoding != TTextEncoding::Utf8) return TLineGridModel::kMaxShownBytes;
+    std::size_t end = 0;
+    for (;;) {
+        const std::size_t next = Utf8ClusterEnd(text, end);
+        if (next > TLineGridModel::kMaxShownBytes) return end;
+        end = next;
+    }
+}
+
+/// The UTF-16 units that DecodeText makes of the first `bytes` of `text`, a place where a
+/// code point starts: two for a code point beyond U+FFFF, one for any other or a stray byte.
+int DecodedLength(std::string_view text, std::size_t bytes, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::Utf8) return static_cast<int>(bytes);
+    int units = 0;
+    for (std::size_t at = 0; at < bytes;) {
+        const std::size_t length = Utf8CharLength(text.data() + at, text.size() - at);
+        units += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return units;
+}
+
 QString Decode(std::string_view text, TTextEncoding encoding) {
     const bool cut = text.size() > TLineGridModel::kMaxShownBytes;
     if (encoding == TTextEncoding::Utf8) {
-        // Cut before the first character (the whole cluster) that does not fit.
-        std::size_t end = text.size();
-        if (cut) {
-            end = 0;
-            for (;;) {
-                const std::size_t next = Utf8ClusterEnd(text, end);
-                if (next > TLineGridModel::kMaxShownBytes) break;
-                end = next;
-            }
-        }
+        const std::size_t end = ShownBytes(text, encoding);
         QString result = QString::fromStdU16String(DecodeText(text.substr(0, end), encoding));
         if (cut) result += QChar(u'\u2026');
         return result;
@@ -75,6 +95,13 @@ QVariant TLineGridModel::data(const QModelIndex& index, int role) const {
                 return VTGetText(index.row(), index.column());
             case Qt::BackgroundRole:
                 return VTBeforeCellPaint(index.row());
+            case Qt::ForegroundRole:
+                if (!lines_.IsChangedAt(static_cast<std::uint32_t>(index.row()))) return {};
+                return QBrush(ChangedRowTextColour);
+            case Qt::ToolTipRole:
+                return RowToolTip(lines_, static_cast<std::uint32_t>(index.row()));
+            case kTextMarkRole:
+                return index.column() == 1 ? ChangedTextMark(index.row()) : QVariant();
             default:
                 return {};
         }
@@ -97,7 +124,8 @@ QVariant TLineGridModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags TLineGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return index.column() == 1 ? flags | Qt::ItemIsEditable : flags;
 }
 
 QString TLineGridModel::VTGetText(int row, int column) const {
@@ -108,6 +136,20 @@ QString TLineGridModel::VTGetText(int row, int column) const {
 QVariant TLineGridModel::VTBeforeCellPaint(int row) const {
     if (!lines_.IsChangedAt(static_cast<std::uint32_t>(row))) return {};
     return QBrush(ChangedRowColour);
+}
+
+QVariant TLineGridModel::ChangedTextMark(int row) const {
+    const auto at = static_cast<std::uint32_t>(row);
+    if (!lines_.IsChangedAt(at)) return {};
+    const std::string_view text = lines_.NewLineAt(at);
+    const TTextEncoding encoding = lines_.Encoding();
+    const TChangedSpan span = ChangedSpan(lines_.OldLineAt(at), text, encoding);
+    // Only what is shown is marked; a change past the cut leaves the shown text unmarked.
+    const std::size_t shown = ShownBytes(text, encoding);
+    if (span.begin > shown || (span.begin == shown && shown < text.size())) return {};
+    const TTextMark mark{DecodedLength(text, span.begin, encoding),
+                         DecodedLength(text, std::min(span.end, shown), encoding)};
+    return QVariant::fromValue(mark);
 }
 
 void TLineGridModel::ListUpdated() noexcept {

@@ -10,11 +10,14 @@ namespace stravo {
 
 /// The fill of both cells of a changed row.
 inline const QColor ChangedRowColour{0xCC, 0xEA, 0xFF};
+/// The text of a changed row: dark on its light fill, whatever the palette.
+inline const QColor ChangedRowTextColour{0x00, 0x00, 0x00};
 
 /// The grid's view of the line list: two columns, "Old Line" and "New Line", one row per
-/// line. It keeps no texts and no per-row state: each cell's text and shading come from the
-/// list when Qt asks for them. The view is told about the list once, when the outermost
-/// update bracket closes.
+/// line. It keeps no texts and no per-row state: each cell's text and shading, the mark of
+/// what changed in a New Line (kTextMarkRole) and a row's tooltip come from the list when Qt
+/// asks for them. The New Line is editable. The view is told about the list once, when the
+/// outermost update bracket closes.
 class TLineGridModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -40,6 +43,9 @@ class TLineGridModel : public QAbstractTableModel {
     QString VTGetText(int row, int column) const;
     /// The fill of a cell: ChangedRowColour when its row is changed, none otherwise.
     QVariant VTBeforeCellPaint(int row) const;
+    /// The part of a changed row's shown New Line that differs from its Old Line, as a
+    /// TTextMark; none for an unchanged row.
+    QVariant ChangedTextMark(int row) const;
 
   signals:
     /// The view has been brought up to the list, once per outermost update bracket.

@@ -13,11 +13,14 @@
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "app/text_mark.h"
 #include "app/text_shaping.h"
 
 namespace stravo {
@@ -29,6 +32,8 @@ constexpr int kRowPadding = 6;
 /// One row's height in the widget's font.
 int RowHeightIn(const QWidget& widget) { return widget.fontMetrics().height() + kRowPadding; }
 constexpr int kHorizontalStep = 20;
+/// The width of the mark where text was only taken out.
+constexpr int kPointMarkWidth = 2;
 
 /// A header that measures its captions in its own font. The stock header measures them in
 /// bold, for highlighted sections this grid never shows, and the bold face alone costs
@@ -86,9 +91,13 @@ TLineGridView::TLineGridView(QWidget* parent)
             shares_[static_cast<std::size_t>(column)] = static_cast<double>(width) / total;
         }
         UpdateScrollRanges();
+        PlaceEditor();
         viewport()->update();
     });
-    connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
+    connect(header_, &QHeaderView::sectionMoved, this, [this] {
+        PlaceEditor();
+        viewport()->update();
+    });
     connect(header_, &QHeaderView::sectionCountChanged, this, [this] {
         ResetShares();
         UpdateGeometries();
@@ -200,6 +209,24 @@ void TLineGridView::UpdateRow(int row) {
     viewport()->update(0, static_cast<int>(top), viewport()->width(), rowHeight_);
 }
 
+QRect TLineGridView::cellRect(int row, int column) const {
+    const qint64 top = std::clamp<qint64>(RowTop(row), INT_MIN / 2, INT_MAX / 2);
+    return {header_->sectionViewportPosition(column), static_cast<int>(top),
+            header_->sectionSize(column), rowHeight_};
+}
+
+void TLineGridView::setCellEditor(QWidget* editor, int row, int column) {
+    editor_ = editor;
+    editorRow_ = row;
+    editorColumn_ = column;
+    PlaceEditor();
+}
+
+void TLineGridView::PlaceEditor() {
+    if (editor_ == nullptr) return;
+    editor_->setGeometry(cellRect(editorRow_, editorColumn_));
+}
+
 void TLineGridView::scrollToTop() { verticalScrollBar()->setValue(0); }
 
 void TLineGridView::scrollToBottom() {
@@ -228,6 +255,7 @@ void TLineGridView::UpdateGeometries() {
     const QRect area = viewport()->geometry();
     header_->setGeometry(area.left(), area.top() - height, area.width(), height);
     UpdateScrollRanges();
+    PlaceEditor();
 }
 
 void TLineGridView::UpdateScrollRanges() {
@@ -267,6 +295,7 @@ void TLineGridView::RowsRemoved(const QModelIndex& parent, int first, int last) 
 void TLineGridView::RowsReset() {
     currentRow_ = -1;
     UpdateScrollRanges();
+    PlaceEditor();
     viewport()->update();
 }
 
@@ -300,6 +329,79 @@ void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& in
     option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
     const QVariant fill = model_->data(index, Qt::BackgroundRole);
     option.backgroundBrush = fill.canConvert<QBrush>() ? fill.value<QBrush>() : QBrush();
+    const QVariant ink = model_->data(index, Qt::ForegroundRole);
+    option.palette.setBrush(QPalette::Text,
+                            ink.canConvert<QBrush>() ? ink.value<QBrush>() : palette().text());
+}
+
+void TLineGridView::PaintCell(QPainter& painter, QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+    ReadCell(option, index);
+    const QVariant mark = model_->data(index, kTextMarkRole);
+    if (mark.canConvert<TTextMark>()) {
+        PaintMarkedCell(painter, option, mark.value<TTextMark>());
+    } else {
+        style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+    }
+}
+
+void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewItem& option,
+                                    const TTextMark& mark) {
+    // The fill and the selection first, the mark over them and the text over all, so that
+    // the mark lies behind the text as a highlighter's would.
+    style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, this);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    // Where the style puts the text: its rectangle, less the margin it keeps on each side.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QRect text = style()
+                           ->subElementRect(QStyle::SE_ItemViewItemText, &option, this)
+                           .adjusted(margin, 0, -margin, 0);
+    // The text laid out on one line as the style lays it out.
+    QTextOption textOption(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    textOption.setTextDirection(option.direction);
+    textOption.setWrapMode(QTextOption::NoWrap);
+    QTextLayout layout(option.text, option.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(text.width());
+    layout.endLayout();
+    if (line.isValid()) {
+        const auto x = [&line](int position) {
+            return static_cast<int>(std::lround(line.cursorToX(position)));
+        };
+        // Text of both directions lays a part out in pieces: the mark spans all of them, for
+        // a part short enough to look at each of its places.
+        constexpr int kPlacesLookedAt = 256;
+        int left = std::min(x(mark.begin), x(mark.end));
+        int right = std::max(x(mark.begin), x(mark.end));
+        if (mark.end - mark.begin <= kPlacesLookedAt) {
+            for (int position = mark.begin + 1; position < mark.end; ++position) {
+                left = std::min(left, x(position));
+                right = std::max(right, x(position));
+            }
+        }
+        const int width = mark.begin == mark.end ? kPointMarkWidth : right - left;
+        const QRect area(text.left() + left - (mark.begin == mark.end ? 1 : 0),
+                         option.rect.top() + 2, width, option.rect.height() - 4);
+        const QColor colour =
+            selected ? option.palette.color(QPalette::Highlight).darker(140) : TextMarkColour;
+        painter.fillRect(area.intersected(text), colour);
+    }
+    // The text alone: no fill, and on the current row the selection's text colour without
+    // its panel, which would hide the mark.
+    QStyleOptionViewItem plain = option;
+    plain.backgroundBrush = QBrush();
+    if (selected) {
+        const QPalette::ColorGroup group =
+            !option.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
+            : option.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                          : QPalette::Inactive;
+        plain.palette.setColor(QPalette::Text,
+                               option.palette.color(group, QPalette::HighlightedText));
+        plain.state &= ~QStyle::State_Selected;
+    }
+    style()->drawControl(QStyle::CE_ItemViewItem, &plain, &painter, this);
 }
 
 void TLineGridView::paintEvent(QPaintEvent* event) {
@@ -344,8 +446,7 @@ void TLineGridView::PaintRows(const QRect& area) {
         option.state = row == currentRow_ ? plain | QStyle::State_Selected : plain;
         for (const TPaintedColumn& column : columns) {
             option.rect = QRect(column.x, y, column.width, rowHeight_);
-            ReadCell(option, model_->index(row, column.logical));
-            style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+            PaintCell(painter, option, model_->index(row, column.logical));
         }
         if (row == currentRow_ && hasFocus()) PaintFocusFrame(painter, y);
     }
@@ -424,6 +525,7 @@ void TLineGridView::focusOutEvent(QFocusEvent* event) {
 
 void TLineGridView::scrollContentsBy(int /*dx*/, int /*dy*/) {
     header_->setOffset(horizontalScrollBar()->value());
+    PlaceEditor();
     viewport()->update();
 }
 
@@ -457,7 +559,61 @@ void TLineGridView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void TLineGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || model_ == nullptr) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    SelectRowUnder(*event);
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    const int column = header_->logicalIndexAt(at.x());
+    if (row < 0 || column < 0) return;
+    if (model_->flags(model_->index(row, column)).testFlag(Qt::ItemIsEditable)) {
+        emit editRequested(row);
+    }
+}
+
+bool TLineGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // Nothing may escape into the event loop: a tooltip that cannot be made is not shown.
+        try {
+            ShowToolTip(static_cast<QHelpEvent&>(*event));
+        } catch (...) {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TLineGridView::ShowToolTip(const QHelpEvent& event) {
+    const int row = rowAt(event.pos().y());
+    const int column = header_->logicalIndexAt(event.pos().x());
+    const QString text = model_ != nullptr && row >= 0 && column >= 0
+                             ? model_->data(model_->index(row, column), Qt::ToolTipRole).toString()
+                             : QString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // The tooltip stays while the mouse is over the cell it tells about.
+    QToolTip::showText(event.globalPos(), text, viewport(), cellRect(row, column));
+}
+
 void TLineGridView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_F2 || event->key() == Qt::Key_Space)) {
+        if (currentRow_ >= 0) {
+            if (event->key() == Qt::Key_F2) {
+                emit editRequested(currentRow_);
+            } else {
+                emit viewRequested(currentRow_);
+            }
+        }
+        event->accept();
+        return;
+    }
     const qint64 current = currentRow_;
     const qint64 page = FullyVisibleRows();
     const int count = RowCount();

@@ -5,6 +5,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QHelpEvent;
 class QHeaderView;
 class QModelIndex;
 class QPainter;
@@ -12,11 +13,16 @@ class QStyleOptionViewItem;
 
 namespace stravo {
 
-/// A flat, read-only grid of the rows of a model under a header of movable, resizable
-/// columns. It keeps nothing per row: rows have one fixed height, the vertical scroll bar
-/// counts rows, and each paint asks the model for the texts and fills of the visible cells
-/// only, so a model of millions of rows costs no more than one of ten. One row at a time is
-/// the current row, highlighted across the row; it has no other meaning.
+struct TTextMark;
+
+/// A flat grid of the rows of a model under a header of movable, resizable columns. It
+/// keeps nothing per row: rows have one fixed height, the vertical scroll bar counts rows,
+/// and each paint asks the model for the texts, fills, text colours and marked parts
+/// (kTextMarkRole) of the visible cells only, so a model of millions of rows costs no more
+/// than one of ten. One row at a time is the current row, highlighted across the row. A
+/// cell's tooltip is the model's. The grid edits nothing itself: it asks for an edit of a row
+/// (F2, or a double click on a cell the model calls editable) or a view of it (Space), and
+/// keeps an editor that it is given over its cell.
 class TLineGridView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -56,6 +62,19 @@ class TLineGridView : public QAbstractScrollArea {
     /// Scrolls as little as needed to show `row` whole.
     void scrollTo(int row);
 
+    /// The cell of `row` and the logical `column` in viewport coordinates; it may lie outside
+    /// the viewport.
+    QRect cellRect(int row, int column) const;
+    /// Keeps `editor` (a child of the viewport; null for none) over the cell of `row` and
+    /// `column` as the grid scrolls and its columns change.
+    void setCellEditor(QWidget* editor, int row, int column);
+
+  signals:
+    /// F2 on the current row, or a double click on an editable cell of `row`.
+    void editRequested(int row);
+    /// Space on the current row.
+    void viewRequested(int row);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -66,7 +85,9 @@ class TLineGridView : public QAbstractScrollArea {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     int RowCount() const;
@@ -92,8 +113,17 @@ class TLineGridView : public QAbstractScrollArea {
     /// The style's focus frame around the current row, whose top is at `y`.
     void PaintFocusFrame(QPainter& painter, int y) const;
     QStyleOptionViewItem CellOption() const;
-    /// Fills `option` with the text and fill of one cell, asked of the model now.
+    /// Fills `option` with the text, fill and text colour of one cell, asked of the model now.
     void ReadCell(QStyleOptionViewItem& option, const QModelIndex& index) const;
+    /// Paints one cell, with the model's mark behind part of its text if it has one.
+    void PaintCell(QPainter& painter, QStyleOptionViewItem& option, const QModelIndex& index);
+    /// Paints a cell whose text has the part `mark` marked: fill, mark, then text.
+    void PaintMarkedCell(QPainter& painter, const QStyleOptionViewItem& option,
+                         const TTextMark& mark);
+    /// Shows the model's tooltip of the cell under `event`'s position.
+    void ShowToolTip(const QHelpEvent& event);
+    /// Places the cell editor over its cell.
+    void PlaceEditor();
 
     // Model notifications.
     void RowsInserted(const QModelIndex& parent, int first, int last);
@@ -110,6 +140,9 @@ class TLineGridView : public QAbstractScrollArea {
     std::vector<double> shares_;
     bool fillWidth_ = false;
     bool sharingWidth_ = false;  // the view itself is setting the widths
+    QPointer<QWidget> editor_;
+    int editorRow_ = -1;
+    int editorColumn_ = -1;
 };
 
 }  // namespace stravo

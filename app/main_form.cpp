@@ -32,6 +32,7 @@
 #include "app/lazy_page.h"
 #include "app/line_grid_view.h"
 #include "app/load_notes.h"
+#include "app/row_editor.h"
 #include "app/status_panel.h"
 #include "app/text_shaping.h"
 #include "app/uabout.h"
@@ -255,6 +256,9 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     VT->setObjectName(QStringLiteral("VT"));
     VT->setModel(&gridModel_);
     VT->setColumnsFillWidth(true);
+    RowEditor = new TRowEditor(
+        *VT, lines_, [this](const QString& note) { StatusBar1->ShowNote(note); },
+        [this](const QString& c) { NoteUnencodable(c); }, this);
     FindBar = new TFindBar(lines_, gridModel_, *VT, Panel3);
 
     auto* fill = new QVBoxLayout(Panel3);
@@ -394,12 +398,13 @@ void TForm1::GuardTyping(QWidget& page) {
         if (edit->validator() != nullptr) continue;  // a number field takes digits only
         RefuseUnencodableTyping(
             *edit, [this] { return lines_.Encoding(); },
-            [this](const QString& c) {
-                StatusBar1->ShowNote(
-                    QStringLiteral("\u00AB%1\u00BB cannot be typed: %2 has no such character")
-                        .arg(c, TStatusPanel::EncodingCaption(lines_.Format().encoding)));
-            });
+            [this](const QString& c) { NoteUnencodable(c); });
     }
+}
+
+void TForm1::NoteUnencodable(const QString& c) {
+    StatusBar1->ShowNote(QStringLiteral("\u00AB%1\u00BB cannot be typed: %2 has no such character")
+                             .arg(c, TStatusPanel::EncodingCaption(lines_.Format().encoding)));
 }
 
 void TForm1::ConvertRows(TTextEncoding to) {

@@ -36,6 +36,7 @@ class TLineGridView;
 class TMoveCopyPage;
 class TOtherPage;
 class TReplacePage;
+class TRowEditor;
 class TStatusPanel;
 
 /// A file name as the bytes the file system takes.
@@ -172,6 +173,8 @@ class TForm1 : public QMainWindow {
     QPushButton* BitBtnRedo = nullptr;
     QFrame* Panel3 = nullptr;
     TLineGridView* VT = nullptr;
+    /// Edits and views single rows of VT.
+    TRowEditor* RowEditor = nullptr;
     TFindBar* FindBar = nullptr;
     TStatusPanel* StatusBar1 = nullptr;
 
@@ -206,6 +209,8 @@ class TForm1 : public QMainWindow {
     void ShowStatus();
     /// Makes the page's text fields refuse characters the document's encoding cannot hold.
     void GuardTyping(QWidget& page);
+    /// Says on the status bar that character `c` cannot be typed.
+    void NoteUnencodable(const QString& c);
     /// Appends the lines of one file: Loaded, or why it was skipped. A failure to read it
     /// passes on.
     TLoadResult LoadFile(const QString& path);

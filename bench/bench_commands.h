@@ -18,7 +18,7 @@ struct BenchCommand {
 };
 using BenchCommands = std::vector<BenchCommand>;
 
-/// Commands of the list itself: reset, undo and redo.
+/// Commands of the list itself: reset, undo, redo, conversion and one row's edit.
 BenchCommands CoreCommands();
 /// The commands of each operation page.
 BenchCommands AddPageCommands();

@@ -1,6 +1,8 @@
 #include "bench/bench_commands.h"
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace stravo::bench {
 
@@ -9,6 +11,14 @@ BenchCommands CoreCommands() {
         {"reset", 0, [](TLineList& list, const std::vector<std::string>&) { list.Reset(); }},
         {"undo", 0, [](TLineList& list, const std::vector<std::string>&) { list.Undo(); }},
         {"redo", 0, [](TLineList& list, const std::vector<std::string>&) { list.Redo(); }},
+        // One row's New Line as the grid's editor takes it: one step of its own.
+        {"edit-row", 2,
+         [](TLineList& list, const std::vector<std::string>& a) {
+             const unsigned long index = std::stoul(a[0]);
+             if (index >= list.LineCount()) throw std::invalid_argument("edit-row: no such row");
+             const TUpdateGuard step(list);
+             list.SetNewLineAt(static_cast<std::uint32_t>(index), a[1]);
+         }},
         {"convert", 1,
          [](TLineList& list, const std::vector<std::string>& a) {
              if (a[0] == "utf-8") {

@@ -139,6 +139,21 @@ history_rows() {
 }
 history_rows
 
+# limit_row JOB SECONDS LIMIT: a time against a limit in seconds, with no reference.
+limit_row() {
+    awk -v j="$1" -v s="$2" -v t="$3" 'BEGIN {
+        if (s == "nan" || s == "") { printf "%-28s %10s %10s %7s %7s  %s\n", j, "-", "-", "-", t, "n/a"; exit }
+        printf "%-28s %10.6f %10s %7s %7s  %s\n", j, s, "seconds", "", t, (s <= t ? "yes" : "NO") }' >> "$results"
+    tail -n 1 "$results"
+}
+# One row edited in the grid and taken back, on ten million rows: the step keeps that row
+# alone, whatever steps come before it.
+edit_rows() {
+    set -- $(input=$data/big.txt stravo_steps "edit-row undo" upper edit-row 5000000 edited undo)
+    limit_row "edit one row + undo, 10M" "$(echo "$1 $2" | awk '{ if ($1 == "nan" || $2 == "nan") print "nan"; else print $1 + $2 }')" 0.001
+}
+edit_rows
+
 # The UTF-8 file, in UTF-8 mode beside the tools in a UTF-8 locale, or beside itself in
 # another encoding. Side by side, the runs of the two alternate, so that a slow spell of the
 # machine (such as the one after a job that wrote much) falls on both alike.

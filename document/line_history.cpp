@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "document/line_list.h"
 
@@ -27,7 +28,7 @@ std::size_t MaxSteps() {
 }  // namespace
 
 TLineList::TRowsState TLineList::CurrentState() const {
-    return {format_, false, sources_, count_, changedCount_, oldRefs_, newRefs_, texts_};
+    return {format_, false, sources_, count_, changedCount_, oldRefs_, newRefs_, texts_, false, {}};
 }
 
 void TLineList::PutState(TRowsState&& state) {
@@ -79,6 +80,8 @@ void TLineList::BeginAction() noexcept {
     if (movingThroughHistory_) return;
     start_ = CurrentState();
     Freeze(start_);
+    patching_ = true;
+    patches_.clear();
     rowsTouched_ = false;
     formatDecided_ = false;
     formatStepped_ = false;
@@ -89,23 +92,92 @@ void TLineList::FinishAction() noexcept {
     if (movingThroughHistory_) return;
     TRowsState before = std::move(start_);
     start_ = {};
+    const bool patched = patching_;
+    patching_ = false;
     try {
-        // Touched rows may have been changed back within the action: then it is no step.
-        if (count_ != before.count || formatStepped_ || sourcesStepped_ ||
-            (rowsTouched_ && DiffersFrom(before))) {
+        // Touched rows may have been changed back within the action: then it is no step, and
+        // the list keeps the arrays it had, which the steps next to it may share.
+        if (patched && count_ == before.count && !formatStepped_ && !sourcesStepped_) {
+            if (PatchesChangeRows()) {
+                TRowsState step;
+                step.isPatch = true;
+                step.count = before.count;
+                step.changedCount = before.changedCount;
+                step.patch = std::move(patches_);
+                redo_.clear();
+                undo_.push_back(std::move(step));
+                FitHistory();
+            } else {
+                KeepArraysOf(before);
+            }
+        } else if (count_ != before.count || formatStepped_ || sourcesStepped_ ||
+                   (rowsTouched_ && DiffersFrom(before))) {
             before.changesFormat = formatStepped_ && format_ != before.format;
             redo_.clear();
             undo_.push_back(std::move(before));
             FitHistory();
+        } else {
+            KeepArraysOf(before);
         }
     } catch (...) {
         // No room to keep the step: the history starts again from here.
         undo_.clear();
         redo_.clear();
     }
+    patches_ = {};
     before = {};
     Thaw();
     TrimSpares();
+}
+
+void TLineList::SettleStart() {
+    if (!patching_) return;
+    if (!patches_.empty() && start_.newRefs && start_.newRefs == newRefs_) {
+        // start_ shares the array the edits went to: it gets its rows back, and the list
+        // goes on with a copy that keeps the edits.
+        const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
+        MakeRoomForStep(bytes);
+        std::shared_ptr<TRefArray> copy = TakeRefArray(count_);  // may throw
+        CopyBytes(copy->refs.Data(), newRefs_->refs.Data(), bytes);
+        std::uint64_t* shared = NewRefs();
+        for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) shared[p->index] = p->ref;
+        newRefs_ = std::move(copy);
+    }
+    patching_ = false;
+    patches_.clear();
+}
+
+bool TLineList::PatchesChangeRows() const {
+    // A row's first patch holds its reference as the action began; that reference still
+    // points into the list's block, to which the action only appended.
+    std::unordered_set<std::uint32_t> seen;
+    for (const TRowPatch& p : patches_) {
+        if (!seen.insert(p.index).second) continue;
+        const std::string_view was = p.ref == kSameAsOld ? OldLineAt(p.index) : NewText(p.ref);
+        if (was != NewLineAt(p.index)) return true;
+    }
+    return false;
+}
+
+void TLineList::ApplyPatch(const TRowsState& step, TRowsState& reverse) {
+    reverse.isPatch = true;
+    reverse.count = count_;
+    reverse.changedCount = changedCount_;
+    std::uint64_t* refs = NewRefs();
+    for (auto p = step.patch.rbegin(); p != step.patch.rend(); ++p) {
+        reverse.patch.push_back({p->index, refs[p->index]});
+        refs[p->index] = p->ref;
+    }
+    changedCount_ = step.changedCount;
+}
+
+void TLineList::KeepArraysOf(TRowsState& state) {
+    oldRefs_ = std::move(state.oldRefs);
+    newRefs_ = std::move(state.newRefs);
+    texts_ = std::move(state.texts);
+    changedCount_ = state.changedCount;
+    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
 }
 
 std::size_t TLineList::HistoryBytes() const {
@@ -116,15 +188,19 @@ std::size_t TLineList::HistoryBytes() const {
         std::size_t& most = held[what];
         most = std::max(most, bytes);
     };
+    std::size_t bytes = 0;
     for (const auto* steps : {&undo_, &redo_}) {
         for (const TRowsState& state : *steps) {
+            if (state.isPatch) {
+                bytes += state.patch.capacity() * sizeof(TRowPatch);
+                continue;
+            }
             const std::size_t refBytes = std::size_t{state.count} * sizeof(std::uint64_t);
             note(state.oldRefs.get(), refBytes);
             if (state.newRefs) note(state.newRefs.get(), refBytes);
             if (state.texts) note(state.texts.get(), state.texts->bytes.Size());
         }
     }
-    std::size_t bytes = 0;
     for (const auto& [what, size] : held) bytes += size;
     return bytes;
 }
@@ -148,6 +224,7 @@ void TLineList::MakeRoomForStep(std::size_t bytes) {
 }
 
 TLineList& TLineList::MakeRoomForRewrite() {
+    SettleStart();
     // The references and texts a rewrite replaces go to the history.
     MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(std::uint64_t) : 0) +
                     (texts_ ? texts_->bytes.Size() : 0));
@@ -157,16 +234,32 @@ TLineList& TLineList::MakeRoomForRewrite() {
 bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
     if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
     if (from.empty()) return false;
-    to.emplace_back();             // room first, so that a failure changes nothing
+    const bool patch = from.back().isPatch;
+    // The edits of a row step were made in this very array: the history is walked one step
+    // at a time, so the list has the arrays it had just after them (or just before them).
+    if (patch && !newRefs_) throw std::logic_error("a step of row edits without their rows");
+    // Room first, so that a failure changes nothing.
+    to.emplace_back();
+    try {
+        if (patch) to.back().patch.reserve(from.back().patch.size());
+    } catch (...) {
+        to.pop_back();
+        throw;
+    }
     movingThroughHistory_ = true;  // the bracket below notifies but makes no step
     {
         TUpdateGuard guard(*this);
-        to.back() = CurrentState();
-        to.back().changesFormat = from.back().changesFormat;
-        PutState(std::move(from.back()));
+        if (patch) {
+            // The same rows in the same places: the view keeps its place.
+            ApplyPatch(from.back(), to.back());
+        } else {
+            to.back() = CurrentState();
+            to.back().changesFormat = from.back().changesFormat;
+            PutState(std::move(from.back()));
+            ++removalGeneration_;
+        }
         from.pop_back();
         while (handles_ != nullptr) handles_->Detach();
-        ++removalGeneration_;
         Thaw();
     }
     movingThroughHistory_ = false;

@@ -168,6 +168,7 @@ void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
 
 void TLineList::PushRow(std::uint64_t oldRef) {
     if (count_ == kMaxLines) throw std::length_error("too many lines");
+    SettleStart();
     // Room in both arrays first, so that a failure adds nothing.
     Unshare(oldRefs_, count_);
     if (newRefs_) Unshare(newRefs_, count_);
@@ -178,6 +179,11 @@ void TLineList::PushRow(std::uint64_t oldRef) {
         std::memcpy(newRefs_->refs.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
     }
     ++count_;
+}
+
+std::uint64_t* TLineList::PatchableNewRefs() {
+    if (newRefs_) return NewRefs();
+    return EditableNewRefs(0);
 }
 
 std::uint64_t* TLineList::EditableNewRefs(std::uint32_t from) {
@@ -223,6 +229,7 @@ void TLineList::RemoveLine(TLineData& row) {
     if (row.list_ != this) throw std::invalid_argument("not a row of this list");
     const std::uint32_t gone = row.index_;
     TUpdateGuard guard(*this);
+    SettleStart();
     Unshare(oldRefs_, gone);  // may throw: nothing has changed yet
     if (newRefs_) Unshare(newRefs_, gone);
     NoteRowsTouched(gone);
@@ -269,6 +276,7 @@ void TLineList::SetLineEnd(TLineEnd lineEnd) {
 
 void TLineList::AddSourceFile(std::string path) {
     if (updateDepth_ == 0) throw std::logic_error("AddSourceFile outside an update bracket");
+    SettleStart();
     auto sources = std::make_shared<std::vector<std::string>>(*sources_);
     sources->push_back(std::move(path));
     sources_ = std::move(sources);
@@ -276,6 +284,7 @@ void TLineList::AddSourceFile(std::string path) {
 }
 
 void TLineList::TakeFileFormat(TFileEncoding encoding, const TLineEndsFound& lineEnds) {
+    SettleStart();
     formatDecided_ = true;
     TTextFormat format;
     format.encoding = encoding;
@@ -296,6 +305,7 @@ TRowDoesNotFit::TRowDoesNotFit(std::uint32_t index)
 void TLineList::ConvertTo(TTextEncoding to) {
     if (to == Encoding()) return;
     TUpdateGuard guard(*this);
+    SettleStart();
     if (to == TTextEncoding::Windows1252) {
         for (std::uint32_t i = 0; i < count_; ++i) {
             if (!FitsWindows1252(OldLineAt(i)) || !FitsWindows1252(NewLineAt(i))) {
@@ -349,15 +359,24 @@ void TLineList::ConvertTo(TTextEncoding to) {
 
 void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     if (text == NewLineAt(index)) return;  // nothing changes
+    // While an action only edits rows that stood as it began, it writes them in place and
+    // keeps what it overwrites: a step as small as the edit.
+    const bool patch = patching_ && count_ == start_.count;
+    if (!patch) SettleStart();
+    if (patch && patches_.size() == patches_.capacity()) {
+        patches_.reserve(std::max<std::size_t>(8, 2 * patches_.size()));
+    }
+    // Room first, so that a failure leaves the row untouched.
+    std::uint64_t* news = patch ? PatchableNewRefs() : EditableNewRefs(index);
+    const std::uint64_t former = news[index];
     if (text == OldText(OldRefs()[index])) {
-        EditableNewRefs(index)[index] = kSameAsOld;  // may throw; the row is still untouched
+        news[index] = kSameAsOld;
         --changedCount_;
         NoteRowsTouched(index);
+        if (patch) patches_.push_back({index, former});
         return;
     }
     const bool wasChanged = IsChangedAt(index);
-    // Room first, so that a failure leaves the row untouched.
-    std::uint64_t* news = EditableNewRefs(index);
     if (!texts_) texts_ = spareBlocks_.Take();
     VirtualBuffer& block = texts_->bytes;
     const std::size_t offset = block.Size();
@@ -371,10 +390,12 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     news[index] = std::uint64_t{offset} << kLengthBits | length;
     if (!wasChanged) ++changedCount_;
     NoteRowsTouched(index);
+    if (patch) patches_.push_back({index, former});
 }
 
 void TLineList::Reset() {
     TUpdateGuard guard(*this);
+    SettleStart();
     if (changedCount_ != 0) rowsTouched_ = true;
     // Without the second array every NewLine is "same as old"; its memory goes back to the
     // spares unless the history keeps it.

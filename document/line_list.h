@@ -73,7 +73,9 @@ class TLineData {
 /// one step of a history that Undo and Redo move through. A step keeps the rows as they were
 /// without copying them: the reference arrays and text blocks are shared between the list and
 /// the history, and an array is copied only before rows that a kept state still reads would
-/// be written in place.
+/// be written in place. A bracket that only sets the NewLine of single rows is a step of its
+/// own kind, which keeps just those rows' former references: it costs the same on ten rows
+/// as on ten million.
 class TLineList {
   public:
     static constexpr std::uint32_t kMaxLines = 0xFFFFFFFFu;
@@ -149,6 +151,7 @@ class TLineList {
     bool IsChangedAt(std::uint32_t index) const { return NewRefAt(index) != kSameAsOld; }
     /// The rows whose NewLine differs from their OldLine, kept as rows change: O(1).
     std::uint32_t ChangedCount() const { return changedCount_; }
+    /// The row's NewLine; a text equal to its OldLine makes the row unchanged again.
     void SetNewLineAt(std::uint32_t index, std::string_view text);
 
     /// "&Reset": every NewLine back to its OldLine, in one update bracket.
@@ -233,6 +236,11 @@ class TLineList {
         VirtualBuffer bytes;
         std::unordered_map<std::uint64_t, std::uint64_t> longLengths;  // offset -> length
     };
+    /// A row's NewLine reference, as a step of single-row edits keeps it.
+    struct TRowPatch {
+        std::uint32_t index;
+        std::uint64_t ref;
+    };
     /// The rows at one point of the history.
     struct TRowsState {
         TTextFormat format;
@@ -245,6 +253,11 @@ class TLineList {
         std::shared_ptr<TRefArray> oldRefs;
         std::shared_ptr<TRefArray> newRefs;  // none: every NewLine is its OldLine
         std::shared_ptr<TTextBlock> texts;   // the block the NewLine references point into
+        // A state a step of single-row edits leads to keeps no arrays: it is the state next
+        // to it in the history, whose arrays and block the list then has, with these rows'
+        // references written over, last first.
+        bool isPatch = false;
+        std::vector<TRowPatch> patch;
     };
     /// Arrays or blocks no longer in use, kept with their memory for the next that needs one.
     template <class T>
@@ -286,6 +299,19 @@ class TLineList {
     /// The NewLine references, writable from row `from` on, made first (all "same as old")
     /// if there were none. Throws std::bad_alloc, with nothing changed, on no memory.
     std::uint64_t* EditableNewRefs(std::uint32_t from);
+    /// The NewLine references to write in place, as a step of single-row edits does: made
+    /// first if there were none, never copied.
+    std::uint64_t* PatchableNewRefs();
+    /// Makes the action an ordinary step before it changes rows otherwise: rows it edited in
+    /// place go back to how the action found them, and the list goes on with a copy. Throws,
+    /// with nothing changed, on no memory.
+    void SettleStart();
+    /// Whether any row the action edited in place differs from how it found it.
+    bool PatchesChangeRows() const;
+    /// Moves through a step of single-row edits, leaving its reverse in `reverse`.
+    void ApplyPatch(const TRowsState& step, TRowsState& reverse);
+    /// Takes back the arrays and block of `state`, whose rows equal the list's.
+    void KeepArraysOf(TRowsState& state);
     std::string_view OldText(std::uint64_t ref) const {
         const std::uint64_t offset = ref >> kLengthBits;
         std::uint64_t length = ref & kLongLength;
@@ -360,6 +386,10 @@ class TLineList {
     std::size_t historyBudget_ = 0;
     TRowsState start_;          // the rows as the outermost bracket began
     bool rowsTouched_ = false;  // rows that stood then have changed
+    // The action has only edited single rows so far, in place; patches_ holds each edited
+    // row's reference before, in the order of the edits.
+    bool patching_ = false;
+    std::vector<TRowPatch> patches_;
     bool movingThroughHistory_ = false;
 };
 
@@ -518,6 +548,7 @@ void TLineList::RenumberHandles(Map&& newIndexOf) {
 template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
+    SettleStart();
     // Live handles are few: note where each of their rows ends up while compacting.
     std::vector<std::pair<std::uint32_t, TLineData*>> marks;
     for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);

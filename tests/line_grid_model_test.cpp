@@ -4,10 +4,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QLocale>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <memory>
 #include <string>
 
+#include "app/text_mark.h"
 #include "document/text_encoding.h"
 
 namespace stravo {
@@ -175,6 +178,85 @@ TEST_F(LineGridModelTest, CutsALongUtf8LineBetweenCharacters) {
             QChar(u'\u2026');
         EXPECT_EQ(Cell(row, 0).toString(), expected) << row;
     }
+}
+
+// The mark of a changed New Line counts UTF-16 units of the text as shown.
+TEST_F(LineGridModelTest, MarksWhatChangedInTheShownNewLine) {
+    struct TCase {
+        const char* name;
+        TTextEncoding encoding;
+        std::string oldText;
+        std::string newText;
+        int begin;
+        int end;
+    };
+    const std::string longOld(5000, 'a');
+    const std::string longNew(5000, 'b');
+    const TCase cases[] = {
+        {"two-byte letters before the change", TTextEncoding::Utf8, "na\xC3\xAFve caf\xC3\xA9",
+         "na\xC3\xAFve caf\xC3\xA9 au lait", 10, 18},
+        {"an emoji of two units before", TTextEncoding::Utf8, "a\xF0\x9F\x98\x80z",
+         "a\xF0\x9F\x98\x80xyz", 3, 5},
+        {"text taken out", TTextEncoding::Utf8, "abcd", "ad", 1, 1},
+        {"Windows-1252", TTextEncoding::Windows1252, "caf\xE9", "caf\xE8s", 3, 5},
+        {"a change that runs past the cut", TTextEncoding::Utf8, longOld, longNew, 0,
+         static_cast<int>(TLineGridModel::kMaxShownBytes)},
+    };
+    for (const TCase& c : cases) {
+        TLineList lines;
+        lines.SetDetectsEncoding(false);
+        lines.SetEncoding(c.encoding);
+        TLineGridModel model(lines);
+        {
+            TUpdateGuard guard(lines);
+            lines.AppendLine(c.oldText, c.newText);
+            lines.AppendLine(c.oldText, c.oldText);
+        }
+        const QVariant mark = model.data(model.index(0, 1), kTextMarkRole);
+        ASSERT_TRUE(mark.canConvert<TTextMark>()) << c.name;
+        EXPECT_EQ(mark.value<TTextMark>().begin, c.begin) << c.name;
+        EXPECT_EQ(mark.value<TTextMark>().end, c.end) << c.name;
+        EXPECT_FALSE(model.data(model.index(0, 0), kTextMarkRole).isValid()) << c.name;
+        EXPECT_FALSE(model.data(model.index(1, 1), kTextMarkRole).isValid()) << c.name;
+    }
+}
+
+TEST_F(LineGridModelTest, AChangePastTheCutMarksNothing) {
+    const std::string longText(5000, 'a');
+    {
+        TUpdateGuard guard(lines_);
+        lines_.AppendLine(longText, longText + "b");
+    }
+    EXPECT_TRUE(lines_.IsChangedAt(0));
+    EXPECT_FALSE(Cell(0, 1, kTextMarkRole).isValid());
+}
+
+TEST_F(LineGridModelTest, OnlyTheNewLineIsEditable) {
+    Append({"a"});
+    EXPECT_FALSE(model_->flags(model_->index(0, 0)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model_->flags(model_->index(0, 1)).testFlag(Qt::ItemIsEditable));
+}
+
+// A row's tooltip holds both texts as plain text, however they look; a long one shows its
+// start and end.
+TEST_F(LineGridModelTest, TheToolTipShowsBothTextsOfTheRow) {
+    const std::string longText =
+        std::string(1000, 's') + std::string(3000, 'm') + std::string(1000, 'e');
+    {
+        TUpdateGuard guard(lines_);
+        lines_.AppendLine("<b>a & b</b>", "new");
+        lines_.AppendLine(longText, longText);
+    }
+    const auto plain = [this](int row, int column) {
+        QTextDocument document;
+        document.setHtml(Cell(row, column, Qt::ToolTipRole).toString());
+        return document.toPlainText().remove(QChar(0x200B));
+    };
+    EXPECT_EQ(plain(0, 0), "Old Line:\n<b>a & b</b>\nNew Line:\nnew");
+    EXPECT_EQ(plain(0, 1), plain(0, 0));
+    const QString shown = QString(1000, u's') + "\n\u2026 " + QLocale().toString(3000) +
+                          " characters not shown \u2026\n" + QString(1000, u'e');
+    EXPECT_EQ(plain(1, 0), "Old Line:\n" + shown + "\nNew Line:\n" + shown);
 }
 
 TEST(LineGridModelLifetimeTest, StopsListeningWhenDestroyed) {

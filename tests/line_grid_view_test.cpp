@@ -10,7 +10,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
 #include <array>
@@ -20,8 +22,10 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "app/line_grid_model.h"
+#include "app/text_mark.h"
 #include "app/text_shaping.h"
 #include "document/line_list.h"
 #include "tests/drop_urls.h"
@@ -45,6 +49,10 @@ class TRowsModel final : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::BackgroundRole && fills[index.column()].isValid()) {
             return QBrush(fills[index.column()]);
+        }
+        if (role == Qt::ToolTipRole) {
+            toolTipRow = index.row();
+            return toolTip;
         }
         if (role != Qt::DisplayRole) return {};
         ++textAsks;
@@ -86,6 +94,8 @@ class TRowsModel final : public QAbstractTableModel {
 
     std::map<std::pair<int, int>, QString> texts;
     std::array<QColor, 2> fills;
+    QString toolTip;
+    mutable int toolTipRow = -1;
     int throwAtRow = -1;
     mutable int textAsks = 0;
     mutable int lowestRowAsked = INT_MAX;
@@ -172,6 +182,103 @@ TEST_F(LineGridViewTest, ChangedRowsAreFilledInBothCellsAndTheFillFollowsTheList
     image = Painted();
     EXPECT_EQ(PixelAt(image, inOld, 1), Base());
     EXPECT_EQ(PixelAt(image, inNew, 1), Base());
+}
+
+// In a changed row the New Line's changed characters, and only they, lie on the mark; the
+// current row marks them in a shade of its highlight.
+TEST_F(LineGridViewTest, TheChangedCharactersOfANewLineAreMarked) {
+    TLineList lines;
+    lines.SetDetectsEncoding(false);
+    lines.SetEncoding(TTextEncoding::Utf8);
+    lines.AppendLine("same start", "same start");
+    lines.AppendLine("same start", "same start");
+    TLineGridModel model(lines);
+    {
+        TUpdateGuard guard(lines);
+        lines.SetNewLineAt(0, "same start and more");
+    }
+    Show(model);
+    // The columns of one row's midline that have `colour`, in the New Line's cell.
+    const auto columnsOf = [this](const QImage& image, int row, const QColor& colour) {
+        std::vector<int> xs;
+        for (int x = 200; x < 400; ++x) {
+            if (PixelAt(image, x, row) == colour) xs.push_back(x);
+        }
+        return xs;
+    };
+    const int textStart = 200 + QFontMetrics(view_->font()).horizontalAdvance("same start");
+    QImage image = Painted();
+    std::vector<int> marked = columnsOf(image, 0, TextMarkColour);
+    ASSERT_FALSE(marked.empty());
+    EXPECT_GE(marked.front(), textStart);
+    EXPECT_LE(marked.front(), textStart + 8);
+    EXPECT_LT(marked.back(),
+              textStart + 8 + QFontMetrics(view_->font()).horizontalAdvance(" and more"));
+    EXPECT_TRUE(columnsOf(image, 1, TextMarkColour).empty());
+
+    // On the current row the mark is darker than the highlight around it, behind light text.
+    view_->setCurrentRow(0);
+    image = Painted();
+    const int highlight = PixelAt(image, 395, 0).value();
+    marked.clear();
+    for (int x = 200; x < 400; ++x) {
+        if (PixelAt(image, x, 0).value() < highlight - 20) marked.push_back(x);
+    }
+    ASSERT_FALSE(marked.empty());
+    EXPECT_GE(marked.front(), textStart);
+}
+
+TEST_F(LineGridViewTest, KeysAndADoubleClickAskToEditOrViewTheRow) {
+    TLineList lines;
+    for (const char* text : {"a", "b", "c"}) lines.AppendLine(text, text);
+    TLineGridModel model(lines);
+    Show(model);
+    QSignalSpy edits(view_.get(), &TLineGridView::editRequested);
+    QSignalSpy views(view_.get(), &TLineGridView::viewRequested);
+    QTest::keyClick(view_.get(), Qt::Key_F2);  // no current row: nothing to ask for
+    EXPECT_EQ(edits.count(), 0);
+    view_->setCurrentRow(1);
+    QTest::keyClick(view_.get(), Qt::Key_F2);
+    QTest::keyClick(view_.get(), Qt::Key_Space);
+    ASSERT_EQ(edits.count(), 1);
+    EXPECT_EQ(edits[0][0].toInt(), 1);
+    ASSERT_EQ(views.count(), 1);
+    EXPECT_EQ(views[0][0].toInt(), 1);
+
+    // The Old Line is no editable cell.
+    const QPoint inRow2(0, view_->rowViewportPosition(2) + view_->rowHeight() / 2);
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, inRow2 + QPoint(50, 0));
+    EXPECT_EQ(edits.count(), 1);
+    EXPECT_EQ(view_->currentRow(), 2);
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, inRow2 + QPoint(250, 0));
+    ASSERT_EQ(edits.count(), 2);
+    EXPECT_EQ(edits[1][0].toInt(), 2);
+}
+
+TEST_F(LineGridViewTest, AnEditorStaysOverItsCellAsTheGridScrolls) {
+    model_.Reset(100);
+    Show(model_);
+    auto* editor = new QWidget(view_->viewport());
+    view_->setCellEditor(editor, 5, 1);
+    EXPECT_EQ(editor->geometry(), view_->cellRect(5, 1));
+    EXPECT_EQ(editor->geometry().left(), 200);
+    view_->verticalScrollBar()->setValue(3);
+    EXPECT_EQ(editor->geometry().top(), 2 * view_->rowHeight());
+    view_->setColumnWidth(0, 150);
+    EXPECT_EQ(editor->geometry(), view_->cellRect(5, 1));
+    EXPECT_EQ(editor->geometry().left(), 150);
+}
+
+TEST_F(LineGridViewTest, ACellShowsTheModelsToolTip) {
+    model_.Reset(3);
+    model_.toolTip = QStringLiteral("the tip");
+    Show(model_);
+    const QPoint inRow1(250, view_->rowViewportPosition(1) + view_->rowHeight() / 2);
+    QHelpEvent help(QEvent::ToolTip, inRow1, view_->viewport()->mapToGlobal(inRow1));
+    QApplication::sendEvent(view_->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "the tip");
+    EXPECT_EQ(model_.toolTipRow, 1);
+    QToolTip::hideText();
 }
 
 // The grid draws Latin text glyph by glyph, as the program's font asks; a row of a script

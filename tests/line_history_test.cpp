@@ -48,7 +48,14 @@ TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " action " + std::to_string(action));
             const Rows before = Snapshot(list);
             const int redrawsBefore = redraws.Count();
-            const int pick = static_cast<int>(random() % 12);
+            const int pick = static_cast<int>(random() % 15);
+            const std::uint32_t rows = list.LineCount();
+            // A row of the list and a text for it: new, or its own old text back.
+            const auto someRow = [&] { return static_cast<std::uint32_t>(random() % rows); };
+            const auto someText = [&](std::uint32_t row) -> std::string {
+                return random() % 3 == 0 ? std::string(list.OldLineAt(row))
+                                         : "e" + std::to_string(random() % 4);
+            };
             if (pick == 0 && !undo.empty()) {
                 ASSERT_TRUE(list.Undo());
                 redo.push_back(before);
@@ -94,6 +101,34 @@ TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
                             break;
                         case 11:
                             RemoveFirst(list, "not a number");
+                            break;
+                        case 12:  // one row edited, a step of its own kind
+                            if (rows != 0) {
+                                TUpdateGuard guard(list);
+                                const std::uint32_t row = someRow();
+                                list.SetNewLineAt(row, someText(row));
+                            }
+                            break;
+                        case 13:  // two rows, or one twice
+                            if (rows != 0) {
+                                TUpdateGuard guard(list);
+                                const std::uint32_t first = someRow();
+                                list.SetNewLineAt(first, someText(first));
+                                const std::uint32_t second = random() % 2 ? first : someRow();
+                                list.SetNewLineAt(second, someText(second));
+                            }
+                            break;
+                        case 14:  // an edit, then a command in the same step
+                            if (rows != 0) {
+                                TUpdateGuard guard(list);
+                                const std::uint32_t row = someRow();
+                                list.SetNewLineAt(row, someText(row));
+                                if (random() % 2) {
+                                    UpperCase(list);
+                                } else {
+                                    RemoveBlankLines(list);
+                                }
+                            }
                             break;
                         default:
                             RemoveFirst(list, "1");
@@ -184,6 +219,45 @@ TEST(LineHistory, SourceFilesFollowTheRows) {
     // What is skipped or fails is no source.
     EXPECT_EQ(LoadFile(list, a.Path() + ".missing"), TLoadResult::NoSuchFile);
     EXPECT_EQ(list.SourceFiles(), Names{a.Path()});
+}
+
+// Editing one row of many keeps that row's reference, not a copy of the rows, and its undo
+// leaves the rows where they are, so that the grid keeps its place.
+TEST(LineHistory, ARowEditKeepsOnlyThatRow) {
+    TLineList list;
+    std::vector<std::string> lines(100000);
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "line " + std::to_string(i);
+    {
+        TUpdateGuard load(list);
+        FillSame(list, lines);
+    }
+    UpperCase(list);
+    const std::size_t kept = list.HistoryBytes();
+    const std::uint64_t removals = list.RemovalGeneration();
+    {
+        TUpdateGuard edit(list);
+        list.SetNewLineAt(5, "five");
+    }
+    EXPECT_EQ(list.UndoCount(), 3u);
+    EXPECT_LT(list.HistoryBytes(), kept + 1000);
+    {
+        TUpdateGuard edit(list);
+        list.SetNewLineAt(7, "line 7");  // back to its old text
+    }
+    EXPECT_FALSE(list.IsChangedAt(7));
+    EXPECT_EQ(list.ChangedCount(), lines.size() - 1);
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.NewLineAt(7), "LINE 7");
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(list.NewLineAt(5), "LINE 5");
+    EXPECT_EQ(list.ChangedCount(), lines.size());
+    EXPECT_EQ(list.RemovalGeneration(), removals);
+    ASSERT_TRUE(list.Redo());
+    EXPECT_EQ(list.NewLineAt(5), "five");
+    ASSERT_TRUE(list.Undo());
+    ASSERT_TRUE(list.Undo());  // the upper case
+    EXPECT_EQ(list.NewLineAt(5), "line 5");
+    EXPECT_EQ(list.ChangedCount(), 0u);
 }
 
 TEST(LineHistory, UndoInsideABracketIsRefused) {
