@@ -607,7 +607,9 @@ TEST_F(TextFileTest, Utf16SaveConvertsRunsAsItWouldEachRow) {
     {
         TUpdateGuard guard(list);
         for (std::uint32_t i = 0; i < list.LineCount(); i += 997)
-            list.SetNewLineAt(i, "\xC3\xA9dit");
+            list.SetNewLineAt(i,
+                              "\xC3\xA9"
+                              "dit");
     }
     for (const TFileEncoding form : {TFileEncoding::Utf16Le, TFileEncoding::Utf16Be}) {
         list.SetFileEncoding(form);
