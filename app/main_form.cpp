@@ -423,9 +423,10 @@ void TForm1::ShowStatus() {
     status.rows = lines_.LineCount();
     status.changedRows = lines_.ChangedCount();
     const std::vector<std::string>& files = lines_.SourceFiles();
-    if (files.size() == 1)
+    if (files.size() == 1) {
         status.files =
             QFileInfo(QFile::decodeName(QByteArray::fromStdString(files.front()))).fileName();
+    }
     if (files.size() > 1) status.files = QStringLiteral("%1 files").arg(files.size());
     status.format = lines_.Format();
     status.undoSteps = lines_.UndoCount();
@@ -494,8 +495,9 @@ std::vector<TForm1::TLoadProblem> TForm1::LoadFiles(const QStringList& paths) {
         } else {
             try {
                 const TLoadResult result = LoadFile(path);
-                if (result == TLoadResult::NoSuchFile)
+                if (result == TLoadResult::NoSuchFile) {
                     problem.reason = QStringLiteral("no such file");
+                }
                 if (result == TLoadResult::NotRegularFile) {
                     problem.reason = QStringLiteral("not a regular file");
                 }

@@ -321,8 +321,9 @@ void CopyAll(int from, int to) {
         break;
     }
     const off_t end = ::lseek(to, 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(to, end) != 0)
+    if (end < 0 || ::ftruncate(to, end) != 0) {
         throw TFileError(std::strerror(errno), std::strerror(errno));
+    }
 }
 
 /// The old bytes of a file written in place, kept aside until the write is done.

@@ -187,8 +187,9 @@ TEST(Utf16Conversion, ReplacesLoneSurrogatesAnywhereLikeAPlainDecoder) {
     std::mt19937 random(11);
     for (int round = 0; round < 1000; ++round) {
         std::u16string units;
-        for (std::size_t i = random() % 60; i > 0; --i)
+        for (std::size_t i = random() % 60; i > 0; --i) {
             units.push_back(pool[random() % pool.size()]);
+        }
         std::size_t expectedReplaced = 0;
         const std::string expected = DecodeUtf16Plainly(units, expectedReplaced);
         for (const bool bigEndian : {false, true}) {

@@ -606,10 +606,9 @@ TEST_F(TextFileTest, Utf16SaveConvertsRunsAsItWouldEachRow) {
     ASSERT_EQ(list.Encoding(), TTextEncoding::Utf8);
     {
         TUpdateGuard guard(list);
-        for (std::uint32_t i = 0; i < list.LineCount(); i += 997)
-            list.SetNewLineAt(i,
-                              "\xC3\xA9"
-                              "dit");
+        for (std::uint32_t i = 0; i < list.LineCount(); i += 997) {
+            list.SetNewLineAt(i, "\u00E9dit");
+        }
     }
     for (const TFileEncoding form : {TFileEncoding::Utf16Le, TFileEncoding::Utf16Be}) {
         list.SetFileEncoding(form);
