@@ -157,7 +157,10 @@ void TRowEditor::Close(bool refocus) {
 }
 
 bool TRowEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != editor_) return false;
+    // Null while the field is being destroyed with its parent (the focus leaves it then):
+    // nothing of it may be read any more.
+    const auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field == nullptr || editor_.isNull() || field != editor_.data()) return false;
     if (event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Return:
