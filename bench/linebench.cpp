@@ -3,7 +3,7 @@
 // Loads INPUT (auto: in the encoding the window would choose), runs the commands on the rows as the
 // window would, writes every NewLine to OUTPUT (not at all when OUTPUT is "-") in the input's form
 // and line end (or the one given), and reports on standard error how long each step took and the
-// peak memory.
+// peak memory. A command that fails ends the run with status 1 and OUTPUT untouched.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -153,13 +153,17 @@ int main(int argc, char** argv) {
     }
     for (const Step& step : steps) {
         const std::string name(step.command->name);
+        bool failed = false;
         Timed(name.c_str(), [&] {
             try {
                 step.command->run(list, step.arguments);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), Reason(e));
+                failed = true;
             }
         });
+        // A script must be able to tell: nothing is written after a command that failed.
+        if (failed) return 1;
     }
     try {
         if (output != "-") Timed("save", [&] { stravo::WriteNewLines(output, list); });

@@ -408,6 +408,7 @@ void WriteInPlace(int folder, const std::string& name, const struct stat& existi
 }  // namespace
 
 void ReplaceFile(const std::string& path, const TContentWriter& write) {
+    if (path.empty()) throw TFileError("no file name", "no file name");
     const std::string target = ResolveSaveTarget(path);
     const std::string name = NameOf(target);
     if (name.empty() || name == "." || name == "..") FailOnFile("cannot replace", target, EISDIR);

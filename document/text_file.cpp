@@ -35,7 +35,8 @@ constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
 /// Opens a regular file for reading; -1, with the reason in `skipped`, when the path names
 /// nothing or anything else. The open does not block on a FIFO, and the type is checked on
 /// the opened file itself, so a path that is swapped for something else after a check is
-/// still caught.
+/// still caught. The file stays non-blocking: a pseudo-file that calls itself regular but
+/// waits for data (the kernel's log) fails its read rather than hang the program.
 int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -55,8 +56,16 @@ int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
         skipped = TLoadResult::NotRegularFile;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+/// Throws for a read of `path` that failed with `error`. Only a pseudo-file that waits for data
+/// fails with EAGAIN on the non-blocking descriptor: it is no regular file after all.
+[[noreturn]] void FailOnRead(const std::string& path, int error) {
+    if (error == EAGAIN) {
+        throw TFileError("cannot read '" + path + "': not a regular file", "not a regular file");
+    }
+    FailOnFile("cannot read", path, error);
 }
 
 std::size_t SizeOf(int fd) {
@@ -113,7 +122,7 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
         const ssize_t n = ::read(fd, into.Data() + into.Size(), room);
         if (n < 0) {
             if (errno == EINTR) continue;
-            FailOnFile("cannot read", path, errno);
+            FailOnRead(path, errno);
         }
         if (n == 0) {
             if (detector != nullptr) detector->Take(into.Data() + start, into.Size() - start, true);
@@ -139,7 +148,7 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
         const ssize_t n = ::read(fd, piece.data() + carried, kDecodePiece);
         if (n < 0) {
             if (errno == EINTR) continue;
-            FailOnFile("cannot read", path, errno);
+            FailOnRead(path, errno);
         }
         const std::size_t have = carried + static_cast<std::size_t>(n);
         const bool last = n == 0;
@@ -223,7 +232,7 @@ std::string ReadHead(int fd, const std::string& path) {
         const ssize_t n =
             ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) FailOnFile("cannot read", path, errno);
+        if (n < 0) FailOnRead(path, errno);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }

@@ -31,7 +31,7 @@ check copy 'abcdefghcd\r\nxy\r\n\r\n' copy 3 4 suffix ""
 check move 'acdbefgh\r\nxy\r\n\r\n' move 3 4 pos 1
 check move-to-end 'bcdefgha\r\nyx\r\n\r\n' move 1 1 suffix ""
 # A field that does not parse changes no row; the run goes on with the next command.
-check bad-pos 'abcdefghcd\r\nxy\r\n\r\n' copy 3 4 pos "" copy 3 4 suffix ""
+check suffix-no-pos 'abcdefghcd\r\nxy\r\n\r\n' copy 3 4 suffix ""
 
 # The date comes from the real clock: check its shape only.
 "$bench" "$dir/in.txt" "$dir/out.txt" date YYYYMMDDHHMMSSZZZ pos 2 2>"$dir/err.txt"
@@ -40,11 +40,18 @@ if ! tr -d '\r' <"$dir/out.txt" | tr '\n' '|' |
     echo "FAIL date"; od -c "$dir/out.txt"; failed=1
 fi
 
-# An unknown MODE is reported and changes nothing.
-"$bench" "$dir/in.txt" "$dir/out.txt" add - middle 1 2>"$dir/err.txt"
-if ! grep -q 'MODE must be prefix, suffix or pos' "$dir/err.txt" ||
-        ! cmp -s "$dir/out.txt" "$dir/in.txt"; then
-    echo "FAIL bad mode"; cat "$dir/err.txt"; failed=1
-fi
+# An unknown MODE or a position that is no number is reported and ends the run with
+# nothing written.
+refused() {  # refused NAME REASON COMMAND ARG...
+    name=$1 reason=$2
+    shift 2
+    rm -f "$dir/out.txt"
+    if "$bench" "$dir/in.txt" "$dir/out.txt" "$@" 2>"$dir/err.txt" ||
+            ! grep -q "$reason" "$dir/err.txt" || [ -e "$dir/out.txt" ]; then
+        echo "FAIL $name"; cat "$dir/err.txt"; failed=1
+    fi
+}
+refused bad-mode 'MODE must be prefix, suffix or pos' add - middle 1
+refused bad-pos "'' is not a valid integer value" copy 3 4 pos ""
 
 exit $failed

@@ -29,11 +29,23 @@ check 'ab\r\n  2\r\n1 (555 010-0199;3\r\nab\r\nheo word\r\nits (a test\r\n' \
 check 'adef\r\n\r\n;\r\nadef\r\noWor-d\r\ne\r\n' \
     remove-range 2 3 remove-numbers remove-symbols replace-set 'LT' '-' remove-to - \
     remove-from s
-check 'ABCDEF\r\n  \r\nTEL: +1 (555) 010-0199;\r\nABCDEF\r\nHELLO WORLD\r\nIT'\''S (A) TEST!\r\n' \
-    upper remove-first '' remove-range 1 x
-grep -q "remove-first: '' is not a valid integer value" "$dir/err"
-grep -q "remove-range: 'x' is not a valid integer value" "$dir/err"
-check 'abcdef\r\n  \r\nTel: +1 (555) 010-0199;\r\nabcdef\r\nHello World\r\nit'\''s (a) test!\r\n' \
-    merge "$dir/missing"
-grep -q 'merge: cannot open' "$dir/err"
+# refused REASON COMMAND...: the run ends with status 1 and REASON, writing nothing.
+refused() {
+    reason=$1
+    shift
+    rm -f "$dir/out"
+    if "$linebench" "$dir/in" "$dir/out" "$@" 2> "$dir/err"; then
+        echo "succeeded: $*"
+        exit 1
+    fi
+    grep -q "$reason" "$dir/err" || { cat "$dir/err"; exit 1; }
+    if [ -e "$dir/out" ]; then
+        echo "wrote after a failed command: $*"
+        exit 1
+    fi
+}
+
+refused "remove-first: '' is not a valid integer value" upper remove-first ''
+refused "remove-range: 'x' is not a valid integer value" upper remove-range 1 x
+refused 'merge: cannot open' merge "$dir/missing"
 echo ok

@@ -38,6 +38,12 @@ expect_failure 'not a regular file' "$dir/fifo" "$dir/out"
 expect_failure 'not a regular file' /dev/null "$dir/out"
 expect_failure 'no such file' "$dir/missing" "$dir/out"
 expect_failure 'not a regular file' "$dir/in" "$dir/fifo"
+expect_failure 'no file name' "$dir/in" ""
+# A command that fails ends the run: a script sees status 1 and the output as it was.
+expect_failure 'not a valid integer' "$dir/in" "$dir/out" add x pos abc
+expect_failure 'not a valid integer' "$dir/in" "$dir/out" remove-first 99999999999
+expect_failure 'not a valid integer' "$dir/in" "$dir/out" serial 4294967295 0 prefix 1
+expect_failure 'cannot open' "$dir/in" "$dir/out" upper merge "$dir/missing"
 
 # The input swapped for a FIFO, for nothing and back while linebench runs: each run either
 # saves the whole file or fails and writes nothing.
@@ -85,7 +91,7 @@ cmp -s "$long" "$dir/expected" || fail "/dev/stdout did not get the lines"
 # A result that no memory can hold: every row of a million grows by 64 KiB.
 yes a | head -n 1000000 > "$dir/many"
 big=$(head -c 65536 /dev/zero | tr '\0' b)
-"$linebench" "$dir/many" - replace a "$big" 2> "$dir/err" || fail "linebench ended on a failed command"
+if "$linebench" "$dir/many" - replace a "$big" 2> "$dir/err"; then fail "a result too big succeeded"; fi
 grep -q 'replace: not enough memory' "$dir/err" || fail "no 'not enough memory'"
 
 # A small address space still runs small files. Under AddressSanitizer, whose shadow memory

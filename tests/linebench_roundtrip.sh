@@ -40,7 +40,7 @@ printf 'caf\351\n' > "$dir/western"
 "$linebench" "$dir/western" "$dir/out" convert utf-8 2> /dev/null
 printf 'caf\303\251\n' | cmp "$dir/out" -
 printf '\346\227\245\n' > "$dir/wide"
-"$linebench" "$dir/wide" "$dir/out" convert windows-1252 2> "$dir/err"
+if "$linebench" "$dir/wide" "$dir/refused" convert windows-1252 2> "$dir/err"; then exit 1; fi
 grep -q 'convert: row 1 ' "$dir/err"
-cmp "$dir/out" "$dir/wide"
+test ! -e "$dir/refused"
 echo ok
