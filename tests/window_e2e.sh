@@ -1,8 +1,8 @@
 #!/bin/sh
 # Starts the real program on a virtual X display with a file argument, the way a file
 # manager's "Open with" does, and drives it with the keyboard: the window has its icon, its
-# rows are shown, Enter in "Add Characters:" prefixes them (every row shaded), Ctrl+S saves
-# them through the real save dialog, a save into a missing folder says so in a message box, F1
+# rows are shown, Enter in "Add Characters:" prefixes them (every row shaded), Ctrl+G and F2
+# edit one row in the grid, Ctrl+S saves them through the real save dialog, a save into a missing folder says so in a message box, F1
 # opens the user guide, and the close keystroke ends the program with status 0 while the guide
 # is still open.
 set -eu
@@ -75,6 +75,25 @@ xdotool key --clearmodifiers Return
 rows_shaded() { [ "$(shaded_pixels)" -gt 3000 ]; }
 poll 100 rows_shaded || fail "the rows of the file argument are not shown shaded after Enter"
 
+# Ctrl+G asks for a row and puts the grid's focus on it; F2 edits its New Line in place and
+# Enter keeps the edit.
+xdotool key --clearmodifiers ctrl+g
+find_question() { xdotool search --onlyvisible --name '^Stravo$' >"$dir/question" 2>/dev/null; }
+poll 100 find_question || fail "Ctrl+G asked for no row"
+question=$(head -n 1 "$dir/question")
+question_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$question" ]; }
+poll 100 question_focused || xdotool windowfocus --sync "$question"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --clearmodifiers -- '2'
+xdotool key --clearmodifiers Return
+question_gone() { ! xdotool search --onlyvisible --name '^Stravo$' >/dev/null 2>&1; }
+poll 100 question_gone || fail "the row question stayed open"
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers F2
+xdotool key --clearmodifiers ctrl+a
+xdotool type --clearmodifiers -- 'BETA!'
+xdotool key --clearmodifiers Return
+
 xdotool key --clearmodifiers ctrl+s
 find_dialog() { xdotool search --onlyvisible --name '^Save As$' >"$dir/dialog" 2>/dev/null; }
 poll 100 find_dialog || fail "Ctrl+S opened no save dialog"
@@ -88,7 +107,7 @@ poll 100 test -s "$dir/files/saved.txt" || fail "nothing was saved as saved.txt"
 find_message() { xdotool search --onlyvisible --name '^Stravo$' >"$dir/message" 2>/dev/null; }
 poll 100 find_message || fail "no message box after the save"
 xdotool key --clearmodifiers Return
-expected=$(printf -- '-alpha\r\n-beta\r\n-gamma\r\n' | od -c)
+expected=$(printf -- '-alpha\r\nBETA!\r\n-gamma\r\n' | od -c)
 [ "$(od -c <"$dir/files/saved.txt")" = "$expected" ] || fail "saved bytes differ: $(od -c <"$dir/files/saved.txt")"
 
 message_gone() { ! xdotool search --onlyvisible --name '^Stravo$' >/dev/null 2>&1; }
