@@ -17,12 +17,6 @@ namespace {
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
-// Preparing the one-pass form of a set replacement is given this much memory; sets whose
-// expansions grow beyond it keep to the sequential form.
-constexpr std::uint64_t kExpansionBudget = std::uint64_t{4} << 20;
-// Sizes are counted up to here and no further, so that their sums never wrap.
-constexpr std::uint64_t kSizeCeiling = std::uint64_t{1} << 62;
-constexpr std::int32_t kNone = -1;
 // The later byte of a match filter is chosen among this many of the pattern's first.
 constexpr std::size_t kAnchorChoices = 16;
 
@@ -249,8 +243,7 @@ std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
 }
 
 TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replacement,
-                                   TTextEncoding encoding)
-    : set_(set), replacement_(replacement) {
+                                   TTextEncoding encoding) {
     if (encoding == TTextEncoding::Utf8) {
         utf8_ = std::make_shared<const TUtf8CharSetReplacer>(set, replacement);
         // Where only ASCII characters can match, characters and bytes are replaced alike in
@@ -260,75 +253,37 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
         utf8Always_ = !MatchesAsciiOnly(set) || set.find_first_of("\r\n") != std::string_view::npos;
         if (utf8Always_) return;
     }
-    expansionOf_.fill(kNone);
-    // A byte of the line is replaced in the first pass whose set byte matches it; what the
-    // later passes then do to the replacement text depends only on that pass's position i.
-    // expansion[i] is that final text, built from the last pass back to the first.
-    const std::size_t m = set_.size();
-    std::array<std::int32_t, 256> nextPassOf{};  // per upper-case class: first pass after i
-    nextPassOf.fill(kNone);
-    std::vector<std::uint64_t>& size = expansionSize_;
-    size.resize(m);
-    std::uint64_t total = 0;
-    for (std::size_t i = m; i-- > 0;) {
-        std::uint64_t n = 0;
-        for (char r : replacement_) {
-            const std::int32_t k = nextPassOf[Windows1252Upper(Byte(r))];
-            n += k == kNone ? 1 : size[static_cast<std::size_t>(k)];
-            n = std::min(n, kSizeCeiling);
-        }
-        size[i] = n;
-        total = std::min(total + n, kSizeCeiling);
-        nextPassOf[Windows1252Upper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
+    // A byte matches another when their upper cases are the same byte.
+    std::vector<std::uint32_t> setKeys;
+    for (char c : set) setKeys.push_back(Windows1252Upper(Byte(c)));
+    std::vector<std::uint32_t> replacementKeys;
+    std::vector<std::string> replacementBytes;
+    for (char c : replacement) {
+        replacementKeys.push_back(Windows1252Upper(Byte(c)));
+        replacementBytes.emplace_back(1, c);
     }
+    expansion_ = std::make_shared<const TSetExpansion>(setKeys, std::move(replacementKeys),
+                                                       std::move(replacementBytes), 256);
     for (int b = 0; b < 256; ++b) {
-        expansionOf_[b] = nextPassOf[Windows1252Upper(static_cast<unsigned char>(b))];
+        passOf_[b] = expansion_->FirstPass(Windows1252Upper(static_cast<unsigned char>(b)));
     }
-    if (total > kExpansionBudget) {
-        sequential_ = true;
-        return;
-    }
-    expansions_.resize(m);
-    nextPassOf.fill(kNone);
-    for (std::size_t i = m; i-- > 0;) {
-        std::string& e = expansions_[i];
-        e.reserve(size[i]);
-        for (char r : replacement_) {
-            const std::int32_t k = nextPassOf[Windows1252Upper(Byte(r))];
-            if (k == kNone) {
-                e.push_back(r);
-            } else {
-                e += expansions_[static_cast<std::size_t>(k)];
-            }
-        }
-        nextPassOf[Windows1252Upper(Byte(set_[i]))] = static_cast<std::int32_t>(i);
-    }
-    byteMap_ = std::all_of(expansions_.begin(), expansions_.end(),
-                           [](const std::string& e) { return e.size() <= 1; });
+    const std::vector<std::string>& kept = expansion_->Kept();
+    byteMap_ =
+        kept.size() == set.size() &&
+        std::all_of(kept.begin(), kept.end(), [](const std::string& e) { return e.size() <= 1; });
+    if (!byteMap_) return;
     for (int b = 0; b < 256; ++b) {
-        const std::int32_t k = expansionOf_[b];
-        if (k == kNone) {
+        const std::int32_t k = passOf_[b];
+        if (k == TSetExpansion::kNone) {
             mapped_[b] = static_cast<std::int16_t>(b);
         } else {
-            const std::string& e = expansions_[static_cast<std::size_t>(k)];
+            const std::string& e = kept[static_cast<std::size_t>(k)];
             mapped_[b] = e.empty() ? std::int16_t{-1} : static_cast<std::int16_t>(Byte(e[0]));
         }
     }
 }
 
 void TCharSetReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
-    if (!byteMap_) {
-        std::uint64_t resultSize = 0;
-        for (char c : s) {
-            const std::int32_t k = expansionOf_[Byte(c)];
-            resultSize += k == kNone ? 1 : expansionSize_[static_cast<std::size_t>(k)];
-            if (resultSize > kMaxTextBytes) TooLarge();
-        }
-    }
-    if (sequential_) {
-        out.Append(ReplaceEachCharSequential(s, set_, replacement_, TTextEncoding::Windows1252));
-        return;
-    }
     if (byteMap_) {
         // Every byte becomes at most one byte: map in one sweep, without a branch per byte.
         char* p = out.Extend(s.size());
@@ -341,12 +296,19 @@ void TCharSetReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
         out.Truncate(out.Size() - s.size() + static_cast<std::size_t>(p - start));
         return;
     }
+    // Every pass may multiply the text: its size is known before a byte is written.
+    std::uint64_t resultSize = 0;
+    for (char c : s) {
+        const std::int32_t k = passOf_[Byte(c)];
+        resultSize += k == TSetExpansion::kNone ? 1 : expansion_->Size(k);
+        if (resultSize > kMaxTextBytes) TooLarge();
+    }
     std::size_t copied = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        const std::int32_t k = expansionOf_[Byte(s[i])];
-        if (k == kNone) continue;
+        const std::int32_t k = passOf_[Byte(s[i])];
+        if (k == TSetExpansion::kNone) continue;
         out.Append(s.substr(copied, i - copied));
-        out.Append(expansions_[static_cast<std::size_t>(k)]);
+        expansion_->Append(k, out);
         copied = i + 1;
     }
     out.Append(s.substr(copied));
@@ -356,40 +318,6 @@ std::string ReplaceEachChar(std::string_view s, std::string_view set, std::strin
                             TTextEncoding encoding) {
     const TCharSetReplacer replacer(set, replacement, encoding);
     return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
-}
-
-std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
-                                      std::string_view replacement, TTextEncoding encoding) {
-    if (encoding == TTextEncoding::Utf8) {
-        // Each pass over the characters the text had as the call started.
-        const auto upper = [](std::u32string c) {
-            for (char32_t& code : c) code = SimpleUpper(code);
-            return c;
-        };
-        std::vector<std::u32string> text = Utf8Clusters(s);
-        const std::vector<std::u32string> inserted = Utf8Clusters(replacement);
-        for (const std::u32string& setChar : Utf8Clusters(set)) {
-            std::vector<std::u32string> next;
-            for (std::u32string& c : text) {
-                if (upper(c) == upper(setChar)) {
-                    next.insert(next.end(), inserted.begin(), inserted.end());
-                } else {
-                    next.push_back(std::move(c));
-                }
-            }
-            text = std::move(next);
-        }
-        std::string result;
-        for (const std::u32string& c : text) {
-            for (const char32_t code : c) AppendUtf8(code, result);
-        }
-        return result;
-    }
-    std::string result(s);
-    for (char c : set) {
-        result = ReplaceAllNoCase(result, std::string_view(&c, 1), replacement, encoding);
-    }
-    return result;
 }
 
 std::string UpperAscii(std::string_view s) {

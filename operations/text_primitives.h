@@ -14,6 +14,7 @@
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 #include "operations/match_filter.h"
+#include "operations/set_expansion.h"
 #include "operations/utf8_replacers.h"
 
 namespace stravo {
@@ -65,10 +66,6 @@ std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
 /// upper case.
 std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement,
                             TTextEncoding encoding);
-
-/// ReplaceEachChar done literally, one pass per character of the set. The reference form.
-std::string ReplaceEachCharSequential(std::string_view s, std::string_view set,
-                                      std::string_view replacement, TTextEncoding encoding);
 
 /// 'a'..'z' to 'A'..'Z'; every other byte unchanged.
 std::string UpperAscii(std::string_view s);
@@ -134,9 +131,9 @@ class TNoCaseReplacer {
 bool MayJoinCodePoints(std::string_view s);
 
 /// ReplaceEachChar prepared once for many lines, done in one pass over each line: every byte
-/// is replaced by what the sequential passes would finally make of it. Where that would be
-/// too large to prepare, it falls back to the sequential form. Since every pass may multiply
-/// the text, the result's size is worked out first: over kMaxTextBytes throws TTextTooLarge.
+/// is replaced by what the sequential passes would finally make of it. Since every pass may
+/// multiply the text, the result's size is worked out first: over kMaxTextBytes throws
+/// TTextTooLarge.
 class TCharSetReplacer {
   public:
     TCharSetReplacer(std::string_view set, std::string_view replacement, TTextEncoding encoding);
@@ -154,12 +151,8 @@ class TCharSetReplacer {
     // of a line in which every code point is a character by itself are replaced alike.
     std::shared_ptr<const TUtf8CharSetReplacer> utf8_;
     bool utf8Always_ = false;
-    std::string set_;
-    std::string replacement_;
-    bool sequential_ = false;
-    std::array<std::int32_t, 256> expansionOf_{};  // per byte: its first pass, or -1 to keep it
-    std::vector<std::uint64_t> expansionSize_;     // per pass: the final size of its replacement
-    std::vector<std::string> expansions_;
+    std::shared_ptr<const TSetExpansion> expansion_;
+    std::array<std::int32_t, 256> passOf_{};  // per byte: the pass that replaces it, or none
     // Where every final text is at most one byte: per byte, the byte it becomes or -1 to drop it.
     bool byteMap_ = false;
     std::array<std::int16_t, 256> mapped_{};

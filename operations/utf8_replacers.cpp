@@ -15,9 +15,6 @@ namespace stravo {
 namespace {
 
 constexpr std::int32_t kNone = -1;
-// As for the byte form: the one-pass form of a set replacement gets this much memory.
-constexpr std::uint64_t kExpansionBudget = std::uint64_t{4} << 20;
-constexpr std::uint64_t kSizeCeiling = std::uint64_t{1} << 62;
 // As for the byte form: a match filter's later character is one of the pattern's first.
 constexpr std::size_t kAnchorChoices = 16;
 
@@ -218,31 +215,26 @@ std::vector<TUtf8CharSetReplacer::TChar> TUtf8CharSetReplacer::Chars(std::string
     return chars;
 }
 
-TUtf8CharSetReplacer::TUtf8CharSetReplacer(std::string_view set, std::string_view replacement)
-    : set_(Chars(set)), replacement_(Chars(replacement)) {
-    // A character of the line is replaced in the first pass whose set character matches it;
-    // what the later passes then do to the replacement depends only on that pass's position
-    // i. expansion[i] is that final text, built from the last pass back to the first.
-    const std::size_t m = set_.size();
-    std::unordered_map<TKey, std::int32_t> nextPassOf;
-    const auto passAfter = [&nextPassOf](const TChar& c) {
-        const auto it = nextPassOf.find(c.key);
-        return it == nextPassOf.end() ? kNone : it->second;
+TUtf8CharSetReplacer::TUtf8CharSetReplacer(std::string_view set, std::string_view replacement) {
+    // Keys of the characters, numbered as they first come.
+    std::unordered_map<TKey, std::uint32_t> keyIds;
+    const auto idOf = [&keyIds](const TKey& key) {
+        return keyIds.emplace(key, static_cast<std::uint32_t>(keyIds.size())).first->second;
     };
-    std::vector<std::uint64_t> size(m);
-    std::uint64_t total = 0;
-    for (std::size_t i = m; i-- > 0;) {
-        std::uint64_t n = 0;
-        for (const TChar& r : replacement_) {
-            const std::int32_t k = passAfter(r);
-            n += k == kNone ? r.bytes.size() : size[static_cast<std::size_t>(k)];
-            n = std::min(n, kSizeCeiling);
-        }
-        size[i] = n;
-        total = std::min(total + n, kSizeCeiling);
-        nextPassOf[set_[i].key] = static_cast<std::int32_t>(i);
+    std::vector<TChar> setChars = Chars(set);
+    std::vector<std::uint32_t> setKeys;
+    for (const TChar& c : setChars) setKeys.push_back(idOf(c.key));
+    std::vector<std::uint32_t> replacementKeys;
+    std::vector<std::string> replacementBytes;
+    for (TChar& c : Chars(replacement)) {
+        replacementKeys.push_back(idOf(c.key));
+        replacementBytes.push_back(std::move(c.bytes));
     }
-    passOfKey_ = nextPassOf;
+    expansion_ = TSetExpansion(setKeys, std::move(replacementKeys), std::move(replacementBytes),
+                               static_cast<std::uint32_t>(keyIds.size()));
+    for (const TChar& c : setChars) {
+        passOfKey_.emplace(c.key, expansion_->FirstPass(keyIds.at(c.key)));
+    }
     for (char32_t b = 0; b < 128; ++b) {
         const auto it = passOfKey_.find(TKey(1, SimpleUpper(b)));
         asciiPass_[b] = it == passOfKey_.end() ? kNone : it->second;
@@ -252,21 +244,6 @@ TUtf8CharSetReplacer::TUtf8CharSetReplacer(std::string_view set, std::string_vie
         for (const char32_t c : CharsWithUpper(key[0])) {
             if (c >= 0x80 || key.size() > 1) leadMayMatch_[FirstByte(c)] = true;
         }
-    }
-    if (total > kExpansionBudget) {
-        sequential_ = true;
-        return;
-    }
-    expansions_.resize(m);
-    nextPassOf.clear();
-    for (std::size_t i = m; i-- > 0;) {
-        std::string& e = expansions_[i];
-        e.reserve(size[i]);
-        for (const TChar& r : replacement_) {
-            const std::int32_t k = passAfter(r);
-            e += k == kNone ? r.bytes : expansions_[static_cast<std::size_t>(k)];
-        }
-        nextPassOf[set_[i].key] = static_cast<std::int32_t>(i);
     }
 }
 
@@ -282,10 +259,6 @@ std::int32_t TUtf8CharSetReplacer::PassOf(std::string_view c) const {
 }
 
 void TUtf8CharSetReplacer::Apply(std::string_view s, TextSink& out) const {
-    if (sequential_) {
-        ApplySequentially(s, out);
-        return;
-    }
     const std::size_t start = out.Size();
     std::size_t copied = 0;
     for (std::size_t i = 0; i < s.size();) {
@@ -298,34 +271,17 @@ void TUtf8CharSetReplacer::Apply(std::string_view s, TextSink& out) const {
             k = PassOf(s.substr(i, end - i));
         }
         if (k != kNone) {
+            // Every pass may multiply the text: too large a result fails before it is written.
+            if (out.Size() - start + (i - copied) + expansion_->Size(k) > kMaxTextBytes) {
+                TooLarge();
+            }
             out.Append(s.substr(copied, i - copied));
-            out.Append(expansions_[static_cast<std::size_t>(k)]);
-            if (out.Size() - start > kMaxTextBytes) TooLarge();
+            expansion_->Append(k, out);
             copied = end;
         }
         i = end;
     }
     out.Append(s.substr(copied));
-}
-
-void TUtf8CharSetReplacer::ApplySequentially(std::string_view s, TextSink& out) const {
-    std::vector<TChar> text = Chars(s);
-    for (const TChar& setChar : set_) {
-        std::vector<TChar> next;
-        std::uint64_t bytes = 0;
-        for (TChar& c : text) {
-            if (c.key == setChar.key) {
-                next.insert(next.end(), replacement_.begin(), replacement_.end());
-                for (const TChar& r : replacement_) bytes += r.bytes.size();
-            } else {
-                bytes += c.bytes.size();
-                next.push_back(std::move(c));
-            }
-            if (bytes > kMaxTextBytes) TooLarge();
-        }
-        text = std::move(next);
-    }
-    for (const TChar& c : text) out.Append(c.bytes);
 }
 
 }  // namespace stravo

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "document/text_sink.h"
 #include "operations/match_filter.h"
+#include "operations/set_expansion.h"
 
 namespace stravo {
 
@@ -65,15 +67,11 @@ class TUtf8CharSetReplacer {
     static std::vector<TChar> Chars(std::string_view text);
     /// The first pass whose character matches the character `c` of the line, or -1.
     std::int32_t PassOf(std::string_view c) const;
-    void ApplySequentially(std::string_view s, TextSink& out) const;
 
-    std::vector<TChar> set_;
-    std::vector<TChar> replacement_;
-    bool sequential_ = false;
+    std::optional<TSetExpansion> expansion_;
     std::unordered_map<TKey, std::int32_t> passOfKey_;
     std::array<std::int32_t, 128> asciiPass_{};  // for a character that is one ASCII byte
     std::array<bool, 256> leadMayMatch_{};       // by the first byte of a longer one
-    std::vector<std::string> expansions_;
 };
 
 }  // namespace stravo

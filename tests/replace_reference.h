@@ -34,4 +34,13 @@ inline std::string ReplaceNoCase(const std::string& s, const std::string& patter
     return result;
 }
 
+/// ReplaceEachChar done literally, one pass of ReplaceNoCase per byte of the set, each on
+/// the text the one before left.
+inline std::string ReplaceEachCharInTurn(const std::string& s, const std::string& set,
+                                         const std::string& replacement) {
+    std::string result = s;
+    for (char c : set) result = ReplaceNoCase(result, std::string(1, c), replacement);
+    return result;
+}
+
 }  // namespace stravo::testing_reference

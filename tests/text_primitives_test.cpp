@@ -118,9 +118,8 @@ TEST(ReplaceEachChar, ReplacesEachCharacterOfTheSetInTurn) {
         EXPECT_EQ(ReplaceEachChar(c.s, c.pattern, c.replacement, TTextEncoding::Windows1252),
                   c.expected)
             << c.s << " / " << c.pattern;
-        EXPECT_EQ(
-            ReplaceEachCharSequential(c.s, c.pattern, c.replacement, TTextEncoding::Windows1252),
-            c.expected);
+        EXPECT_EQ(testing_reference::ReplaceEachCharInTurn(c.s, c.pattern, c.replacement),
+                  c.expected);
     }
 }
 
@@ -137,7 +136,7 @@ TEST(ReplaceEachChar, OnePassAgreesWithSequentialPasses) {
     for (int i = 0; i < 3000; ++i) {
         const std::string s = text(12), set = text(5), replacement = text(3);
         ASSERT_EQ(ReplaceEachChar(s, set, replacement, TTextEncoding::Windows1252),
-                  ReplaceEachCharSequential(s, set, replacement, TTextEncoding::Windows1252))
+                  testing_reference::ReplaceEachCharInTurn(s, set, replacement))
             << "'" << s << "' '" << set << "' '" << replacement << "'";
     }
 }
