@@ -314,14 +314,20 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
 
 }  // namespace
 
-TTextLines::TTextLines() : bytes_(kTextFileReserve) {}
+TTextLines::TTextLines() : bytes_(kTextFileReserve), places_(kTextFileReserve) {}
+
+void TTextLines::AddLine(std::size_t offset, std::size_t length, std::size_t mostLines) {
+    if (Count() >= mostLines) return;
+    const TPlace place{offset, length};
+    std::memcpy(places_.Extend(sizeof place), &place, sizeof place);
+}
 
 bool IsDirectory(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-TTextLines ReadTextFile(const std::string& path, TTextEncoding into) {
+TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t mostLines) {
     TLoadResult skipped = TLoadResult::Loaded;
     const int fd = OpenRegularForReading(path, skipped);
     if (fd < 0) {
@@ -331,13 +337,10 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into) {
     UniqueFd file(fd);
     TTextLines result;
     TLoadNotes notes;
-    // The block's address never changes, so a line's view is good before its bytes are read.
-    const char* data = result.bytes_.Data();
+    const char* data = result.bytes_.Data();  // the block's address never changes
     const TReadText text = ReadFileText(
         file.Get(), path, result.bytes_,
-        [&](std::size_t offset, std::size_t length) {
-            result.lines_.emplace_back(data + offset, length);
-        },
+        [&](std::size_t offset, std::size_t length) { result.AddLine(offset, length, mostLines); },
         notes);
     const std::string_view read(data + text.begin, text.end - text.begin);
     result.encoding_ = IsAscii(read) ? into : RowEncoding(text.form);
@@ -348,9 +351,10 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into) {
         const std::size_t size =
             ConvertText(read, into, result.bytes_.Data() + result.bytes_.Size());
         result.bytes_.SetSize(result.bytes_.Size() + size);
-        result.lines_.clear();
+        result.places_.Clear();
+        const std::size_t at = static_cast<std::size_t>(converted - data);
         SplitLines(converted, size, [&](std::size_t offset, std::size_t length) {
-            result.lines_.emplace_back(converted + offset, length);
+            result.AddLine(at + offset, length, mostLines);
         });
         result.encoding_ = into;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,29 +16,44 @@
 
 namespace stravo {
 
-/// The lines of one text file, holding the bytes they view.
+/// The first lines of one text file, holding the bytes they view. Both the bytes and the
+/// lines' places take memory only as the memory check allows.
 class TTextLines {
   public:
     TTextLines();
-    std::size_t Count() const { return lines_.size(); }
-    std::string_view operator[](std::size_t i) const { return lines_[i]; }
+    std::size_t Count() const { return places_.Size() / sizeof(TPlace); }
+    std::string_view operator[](std::size_t i) const {
+        TPlace place;
+        std::memcpy(&place, places_.Data() + i * sizeof(TPlace), sizeof place);
+        return {bytes_.Data() + place.offset, place.length};
+    }
     /// The encoding the lines are in.
     TTextEncoding Encoding() const { return encoding_; }
 
   private:
-    friend TTextLines ReadTextFile(const std::string& path, TTextEncoding into);
+    friend TTextLines ReadTextFile(const std::string& path, TTextEncoding into,
+                                   std::size_t mostLines);
+    struct TPlace {
+        std::size_t offset;
+        std::size_t length;
+    };
+    /// Notes the line at `offset` in the bytes, unless `mostLines` are noted already.
+    void AddLine(std::size_t offset, std::size_t length, std::size_t mostLines);
+
     VirtualBuffer bytes_;
+    VirtualBuffer places_;
     TTextEncoding encoding_ = TTextEncoding::Utf8;
-    std::vector<std::string_view> lines_;
 };
 
 /// True when `path` names an existing folder (following symbolic links).
 bool IsDirectory(const std::string& path);
 
 /// Reads a whole text file and splits it into lines, as LoadFile reads it, in encoding
-/// `into` when its text fits there (UTF-8 text that Windows-1252 cannot hold stays UTF-8).
-/// Throws TFileError when the path is no regular file or cannot be opened or read.
-TTextLines ReadTextFile(const std::string& path, TTextEncoding into);
+/// `into` when its text fits there (UTF-8 text that Windows-1252 cannot hold stays UTF-8),
+/// keeping the first `mostLines` lines. Throws TFileError when the path is no regular file
+/// or cannot be opened or read, std::bad_alloc when it does not fit in memory.
+TTextLines ReadTextFile(const std::string& path, TTextEncoding into,
+                        std::size_t mostLines = SIZE_MAX);
 
 /// Whether LoadFile loaded the file, or skipped it and why.
 enum class TLoadResult { Loaded, NoSuchFile, NotRegularFile };

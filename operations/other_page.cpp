@@ -12,8 +12,9 @@
 namespace stravo {
 
 void MergeLines(TLineList& list, const std::string& path) {
-    // The whole file is read before the first row changes, so a failing read changes none.
-    const TTextLines lines = ReadTextFile(path, list.Encoding());
+    // The whole file is read before the first row changes, so a failing read changes none;
+    // of its lines, only as many as there are rows are kept.
+    const TTextLines lines = ReadTextFile(path, list.Encoding(), list.LineCount());
     TUpdateGuard guard(list);
     // Characters that Windows-1252 lacks: the list goes to UTF-8 first, in the same step.
     list.ConvertTo(lines.Encoding());

@@ -109,6 +109,24 @@ TEST_F(TextFileTest, SplittingInPiecesGivesTheSameLines) {
     }
 }
 
+// A merge needs only as many lines as there are rows: the rest are read but not kept, also
+// where the text is converted and split again.
+TEST_F(TextFileTest, ReadTextFileKeepsTheFirstLinesAsked) {
+    const struct {
+        const char* bytes;
+        TTextEncoding into;
+        Lines expected;
+    } cases[] = {
+        {"one\r\ntwo\n\nfour\n", TTextEncoding::Utf8, {"one", "two"}},
+        {"caf\xC3\xA9\nb\nc\n", TTextEncoding::Windows1252, {"caf\xE9", "b"}},
+        {"x\n", TTextEncoding::Utf8, {"x"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes), c.into, 2)), c.expected);
+    }
+    EXPECT_EQ(ReadTextFile(Write("t.txt", "a\nb\n"), TTextEncoding::Utf8, 0).Count(), 0u);
+}
+
 TEST_F(TextFileTest, ReadTextFileFailsOnWhatIsNoReadableFile) {
     EXPECT_THROW(ReadTextFile(PathOf("missing.txt"), TTextEncoding::Utf8), TFileError);
     EXPECT_THROW(ReadTextFile(dir_.string(), TTextEncoding::Utf8), TFileError);
