@@ -23,7 +23,7 @@ class TTextLines {
     TTextLines();
     std::size_t Count() const { return places_.Size() / sizeof(TPlace); }
     std::string_view operator[](std::size_t i) const {
-        TPlace place;
+        TPlace place{};
         std::memcpy(&place, places_.Data() + i * sizeof(TPlace), sizeof place);
         return {bytes_.Data() + place.offset, place.length};
     }

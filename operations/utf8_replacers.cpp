@@ -223,6 +223,7 @@ TUtf8CharSetReplacer::TUtf8CharSetReplacer(std::string_view set, std::string_vie
     };
     std::vector<TChar> setChars = Chars(set);
     std::vector<std::uint32_t> setKeys;
+    setKeys.reserve(setChars.size());
     for (const TChar& c : setChars) setKeys.push_back(idOf(c.key));
     std::vector<std::uint32_t> replacementKeys;
     std::vector<std::string> replacementBytes;
