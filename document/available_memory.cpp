@@ -61,27 +61,36 @@ constexpr CgroupFiles kCgroupV2{"memory.max", "memory.current", "inactive_file"}
 constexpr CgroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes",
                                 "total_inactive_file"};
 
-/// The least room left under the limits of the cgroup at `folder` and of those above it, up
-/// to `top`.
-std::size_t CgroupRoom(std::string folder, const std::string& top, const CgroupFiles& files) {
+/// What the memory cgroups allow: the least room left under their limits, and the least
+/// limit.
+struct TCgroupFigures {
     std::size_t room = kNone;
+    std::size_t limit = kNone;
+};
+
+/// Takes in the limits of the cgroup at `folder` and of those above it, up to `top`.
+void AddCgroupFigures(std::string folder, const std::string& top, const CgroupFiles& files,
+                      TCgroupFigures& figures) {
     for (;;) {
         const std::optional<std::uint64_t> limit = ReadNumber(folder + '/' + files.limit);
         const std::optional<std::uint64_t> usage = ReadNumber(folder + '/' + files.usage);
-        if (limit && usage && *limit < kNoLimitFrom) {
-            const std::uint64_t cache =
-                FindValue(ReadWhole(folder + "/memory.stat"), files.dropCache).value_or(0);
-            const std::uint64_t used = *usage - std::min(*usage, cache);
-            room = std::min<std::size_t>(room, *limit - std::min(*limit, used));
+        if (limit && *limit < kNoLimitFrom) {
+            figures.limit = std::min<std::size_t>(figures.limit, *limit);
+            if (usage) {
+                const std::uint64_t cache =
+                    FindValue(ReadWhole(folder + "/memory.stat"), files.dropCache).value_or(0);
+                const std::uint64_t used = *usage - std::min(*usage, cache);
+                figures.room = std::min<std::size_t>(figures.room, *limit - std::min(*limit, used));
+            }
         }
-        if (folder.size() <= top.size()) return room;
+        if (folder.size() <= top.size()) return;
         folder.resize(folder.rfind('/'));
     }
 }
 
-/// The room left by every memory cgroup named in /proc/self/cgroup.
-std::size_t CgroupsRoom(const std::string& root) {
-    std::size_t room = kNone;
+/// The figures of every memory cgroup named in /proc/self/cgroup.
+TCgroupFigures CgroupsFigures(const std::string& root) {
+    TCgroupFigures figures;
     std::istringstream lines(ReadWhole(root + "/proc/self/cgroup"));
     for (std::string line; std::getline(lines, line);) {
         // "hierarchy:controllers:path"; cgroup v2 has hierarchy 0 and no controllers.
@@ -93,24 +102,32 @@ std::size_t CgroupsRoom(const std::string& root) {
         if (path == "/") path.clear();
         if (controllers == ",,") {
             const std::string top = root + "/sys/fs/cgroup";
-            room = std::min(room, CgroupRoom(top + path, top, kCgroupV2));
+            AddCgroupFigures(top + path, top, kCgroupV2, figures);
         } else if (controllers.find(",memory,") != std::string::npos) {
             const std::string top = root + "/sys/fs/cgroup/memory";
-            room = std::min(room, CgroupRoom(top + path, top, kCgroupV1));
+            AddCgroupFigures(top + path, top, kCgroupV1, figures);
         }
     }
-    return room;
+    return figures;
+}
+
+/// A meminfo value in bytes, or none.
+std::size_t MeminfoBytes(const std::string& root, std::string_view key) {
+    const auto kib = FindValue(ReadWhole(root + "/proc/meminfo"), key);
+    return kib ? static_cast<std::size_t>(std::min<std::uint64_t>(*kib, kNone >> 10) << 10) : kNone;
 }
 
 }  // namespace
 
 std::size_t AvailableMemoryUnder(const std::string& root) {
-    std::size_t available = kNone;
-    if (const auto kib = FindValue(ReadWhole(root + "/proc/meminfo"), "MemAvailable:")) {
-        available = static_cast<std::size_t>(std::min<std::uint64_t>(*kib, kNone >> 10) << 10);
-    }
-    return std::min(available, CgroupsRoom(root));
+    return std::min(MeminfoBytes(root, "MemAvailable:"), CgroupsFigures(root).room);
 }
+
+std::size_t MemoryLimitUnder(const std::string& root) {
+    return std::min(MeminfoBytes(root, "MemTotal:"), CgroupsFigures(root).limit);
+}
+
+std::size_t MemoryLimit() { return MemoryLimitUnder(""); }
 
 std::size_t AvailableMemory() { return AvailableMemoryUnder(""); }
 

@@ -15,4 +15,12 @@ std::size_t AvailableMemory();
 /// As AvailableMemory, with every file read under `root` instead of "/".
 std::size_t AvailableMemoryUnder(const std::string& root);
 
+/// Bytes of memory this process may ever have: the least of /proc/meminfo's MemTotal and
+/// the limit of every memory cgroup the process is in (and each above it). The largest size
+/// when nothing tells.
+std::size_t MemoryLimit();
+
+/// As MemoryLimit, with every file read under `root` instead of "/".
+std::size_t MemoryLimitUnder(const std::string& root);
+
 }  // namespace stravo

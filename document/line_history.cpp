@@ -2,13 +2,13 @@
 // budget, and the moves back and forth through them.
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/available_memory.h"
 #include "document/line_list.h"
 
 namespace stravo {
@@ -28,7 +28,8 @@ std::size_t MaxSteps() {
 }  // namespace
 
 TLineList::TRowsState TLineList::CurrentState() const {
-    return {format_, false, sources_, count_, changedCount_, oldRefs_, newRefs_, texts_, false, {}};
+    return {format_,  false,  sources_, count_, changedCount_, oldRefs_,
+            newRefs_, texts_, false,    {},     storeEnd_};
 }
 
 void TLineList::PutState(TRowsState&& state) {
@@ -39,6 +40,7 @@ void TLineList::PutState(TRowsState&& state) {
     oldRefs_ = std::move(state.oldRefs);
     newRefs_ = std::move(state.newRefs);
     texts_ = std::move(state.texts);
+    storeEnd_ = state.storeEnd;
     // Appending goes on after the rows in use, whatever a later state had there.
     oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
     if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
@@ -80,6 +82,8 @@ void TLineList::BeginAction() noexcept {
     if (movingThroughHistory_) return;
     start_ = CurrentState();
     Freeze(start_);
+    storeAtStart_ = oldStore_.Size();
+    stepsGivenUp_ = 0;
     patching_ = true;
     patches_.clear();
     rowsTouched_ = false;
@@ -92,6 +96,8 @@ void TLineList::FinishAction() noexcept {
     if (movingThroughHistory_) return;
     TRowsState before = std::move(start_);
     start_ = {};
+    // Rows added to the store read what was added; rows that stood read what they read.
+    if (oldStore_.Size() != storeAtStart_) storeEnd_ = oldStore_.Size();
     const bool patched = patching_;
     patching_ = false;
     try {
@@ -207,9 +213,9 @@ std::size_t TLineList::HistoryBytes() const {
 
 std::size_t TLineList::Budget() const {
     if (historyBudget_ != 0) return historyBudget_;
-    const std::size_t physical = static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) *
-                                 static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
-    return std::min(std::max(std::size_t{256} << 20, 2 * oldStore_.Size()), physical / 4);
+    // Read once: the memory the machine or the process's cgroup allows hardly changes.
+    static const std::size_t limit = MemoryLimit();
+    return std::min(std::max(std::size_t{256} << 20, 2 * oldStore_.Size()), limit / 4);
 }
 
 void TLineList::FitHistory() {
@@ -231,6 +237,29 @@ TLineList& TLineList::MakeRoomForRewrite() {
     return *this;
 }
 
+bool TLineList::GiveUpOldestSteps() {
+    if (undo_.empty()) return false;
+    const std::size_t count = std::min(undo_.size(), std::max<std::size_t>(stepsGivenUp_, 1));
+    undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(count));
+    stepsGivenUp_ += count;
+    Thaw();
+    TrimSpares();
+    return true;
+}
+
+void TLineList::ReclaimUndoneText() {
+    if (redo_.empty()) return;
+    std::size_t live = std::max(storeEnd_, start_.storeEnd);
+    for (const TRowsState& state : undo_) live = std::max(live, state.storeEnd);
+    if (live >= oldStore_.Size()) return;
+    redo_.clear();
+    oldStore_.SetSize(live);
+    storeAtStart_ = std::min(storeAtStart_, live);  // what the action adds counts from here
+    std::erase_if(longOld_, [live](const auto& entry) { return entry.first >= live; });
+    Thaw();
+    TrimSpares();
+}
+
 bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
     if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
     if (from.empty()) return false;
@@ -246,6 +275,7 @@ bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRow
         to.pop_back();
         throw;
     }
+    stepsGivenUp_ = 0;
     movingThroughHistory_ = true;  // the bracket below notifies but makes no step
     {
         TUpdateGuard guard(*this);

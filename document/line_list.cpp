@@ -202,6 +202,7 @@ TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newTe
     const std::size_t offset = oldStore_.Size();
     CopyBytes(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
     PushRow(OldRef(offset, oldText.size()));
+    storeEnd_ = oldStore_.Size();  // also outside an update bracket
     const std::uint32_t index = count_ - 1;
     if (newText != oldText) SetNewLineAt(index, newText);
     return TLineData(this, index);

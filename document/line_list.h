@@ -167,10 +167,21 @@ class TLineList {
     /// Applies the last undone step again, with exactly its result; false when there is none.
     bool Redo();
     /// Caps the bytes the history keeps (for tests); 0 restores the default: the larger of
-    /// 256 MiB and twice the loaded bytes, at most a quarter of physical memory.
+    /// 256 MiB and twice the loaded bytes, at most a quarter of the memory the machine and
+    /// the process's cgroup allow.
     void SetHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
     /// Bytes of references and edited texts that only the kept steps hold.
     std::size_t HistoryBytes() const;
+    /// Gives up the oldest undo steps, more on each call of an action (one, then two, four
+    /// and so on), so that work that failed for want of memory may fit when run again;
+    /// false when there was none to give up.
+    bool GiveUpOldestSteps();
+    /// Undo steps given up by the last action, or the one under way, to make room for it.
+    std::size_t StepsGivenUp() const { return stepsGivenUp_; }
+    /// Called by a loader before it adds a file: when the steps that Redo could apply again
+    /// alone read loaded text (an undone load), they are given up and that text with them,
+    /// so that the file is read into the same memory.
+    void ReclaimUndoneText();
 
     /// Rewrites every NewLine in list order, in one update bracket. `rule(text, index, out)`
     /// writes the row's new text into `out`, given its current NewLine. The rows change only
@@ -191,7 +202,7 @@ class TLineList {
     VirtualBuffer& OldTextStore() { return oldStore_; }
     const VirtualBuffer& OldTextStore() const { return oldStore_; }
     /// A new last row whose OldLine and NewLine are `length` bytes of the old text store,
-    /// starting at `offset`.
+    /// starting at `offset`; inside an update bracket.
     void AppendStoredLine(std::size_t offset, std::size_t length) {
         // Inline: a large file adds millions of rows through here.
         VirtualBuffer& olds = oldRefs_->refs;
@@ -258,6 +269,8 @@ class TLineList {
         // references written over, last first.
         bool isPatch = false;
         std::vector<TRowPatch> patch;
+        // The rows read the old store only below here (none for a patch).
+        std::size_t storeEnd = 0;
     };
     /// Arrays or blocks no longer in use, kept with their memory for the next that needs one.
     template <class T>
@@ -384,8 +397,12 @@ class TLineList {
     std::deque<TRowsState> undo_;
     std::deque<TRowsState> redo_;
     std::size_t historyBudget_ = 0;
-    TRowsState start_;          // the rows as the outermost bracket began
-    bool rowsTouched_ = false;  // rows that stood then have changed
+    // The rows read the old store only below here; an undone load leaves bytes beyond.
+    std::size_t storeEnd_ = 0;
+    std::size_t storeAtStart_ = 0;  // the store's size as the action began
+    std::size_t stepsGivenUp_ = 0;  // by the action, to make room for it
+    TRowsState start_;              // the rows as the outermost bracket began
+    bool rowsTouched_ = false;      // rows that stood then have changed
     // The action has only edited single rows so far, in place; patches_ holds each edited
     // row's reference before, in the order of the edits.
     bool patching_ = false;
@@ -415,6 +432,22 @@ class TUpdateGuard {
   private:
     TLineList& list_;
 };
+
+/// Runs `work`, which changes nothing when it fails; while it fails for want of memory and
+/// `list` has undo steps, the oldest give way (GiveUpOldestSteps), `again()` readies the
+/// work once more, and it runs again.
+template <class Work, class Again>
+void RunGivingWay(TLineList& list, Work&& work, Again&& again) {
+    for (;;) {
+        try {
+            work();
+            return;
+        } catch (const std::bad_alloc&) {
+            if (!list.GiveUpOldestSteps()) throw;
+        }
+        again();
+    }
+}
 
 /// One whole-list rewrite of the NewLine texts. The new references go to an array of their
 /// own and the new texts to a free block; the list takes both only when the pass commits, so

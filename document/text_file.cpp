@@ -367,6 +367,7 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
     if (fd < 0) return skipped;
     UniqueFd file(fd);
     TUpdateGuard guard(list);
+    list.ReclaimUndoneText();
     VirtualBuffer& store = list.OldTextStore();
     const std::size_t start = store.Size();
     const std::uint32_t rowsBefore = list.LineCount();
@@ -375,10 +376,22 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
     };
     TLoadNotes notes;
     try {
-        const TReadText text = ReadFileText(
-            file.Get(), path, store,
-            [&](std::size_t offset, std::size_t length) { list.AppendStoredLine(offset, length); },
-            notes);
+        TReadText text;
+        RunGivingWay(
+            list,
+            [&] {
+                text = ReadFileText(
+                    file.Get(), path, store,
+                    [&](std::size_t offset, std::size_t length) {
+                        list.AppendStoredLine(offset, length);
+                    },
+                    notes);
+            },
+            [&] {
+                // Read again from the start, without the rows the failed read added.
+                dropRows();
+                if (::lseek(file.Get(), 0, SEEK_SET) != 0) FailOnRead(path, errno);
+            });
         notes.encoding = text.form;
         const TTextEncoding encoding = RowEncoding(text.form);
         const std::string_view read(store.Data() + text.begin, text.end - text.begin);

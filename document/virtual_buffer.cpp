@@ -191,6 +191,8 @@ std::size_t VirtualBuffer::CommitRoom() {
     return std::min(RoomBelowCap(total), SystemRoom().Room(total, true));
 }
 
+std::size_t VirtualBuffer::CommittedTotal() { return committedTotal.load(); }
+
 void VirtualBuffer::SetCommitCap(std::size_t bytes) { imposedCap = bytes; }
 
 }  // namespace stravo

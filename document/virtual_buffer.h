@@ -55,6 +55,8 @@ class VirtualBuffer {
 
     /// Bytes that all blocks together may still commit now.
     static std::size_t CommitRoom();
+    /// Bytes that all blocks together have committed.
+    static std::size_t CommittedTotal();
     /// Caps the bytes all blocks together may commit (lower than the system would give,
     /// for tests); the largest size lifts the cap.
     static void SetCommitCap(std::size_t bytes);

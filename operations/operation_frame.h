@@ -8,13 +8,15 @@ namespace stravo {
 /// `makeRule()` reads and parses the command's fields and gives the per-row rule; it is
 /// called only when there are rows, so with none nothing is read or parsed. The rule,
 /// `rule(text, index, out)`, writes the new NewLine of the row with the given current
-/// NewLine and Index into `out`. If anything fails, no row changes and the bracket closes.
+/// NewLine and Index into `out`. If anything fails, no row changes and the bracket closes;
+/// a command that does not fit beside the undo steps is run again as the oldest give way.
 template <class MakeRule>
 void ApplyToAllLines(TLineList& list, MakeRule&& makeRule) {
     TUpdateGuard guard(list);
     if (list.LineCount() == 0) return;
     auto rule = makeRule();
-    list.RewriteNewLines(rule);
+    RunGivingWay(
+        list, [&] { list.RewriteNewLines(rule); }, [] {});
 }
 
 }  // namespace stravo

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "operations/add_page.h"
 #include "operations/case_page.h"
 #include "operations/delete_page.h"
+#include "operations/operation_frame.h"
 #include "operations/other_page.h"
 #include "tests/page_test_rows.h"
 #include "tests/temp_file.h"
@@ -301,6 +304,100 @@ TEST(LineHistory, BudgetDropsTheOldestStepsFirst) {
     EXPECT_EQ(list.UndoCount(), 0u);
     EXPECT_EQ(list.NewLineAt(0), "HGFEDCBALINE 0");
     EXPECT_FALSE(list.Undo());
+}
+
+// A load after an undone load reads into the memory the undone one took: undo and load
+// again, round after round, keep the store as large as one load of each file.
+TEST(LineHistory, AnUndoneLoadGivesItsTextToTheNextLoad) {
+    const TempFile a("a1\na2\n");
+    const TempFile b(std::string(5000, 'b') + "\nb2\n");
+    TLineList list;
+    ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+    const std::size_t afterA = list.OldTextStore().Size();
+    const Rows rowsOfA = Snapshot(list);
+    ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
+    const std::size_t afterB = list.OldTextStore().Size();
+    const Rows rowsOfBoth = Snapshot(list);
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(list.Undo());
+        ExpectRows(list, rowsOfA);
+        EXPECT_EQ(list.RedoCount(), 1u);
+        ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
+        EXPECT_EQ(list.OldTextStore().Size(), afterB) << "round " << round;
+        EXPECT_EQ(list.RedoCount(), 0u);
+        ExpectRows(list, rowsOfBoth);
+    }
+    // Every step back and forth still holds its rows.
+    ASSERT_TRUE(list.Undo());
+    ExpectRows(list, rowsOfA);
+    ASSERT_TRUE(list.Undo());
+    ExpectRows(list, {});
+    // Both loads undone: the next file goes where the first went.
+    ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
+    EXPECT_EQ(list.OldTextStore().Size(), afterB - afterA);
+    ASSERT_TRUE(list.Undo());
+    ExpectRows(list, {});
+    ASSERT_TRUE(list.Redo());
+    EXPECT_EQ(list.OldLineAt(1), "b2");
+
+    // A command undone leaves no loaded text behind: its redo stays until the load is done.
+    UpperCase(list);
+    ASSERT_TRUE(list.Undo());
+    const std::size_t before = list.OldTextStore().Size();
+    ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+    EXPECT_EQ(list.OldTextStore().Size(), before + afterA);
+    EXPECT_EQ(list.OldLineAt(2), "a1");
+}
+
+// Under a memory cap, a command that does not fit beside the undo steps is done once the
+// oldest give way, and says how many did; with none left it fails, changing no row.
+TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t kRowBytes = std::size_t{8} << 10;
+    struct CapGuard {
+        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+    } cap;
+    TLineList list;
+    list.SetHistoryBudget(std::size_t{1} << 40);
+    {
+        TUpdateGuard load(list);
+        FillSame(list, std::vector<std::string>(2000, "row"));
+    }
+    // Four steps after the load, each keeping 16 MiB of texts that the next replaced.
+    for (char c = 'a'; c < 'e'; ++c) {
+        ApplyToAllLines(list, [c] {
+            return [c](std::string_view, std::uint32_t, TextSink& out) {
+                std::memset(out.Extend(kRowBytes), c, kRowBytes);
+            };
+        });
+    }
+    ASSERT_EQ(list.UndoCount(), 5u);
+    // Room for a little more than what is committed now.
+    VirtualBuffer::SetCommitCap(VirtualBuffer::CommittedTotal() + 4 * kMiB);
+
+    ApplyToAllLines(list, [] {
+        return [](std::string_view, std::uint32_t, TextSink& out) {
+            std::memset(out.Extend(kRowBytes), 'e', kRowBytes);
+        };
+    });
+    EXPECT_TRUE(list.NewLineAt(1999) == std::string(kRowBytes, 'e'));
+    EXPECT_GE(list.StepsGivenUp(), 1u);
+    EXPECT_EQ(list.UndoCount(), 5u - list.StepsGivenUp() + 1u);
+    ASSERT_TRUE(list.Undo());
+    EXPECT_TRUE(list.NewLineAt(0) == std::string(kRowBytes, 'd'));
+    ASSERT_TRUE(list.Redo());
+
+    // Four times as much text cannot fit even without any step.
+    const Rows before = Snapshot(list);
+    EXPECT_THROW(ApplyToAllLines(list,
+                                 [] {
+                                     return [](std::string_view, std::uint32_t, TextSink& out) {
+                                         std::memset(out.Extend(4 * kRowBytes), 'f', 4 * kRowBytes);
+                                     };
+                                 }),
+                 std::bad_alloc);
+    EXPECT_TRUE(Snapshot(list) == before);
+    EXPECT_EQ(list.UndoCount(), 0u);
 }
 
 }  // namespace

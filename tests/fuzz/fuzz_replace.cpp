@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = s.substr(0, 64);
     stravo::fuzz::Check(
         stravo::ReplaceEachChar(line, set, setReplacement, stravo::TTextEncoding::Windows1252) ==
-            stravo::ReplaceEachCharSequential(line, set, setReplacement,
-                                              stravo::TTextEncoding::Windows1252),
+            stravo::testing_reference::ReplaceEachCharInTurn(line, set, setReplacement),
         "ReplaceEachChar");
     return 0;
 }
