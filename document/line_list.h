@@ -18,6 +18,7 @@
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 #include "document/virtual_buffer.h"
+#include "document/work_meter.h"
 
 namespace stravo {
 
@@ -140,6 +141,19 @@ class TLineList {
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
 
+    /// The meter that watches the list's long passes, or none (see TMeterScope).
+    TWorkMeter* WorkMeter() const { return meter_; }
+    void SetWorkMeter(TWorkMeter* meter) { meter_ = meter; }
+    /// Called by a long pass over the rows every kRowsPerCheckIn rows: tells the meter how
+    /// far it has come and throws TWorkCancelled once it asks to stop. The action then ends
+    /// as no step, the rows, their format and files all as it found them; later check-ins of
+    /// the same action do not throw again, so that clean-up can finish.
+    void CheckIn(std::uint64_t done, std::uint64_t total) {
+        if (meter_ != nullptr) [[unlikely]] {
+            CheckInWithMeter(done, total);
+        }
+    }
+
     /// Every OldLine lies in one buffer, the old text store, and every edited NewLine in one
     /// other, so the bytes between two texts of the same buffer can be read as well.
     std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }
@@ -178,11 +192,11 @@ class TLineList {
     template <class Rule>
     void RewriteNewLines(Rule&& rule);
 
-    /// Removes, in one update bracket and one pass, each row for which `remove(index)` is
-    /// true; `remove` is asked once per row, first to last, with the row's Index before the
-    /// removal, and may read that row (earlier rows may already have moved). The rows left
-    /// are those a last-to-first walk removing the same rows leaves, in the same order, with
-    /// Index renumbered from 0.
+    /// Removes, in one update bracket, each row for which `remove(index)` is true; `remove`
+    /// is asked once per row, first to last, with the row's Index, before any row moves, and
+    /// may read the rows. The rows left are those a last-to-first walk removing the same rows
+    /// leaves, in the same order, with Index renumbered from 0. A stop (see CheckIn) comes
+    /// only while rows are asked.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
 
@@ -358,6 +372,9 @@ class TLineList {
     TLineList& MakeRoomForRewrite();
     std::size_t Budget() const;
     bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
+    void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
+    /// Puts back the rows as the action found them, for an action that was stopped.
+    void PutBackStart() noexcept;
 
     TSpares<TRefArray> spareArrays_;
     TSpares<TTextBlock> spareBlocks_;
@@ -391,6 +408,8 @@ class TLineList {
     bool patching_ = false;
     std::vector<TRowPatch> patches_;
     bool movingThroughHistory_ = false;
+    TWorkMeter* meter_ = nullptr;
+    bool cancelled_ = false;  // a check-in of this action was told to stop
 };
 
 /// The failure of a conversion to Windows-1252: a row holds a character it lacks.
@@ -414,6 +433,21 @@ class TUpdateGuard {
 
   private:
     TLineList& list_;
+};
+
+/// Lets `meter` watch the list's long passes for its lifetime, then the one before again.
+class TMeterScope {
+  public:
+    TMeterScope(TLineList& list, TWorkMeter& meter) : list_(list), before_(list.WorkMeter()) {
+        list_.SetWorkMeter(&meter);
+    }
+    ~TMeterScope() { list_.SetWorkMeter(before_); }
+    TMeterScope(const TMeterScope&) = delete;
+    TMeterScope& operator=(const TMeterScope&) = delete;
+
+  private:
+    TLineList& list_;
+    TWorkMeter* before_;
 };
 
 /// One whole-list rewrite of the NewLine texts. The new references go to an array of their
@@ -506,6 +540,7 @@ void TNewTextPass::CheckTheRestFits(std::uint32_t done, RowRule&& rowRule) {
     SlotSink sink(scratch);
     std::size_t needed = 0;
     for (std::uint32_t row = done; row < list_.count_; ++row) {
+        if (row % kRowsPerCheckIn == 0) list_.CheckIn(row, list_.count_);
         sink.Start(0);
         rowRule(row, static_cast<TextSink&>(sink));
         if (!SameText(sink.Text(), list_.OldText(list_.OldRefs()[row]))) needed += sink.Size();
@@ -520,6 +555,7 @@ void TLineList::RewriteNewLines(Rule&& rule) {
     if (count_ == 0) return;
     TNewTextPass pass(*this);
     for (std::uint32_t i = 0; i < count_; ++i) {
+        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
         TextSink& out = pass.BeginRow();
         rule(NewLineAt(i), i, out);
         pass.EndRow(i);
@@ -549,6 +585,18 @@ template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
     SettleStart();
+    // Every row is asked before any is written, so that a stop while asking changes nothing;
+    // the compaction after it is not stopped.
+    std::vector<std::uint64_t> gone((std::size_t{count_} + 63) / 64);
+    bool anyGone = false;
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
+        if (remove(i)) {
+            gone[i / 64] |= std::uint64_t{1} << (i % 64);
+            anyGone = true;
+        }
+    }
+    if (!anyGone) return;
     // Live handles are few: note where each of their rows ends up while compacting.
     std::vector<std::pair<std::uint32_t, TLineData*>> marks;
     for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
@@ -566,11 +614,11 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
-        const bool gone = remove(i);
+        const bool isGone = (gone[i / 64] >> (i % 64) & 1) != 0;
         for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
-            moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
+            moves.emplace_back(marks[nextMark].second, isGone ? kMaxLines : kept);
         }
-        if (gone && toOld == nullptr) {
+        if (isGone && toOld == nullptr) {
             toOldArray = oldRefs_;
             Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
             toOld = reinterpret_cast<std::uint64_t*>(toOldArray->refs.Data());
@@ -580,7 +628,7 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
                 toNew = reinterpret_cast<std::uint64_t*>(toNewArray->refs.Data());
             }
         }
-        if (!gone) {
+        if (!isGone) {
             if (toOld != nullptr) {
                 toOld[kept] = fromOld[i];
                 if (toNew != nullptr) toNew[kept] = fromNew[i];
