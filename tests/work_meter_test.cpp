@@ -165,8 +165,8 @@ TEST_F(WorkMeterTest, AMeterThatNeverStopsChangesNothingOfTheResult) {
     pass(plain);
     EXPECT_TRUE(StateOf(watched) == StateOf(plain));
     // Told every kRowsPerCheckIn rows, in order, of all the rows.
-    const std::vector<std::uint64_t> expected = {0, kRowsPerCheckIn, 2 * kRowsPerCheckIn,
-                                                 3 * kRowsPerCheckIn};
+    const std::uint64_t step = kRowsPerCheckIn;
+    const std::vector<std::uint64_t> expected = {0, step, 2 * step, 3 * step};
     EXPECT_EQ(never.reports, expected);
     EXPECT_EQ(watched.WorkMeter(), nullptr);
 }
