@@ -192,11 +192,11 @@ class TLineList {
     template <class Rule>
     void RewriteNewLines(Rule&& rule);
 
-    /// Removes, in one update bracket, each row for which `remove(index)` is true; `remove`
-    /// is asked once per row, first to last, with the row's Index, before any row moves, and
-    /// may read the rows. The rows left are those a last-to-first walk removing the same rows
-    /// leaves, in the same order, with Index renumbered from 0. A stop (see CheckIn) comes
-    /// only while rows are asked.
+    /// Removes, in one update bracket and one pass, each row for which `remove(index)` is
+    /// true; `remove` is asked once per row, first to last, with the row's Index before the
+    /// removal, and may read that row (earlier rows may already have moved). The rows left
+    /// are those a last-to-first walk removing the same rows leaves, in the same order, with
+    /// Index renumbered from 0.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
 
@@ -585,18 +585,6 @@ template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
     SettleStart();
-    // Every row is asked before any is written, so that a stop while asking changes nothing;
-    // the compaction after it is not stopped.
-    std::vector<std::uint64_t> gone((std::size_t{count_} + 63) / 64);
-    bool anyGone = false;
-    for (std::uint32_t i = 0; i < count_; ++i) {
-        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
-        if (remove(i)) {
-            gone[i / 64] |= std::uint64_t{1} << (i % 64);
-            anyGone = true;
-        }
-    }
-    if (!anyGone) return;
     // Live handles are few: note where each of their rows ends up while compacting.
     std::vector<std::pair<std::uint32_t, TLineData*>> marks;
     for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
@@ -614,11 +602,14 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
-        const bool isGone = (gone[i / 64] >> (i % 64) & 1) != 0;
+        // A stop leaves the list's rows as they were: rows that stood as the action began are
+        // only ever written into copies, and the stopped action drops the rest.
+        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
+        const bool gone = remove(i);
         for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
-            moves.emplace_back(marks[nextMark].second, isGone ? kMaxLines : kept);
+            moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
         }
-        if (isGone && toOld == nullptr) {
+        if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
             Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
             toOld = reinterpret_cast<std::uint64_t*>(toOldArray->refs.Data());
@@ -628,7 +619,7 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
                 toNew = reinterpret_cast<std::uint64_t*>(toNewArray->refs.Data());
             }
         }
-        if (!isGone) {
+        if (!gone) {
             if (toOld != nullptr) {
                 toOld[kept] = fromOld[i];
                 if (toNew != nullptr) toNew[kept] = fromNew[i];

@@ -109,6 +109,14 @@ TEST_F(WorkMeterTest, AStoppedPassLeavesTheRowsAndTheirHistoryAsBefore) {
              rewrite(list);
          },
          6},
+        // Stopped among the appended rows, which the removal compacts in place.
+        {"removal among rows appended in the same action",
+         [&](TLineList& list) {
+             TUpdateGuard guard(list);
+             for (std::uint32_t i = 0; i < 2 * kRowsPerCheckIn; ++i) list.AppendLine("a", "b");
+             removal(list);
+         },
+         4},
         {"rewrite after single rows were edited",
          [&](TLineList& list) {
              TUpdateGuard guard(list);
