@@ -473,7 +473,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     if (!HasLocalFiles(event->mimeData())) return;
     event->acceptProposedAction();
     const QList<QUrl> urls = event->mimeData()->urls();
-    RunHandler(this, [this, &urls] { HandleWindowMessage(urls); });
+    RunHandler(this, [this, &urls] { RunAction([&] { HandleWindowMessage(urls); }); });
 }
 
 void TForm1::HandleWindowMessage(const QList<QUrl>& urls) {
@@ -501,6 +501,8 @@ std::vector<TForm1::TLoadProblem> TForm1::LoadFiles(const QStringList& paths) {
                 if (result == TLoadResult::NotRegularFile) {
                     problem.reason = QStringLiteral("not a regular file");
                 }
+            } catch (const TWorkCancelled&) {
+                throw;  // the whole action ends, every file of it taken back
             } catch (...) {
                 problem.reason = FailureReason(std::current_exception());
                 problem.failed = true;
@@ -547,6 +549,9 @@ void TForm1::BitBtn2Click() {
     if (!target) return;
     try {
         WriteNewLines(LocalPath(*target), lines_);
+    } catch (const TWorkCancelled&) {
+        StatusBar1->ShowNote(QStringLiteral("Stopped: nothing was saved."));
+        return;
     } catch (...) {
         shell_->ShowError(
             QStringLiteral("Cannot save %1:\n%2")

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/handler_guard.h"
 #include "app/line_grid_model.h"
 #include "app/shell.h"
+#include "app/work_progress.h"
 #include "document/line_end.h"
 #include "document/line_list.h"
 #include "document/text_encoding.h"
@@ -79,17 +81,27 @@ class TForm1 : public QMainWindow {
     TLineGridModel& GridModel() { return gridModel_; }
 
     /// Connects `signal` of `sender` to `handler` (a member function of TForm1 or a callable
-    /// with no arguments), run through RunHandler so that a failure ends it silently.
+    /// with no arguments), run through RunHandler so that a failure ends it silently, as one
+    /// action of RunAction.
     template <class Sender, class Signal, class Handler>
     void Connect(Sender* sender, Signal signal, Handler handler) {
         ConnectHandler(sender, signal, this, [this, handler] {
-            if constexpr (std::is_member_function_pointer_v<Handler>) {
-                (this->*handler)();
-            } else {
-                handler();
-            }
+            RunAction([this, &handler] {
+                if constexpr (std::is_member_function_pointer_v<Handler>) {
+                    (this->*handler)();
+                } else {
+                    handler();
+                }
+            });
         });
     }
+    /// Runs one user action. Its long work shows its progress on the status bar and stops
+    /// at Esc or Stop, leaving the rows as they were and saying so. An action inside another
+    /// (the grid's refresh) is part of it; one that the window's events would start while
+    /// another's work goes on is refused.
+    void RunAction(const std::function<void()>& action);
+    /// When long work shows its progress (tests take it at once).
+    void SetProgressTiming(TProgressTiming timing) { progressTiming_ = timing; }
 
     // Handlers.
     void FormShow();
@@ -241,6 +253,8 @@ class TForm1 : public QMainWindow {
     bool shown_ = false;
     // The folder in which the dialogs start: that of the last file loaded or saved.
     QString lastFolder_;
+    TProgressTiming progressTiming_;
+    TWorkProgress* work_ = nullptr;  // the meter of the action running
 };
 
 }  // namespace stravo

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace stravo {
 
@@ -13,6 +16,9 @@ namespace {
 
 // Room on either side of a field's text, so that neighbouring fields do not run together.
 constexpr int kFieldMargin = 6;
+// The progress bar's steps: fine enough to move smoothly on any width.
+constexpr int kProgressSteps = 1000;
+constexpr int kProgressWidth = 160;
 
 QLabel* MakeLabel(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -50,6 +56,20 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
     addWidget(lblUndo);
     addWidget(lblFiles, 1);
     addWidget(lblNote, 2);
+
+    barProgress = new QProgressBar(this);
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setRange(0, kProgressSteps);
+    barProgress->setTextVisible(false);
+    barProgress->setFixedWidth(kProgressWidth);
+    btnStop = new QPushButton(QStringLiteral("Stop"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setToolTip(QStringLiteral("Stops the work and leaves everything as it was (Esc)"));
+    btnStop->setFocusPolicy(Qt::NoFocus);  // the focus stays where the work began
+    btnStop->setAutoDefault(false);
+    addPermanentWidget(barProgress);
+    addPermanentWidget(btnStop);
+    HideProgress();
 
     auto* encodings = new QMenu(this);
     auto* encodingGroup = new QActionGroup(encodings);
@@ -127,6 +147,19 @@ QAction* TStatusPanel::EncodingChoice(TFileEncoding encoding) const {
 void TStatusPanel::ShowNote(const QString& note) {
     lblNote->setText(note);
     lblNote->setToolTip(note);
+}
+
+void TStatusPanel::ShowProgress(std::uint64_t done, std::uint64_t total) {
+    const double part =
+        total == 0 ? 0.0 : static_cast<double>(std::min(done, total)) / static_cast<double>(total);
+    barProgress->setValue(static_cast<int>(part * kProgressSteps));
+    barProgress->show();
+    btnStop->show();
+}
+
+void TStatusPanel::HideProgress() {
+    barProgress->hide();
+    btnStop->hide();
 }
 
 void TStatusPanel::Show(const TDocumentStatus& status) {

@@ -8,6 +8,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
+class QPushButton;
 class QToolButton;
 
 namespace stravo {
@@ -38,6 +40,10 @@ class TStatusPanel : public QStatusBar {
     void Show(const TDocumentStatus& status);
     /// Shows a note on what the last action found or why it failed; empty clears it.
     void ShowNote(const QString& note);
+    /// Shows the bar of long work, `done` of `total` along, and its Stop button.
+    void ShowProgress(std::uint64_t done, std::uint64_t total);
+    /// Hides the bar and its Stop button.
+    void HideProgress();
 
     /// The caption of a line end on the status bar.
     static QString LineEndCaption(TLineEnd lineEnd);
@@ -51,6 +57,9 @@ class TStatusPanel : public QStatusBar {
     QLabel* lblUndo = nullptr;
     QLabel* lblFiles = nullptr;
     QLabel* lblNote = nullptr;
+    /// Long work's progress and the button that stops it, shown only while it runs.
+    QProgressBar* barProgress = nullptr;
+    QPushButton* btnStop = nullptr;
     QToolButton* btnEncoding = nullptr;
     QToolButton* btnLineEnd = nullptr;
     // The choices of btnEncoding's and btnLineEnd's menus.

@@ -90,10 +90,39 @@ void TLineList::BeginAction() noexcept {
     formatDecided_ = false;
     formatStepped_ = false;
     sourcesStepped_ = false;
+    cancelled_ = false;
+}
+
+void TLineList::CheckInWithMeter(std::uint64_t done, std::uint64_t total) {
+    if (cancelled_ || !meter_->Report(done, total)) return;
+    cancelled_ = updateDepth_ > 0;  // outside a bracket nothing has changed to put back
+    throw TWorkCancelled();
+}
+
+void TLineList::PutBackStart() noexcept {
+    if (patching_) {
+        // The rows edited in place are in the very array the start shares.
+        for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) NewRefs()[p->index] = p->ref;
+    }
+    start_.changesFormat = true;
+    PutState(std::move(start_));
+    ++removalGeneration_;
+    while (handles_ != nullptr) handles_->Detach();
 }
 
 void TLineList::FinishAction() noexcept {
     if (movingThroughHistory_) return;
+    if (cancelled_) {
+        // A stopped action is no step: the rows are put back as it found them.
+        cancelled_ = false;
+        PutBackStart();
+        start_ = {};
+        patching_ = false;
+        patches_ = {};
+        Thaw();
+        TrimSpares();
+        return;
+    }
     TRowsState before = std::move(start_);
     start_ = {};
     // Rows added to the store read what was added; rows that stood read what they read.

@@ -309,6 +309,7 @@ void TLineList::ConvertTo(TTextEncoding to) {
     SettleStart();
     if (to == TTextEncoding::Windows1252) {
         for (std::uint32_t i = 0; i < count_; ++i) {
+            if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
             if (!FitsWindows1252(OldLineAt(i)) || !FitsWindows1252(NewLineAt(i))) {
                 throw TRowDoesNotFit(i);
             }
@@ -324,6 +325,7 @@ void TLineList::ConvertTo(TTextEncoding to) {
         auto* toOld = reinterpret_cast<std::uint64_t*>(olds->refs.Data());
         auto* toNew = news ? reinterpret_cast<std::uint64_t*>(news->refs.Data()) : nullptr;
         for (std::uint32_t i = 0; i < count_; ++i) {
+            if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
             const std::string_view old = OldLineAt(i);
             oldStore_.EnsureRoom(MaxConvertedSize(old.size(), to));
             const std::size_t at = oldStore_.Size();

@@ -18,6 +18,7 @@
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 #include "document/virtual_buffer.h"
+#include "document/work_meter.h"
 
 namespace stravo {
 
@@ -139,6 +140,19 @@ class TLineList {
     void AddSourceFile(std::string path);
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
+
+    /// The meter that watches the list's long passes, or none (see TMeterScope).
+    TWorkMeter* WorkMeter() const { return meter_; }
+    void SetWorkMeter(TWorkMeter* meter) { meter_ = meter; }
+    /// Called by a long pass over the rows every kRowsPerCheckIn rows: tells the meter how
+    /// far it has come and throws TWorkCancelled once it asks to stop. The action then ends
+    /// as no step, the rows, their format and files all as it found them; later check-ins of
+    /// the same action do not throw again, so that clean-up can finish.
+    void CheckIn(std::uint64_t done, std::uint64_t total) {
+        if (meter_ != nullptr) [[unlikely]] {
+            CheckInWithMeter(done, total);
+        }
+    }
 
     /// Every OldLine lies in one buffer, the old text store, and every edited NewLine in one
     /// other, so the bytes between two texts of the same buffer can be read as well.
@@ -371,6 +385,9 @@ class TLineList {
     TLineList& MakeRoomForRewrite();
     std::size_t Budget() const;
     bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
+    void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
+    /// Puts back the rows as the action found them, for an action that was stopped.
+    void PutBackStart() noexcept;
 
     TSpares<TRefArray> spareArrays_;
     TSpares<TTextBlock> spareBlocks_;
@@ -408,6 +425,8 @@ class TLineList {
     bool patching_ = false;
     std::vector<TRowPatch> patches_;
     bool movingThroughHistory_ = false;
+    TWorkMeter* meter_ = nullptr;
+    bool cancelled_ = false;  // a check-in of this action was told to stop
 };
 
 /// The failure of a conversion to Windows-1252: a row holds a character it lacks.
@@ -448,6 +467,21 @@ void RunGivingWay(TLineList& list, Work&& work, Again&& again) {
         again();
     }
 }
+
+/// Lets `meter` watch the list's long passes for its lifetime, then the one before again.
+class TMeterScope {
+  public:
+    TMeterScope(TLineList& list, TWorkMeter& meter) : list_(list), before_(list.WorkMeter()) {
+        list_.SetWorkMeter(&meter);
+    }
+    ~TMeterScope() { list_.SetWorkMeter(before_); }
+    TMeterScope(const TMeterScope&) = delete;
+    TMeterScope& operator=(const TMeterScope&) = delete;
+
+  private:
+    TLineList& list_;
+    TWorkMeter* before_;
+};
 
 /// One whole-list rewrite of the NewLine texts. The new references go to an array of their
 /// own and the new texts to a free block; the list takes both only when the pass commits, so
@@ -539,6 +573,7 @@ void TNewTextPass::CheckTheRestFits(std::uint32_t done, RowRule&& rowRule) {
     SlotSink sink(scratch);
     std::size_t needed = 0;
     for (std::uint32_t row = done; row < list_.count_; ++row) {
+        if (row % kRowsPerCheckIn == 0) list_.CheckIn(row, list_.count_);
         sink.Start(0);
         rowRule(row, static_cast<TextSink&>(sink));
         if (!SameText(sink.Text(), list_.OldText(list_.OldRefs()[row]))) needed += sink.Size();
@@ -553,6 +588,7 @@ void TLineList::RewriteNewLines(Rule&& rule) {
     if (count_ == 0) return;
     TNewTextPass pass(*this);
     for (std::uint32_t i = 0; i < count_; ++i) {
+        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
         TextSink& out = pass.BeginRow();
         rule(NewLineAt(i), i, out);
         pass.EndRow(i);
@@ -599,6 +635,9 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
+        // A stop leaves the list's rows as they were: rows that stood as the action began are
+        // only ever written into copies, and the stopped action drops the rest.
+        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
         const bool gone = remove(i);
         for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
             moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);

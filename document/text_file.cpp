@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@
 
 namespace stravo {
 namespace {
+
+/// Tells long work how far it has come; throws TWorkCancelled to stop it.
+using TCheckIn = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 constexpr std::size_t kTextFileReserve = std::size_t{1} << 40;
 // Reads go in pieces of this size, so that splitting can start on the first piece while
@@ -174,11 +179,12 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
 /// Calls `read(progress, stop)` to append a file's text to `into` and `onLine(offset,
 /// length)` for each of its lines from byte `skip` on (after a byte order mark), offsets
 /// counting from the text's first byte; returns the line ends met. The text of a file of
-/// `expected` bytes or more is split while a second thread reads on. On failure `into` is
-/// as it was.
+/// `expected` bytes or more is split while a second thread reads on, and `checkIn(done,
+/// expected)` is told how far it has come, as often as pieces come. On failure, a stop
+/// included, `into` is as it was.
 template <class Reader, class OnLine>
 TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
-                         std::size_t skip) {
+                         std::size_t skip, const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
     TLineSplitter splitter(skip);
@@ -198,6 +204,7 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
             // of the reader, which then mostly copies: fresh memory costs more than the copy.
             std::size_t faulted = 0;
             for (std::uint64_t seen = 0;;) {
+                checkIn(seen, expected);
                 TProgress::Seen now = progress.Peek();
                 if (now.count == seen && !now.final) {
                     const std::size_t from = std::max<std::size_t>(faulted, seen + 2 * kReadPiece);
@@ -265,10 +272,10 @@ struct TReadText {
 
 /// Reads a whole file into `store` as rows' text, calling `onLine(offset, length)` with
 /// offsets in `store`: UTF-16 decoded to UTF-8, 8-bit text as it is, its encoding told by its
-/// bytes. Fills in `notes`. On failure `store` is as it was.
+/// bytes. Fills in `notes`. On failure `store` is as it was. `checkIn` as for ReadLines.
 template <class OnLine>
 TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, OnLine&& onLine,
-                       TLoadNotes& notes) {
+                       TLoadNotes& notes, const TCheckIn& checkIn) {
     TReadText text;
     const std::size_t start = store.Size();
     const std::string head = ReadHead(fd, path);
@@ -287,7 +294,7 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
                 DecodeUtf16Pieces(fd, path, bigEndian, sniff.markBytes, store, progress, stop,
                                   replaced);
             },
-            lineAt, 0);
+            lineAt, 0, checkIn);
         notes.replacedUnits = replaced;
         return {start, store.Size(), sniff.form, text.lineEnds};
     }
@@ -297,7 +304,7 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
         [&](TProgress& progress, const std::stop_token& stop) {
             ReadPieces(fd, path, size, store, progress, stop, &detector);
         },
-        lineAt, sniff.markBytes);
+        lineAt, sniff.markBytes, checkIn);
     text.begin = start + sniff.markBytes;
     text.end = store.Size();
     bool utf8 = detector.WellFormed();
@@ -327,7 +334,8 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t mostLines) {
+TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t mostLines,
+                        TWorkMeter* meter) {
     TLoadResult skipped = TLoadResult::Loaded;
     const int fd = OpenRegularForReading(path, skipped);
     if (fd < 0) {
@@ -341,7 +349,7 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
     const TReadText text = ReadFileText(
         file.Get(), path, result.bytes_,
         [&](std::size_t offset, std::size_t length) { result.AddLine(offset, length, mostLines); },
-        notes);
+        notes, [meter](std::uint64_t done, std::uint64_t total) { CheckIn(meter, done, total); });
     const std::string_view read(data + text.begin, text.end - text.begin);
     result.encoding_ = IsAscii(read) ? into : RowEncoding(text.form);
     if (result.encoding_ != into && (into == TTextEncoding::Utf8 || FitsWindows1252(read))) {
@@ -385,7 +393,10 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
                     [&](std::size_t offset, std::size_t length) {
                         list.AppendStoredLine(offset, length);
                     },
-                    notes);
+                    notes,
+                    [&list](std::uint64_t done, std::uint64_t total) {
+                        list.CheckIn(done, total);
+                    });
             },
             [&] {
                 // Read again from the start, without the rows the failed read added.

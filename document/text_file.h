@@ -13,6 +13,7 @@
 #include "document/line_end.h"
 #include "document/line_list.h"
 #include "document/virtual_buffer.h"
+#include "document/work_meter.h"
 
 namespace stravo {
 
@@ -32,7 +33,7 @@ class TTextLines {
 
   private:
     friend TTextLines ReadTextFile(const std::string& path, TTextEncoding into,
-                                   std::size_t mostLines);
+                                   std::size_t mostLines, TWorkMeter* meter);
     struct TPlace {
         std::size_t offset;
         std::size_t length;
@@ -51,9 +52,10 @@ bool IsDirectory(const std::string& path);
 /// Reads a whole text file and splits it into lines, as LoadFile reads it, in encoding
 /// `into` when its text fits there (UTF-8 text that Windows-1252 cannot hold stays UTF-8),
 /// keeping the first `mostLines` lines. Throws TFileError when the path is no regular file
-/// or cannot be opened or read, std::bad_alloc when it does not fit in memory.
+/// or cannot be opened or read, std::bad_alloc when it does not fit in memory, and
+/// TWorkCancelled when `meter` asks to stop.
 TTextLines ReadTextFile(const std::string& path, TTextEncoding into,
-                        std::size_t mostLines = SIZE_MAX);
+                        std::size_t mostLines = SIZE_MAX, TWorkMeter* meter = nullptr);
 
 /// Whether LoadFile loaded the file, or skipped it and why.
 enum class TLoadResult { Loaded, NoSuchFile, NotRegularFile };
@@ -80,7 +82,8 @@ struct TLoadNotes {
 /// mark belongs to no row, and a byte 0 is text like any other. The first file of an action
 /// on an empty list sets the list's format (TLineList::TakeFileFormat); a later file of the
 /// other encoding is converted into the list's, or the list to UTF-8 where that cannot hold
-/// it, in the same step. `notes`, when given, learns what the load found.
+/// it, in the same step. `notes`, when given, learns what the load found. The list's work
+/// meter watches the reading: a stop throws TWorkCancelled and adds no row.
 TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes = nullptr);
 
 /// Writes `count` lines, each followed by CR LF, to `path`, bytes as they are. The file is replaced
@@ -91,7 +94,8 @@ void WriteTextFile(const std::string& path, std::size_t count,
 
 /// Writes the NewLine of every row, in order, as WriteTextFile does, in the list's format:
 /// its byte order mark first, if any, UTF-16 where it says so, each line followed by its
-/// line end.
+/// line end. The list's work meter watches the writing: a stop throws TWorkCancelled and,
+/// as any failure, leaves an existing file as it was and no temporary file behind.
 void WriteNewLines(const std::string& path, const TLineList& list);
 
 }  // namespace stravo

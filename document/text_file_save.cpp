@@ -43,7 +43,12 @@ void WriteNewLines(const std::string& path, const TLineList& list) {
                                           char* out) { return Utf8ToUtf16(text, bigEndian, out); },
                               2);
         }
-        for (std::uint32_t i = 0; i < list.LineCount(); ++i) writer.Add(list.NewLineAt(i));
+        TWorkMeter* meter = list.WorkMeter();
+        const std::uint32_t count = list.LineCount();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i % kRowsPerCheckIn == 0) CheckIn(meter, i, count);
+            writer.Add(list.NewLineAt(i));
+        }
     });
 }
 

@@ -14,7 +14,8 @@ namespace stravo {
 void MergeLines(TLineList& list, const std::string& path) {
     // The whole file is read before the first row changes, so a failing read changes none;
     // of its lines, only as many as there are rows are kept.
-    const TTextLines lines = ReadTextFile(path, list.Encoding(), list.LineCount());
+    const TTextLines lines =
+        ReadTextFile(path, list.Encoding(), list.LineCount(), list.WorkMeter());
     TUpdateGuard guard(list);
     // Characters that Windows-1252 lacks: the list goes to UTF-8 first, in the same step.
     list.ConvertTo(lines.Encoding());

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -19,7 +21,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "app/help_window.h"
@@ -35,6 +39,7 @@
 #include "operations/replace_page_ui.h"
 #include "tests/drop_urls.h"
 #include "tests/fake_shell.h"
+#include "tests/page_test_rows.h"
 #include "tests/qt_test_application.h"
 
 namespace stravo {
@@ -92,6 +97,23 @@ class MainFormTest : public ::testing::Test {
     void ShowForm() {
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    /// Calls `probe` the next time the window's events are handled: during the work of an
+    /// action that shows its progress, else once the action is over.
+    void WhenEventsAreHandled(const std::function<void()>& probe) {
+        QMetaObject::invokeMethod(form_.get(), probe, Qt::QueuedConnection);
+    }
+    /// Enough rows for long work to check in a few times, every seventh one blank.
+    static QByteArray ManyLines() {
+        QByteArray text;
+        for (int i = 0; i < 3 * static_cast<int>(kRowsPerCheckIn) + 5; ++i) {
+            text += (i % 7 == 0 ? QByteArray() : "row " + QByteArray::number(i)) + "\n";
+        }
+        return text;
+    }
+    bool ProgressShown() const {
+        return form_->StatusBar1->barProgress->isVisible() ||
+               form_->StatusBar1->btnStop->isVisible();
     }
 
     QTemporaryDir dir_;
@@ -807,6 +829,92 @@ TEST_F(MainFormTest, AboutShowsAFreshModalDialogEachTime) {
             EXPECT_EQ(dynamic_cast<TFMAbout*>(window), nullptr) << "dialog left behind";
         }
     }
+}
+
+}  // namespace
+}  // namespace stravo
+
+namespace stravo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every action runs its work the same way: with the bar shown at once, Esc stops it, and a
+// second action cannot start meanwhile.
+TEST_F(MainFormTest, LongWorkShowsItsProgressAndEscLeavesTheRowsAsTheyWere) {
+    ShowForm();
+    Load(Write("in.txt", ManyLines()));
+    QByteArray large;
+    while (large.size() < (9 << 20)) large += "a line of a large file\r\n";
+    const QString largePath = Write("large.txt", large);
+    QTest::keyClicks(form_->TabSheet2()->edAddChar, "-");
+    form_->SetProgressTiming({0ms, 0ms});
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"a rewrite", [&] { form_->TabSheet2()->SpeedButton4->click(); }},
+        {"a removal", [&] { form_->TabSheet3()->SpeedButton15->click(); }},
+        {"a load", [&] { Load(largePath); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing_rows::Rows before = testing_rows::Snapshot(form_->Lines());
+        const std::size_t steps = form_->Lines().UndoCount();
+        bool shownMeanwhile = false;
+        WhenEventsAreHandled([&] {
+            shownMeanwhile = form_->StatusBar1->barProgress->isVisible() &&
+                             form_->StatusBar1->btnStop->isVisible();
+            form_->BitBtn5->click();  // "Exit": refused while the work goes on
+            QTest::keyClicks(form_->TabSheet2()->edAddChar, "x");
+            QCoreApplication::postEvent(
+                form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        c.run();
+        EXPECT_TRUE(shownMeanwhile);
+        EXPECT_FALSE(ProgressShown());
+        EXPECT_TRUE(form_->isVisible());
+        EXPECT_EQ(form_->TabSheet2()->edAddChar->text(), "-");
+        EXPECT_EQ(testing_rows::Snapshot(form_->Lines()), before);
+        EXPECT_EQ(form_->Lines().UndoCount(), steps);
+        EXPECT_EQ(Rows(), static_cast<int>(before.size()));
+        EXPECT_EQ(form_->StatusBar1->lblNote->text(), "Stopped: the rows are as they were.");
+    }
+    // Unwatched again, the same command runs to its end.
+    form_->SetProgressTiming({24h, 24h});
+    form_->TabSheet2()->SpeedButton4->click();
+    EXPECT_EQ(Cell(1, 1), "-row 1");
+}
+
+TEST_F(MainFormTest, ShortWorkShowsNoProgressAndLeavesTheEventsForLater) {
+    Load(Write("in.txt", "a\nb\n"));
+    QTest::keyClicks(form_->TabSheet2()->edAddChar, "-");
+    form_->SetProgressTiming({24h, 24h});
+    bool handled = false;
+    WhenEventsAreHandled([&] { handled = true; });
+    form_->TabSheet2()->SpeedButton4->click();
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(ProgressShown());
+    EXPECT_EQ(Cell(1, 1), "-b");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handled);
+}
+
+TEST_F(MainFormTest, StopDuringASaveLeavesTheOldFileAndSaysNothingWasSaved) {
+    ShowForm();
+    Load(Write("in.txt", ManyLines()));
+    const QByteArray old = "the old file\n";
+    Write("out.txt", old);
+    shell_->saveAnswer = dir_.filePath("out.txt");
+    form_->SetProgressTiming({0ms, 0ms});
+    WhenEventsAreHandled([&] { QTest::mouseClick(form_->StatusBar1->btnStop, Qt::LeftButton); });
+    form_->BitBtn2->click();
+    EXPECT_EQ(Read("out.txt"), old);
+    EXPECT_EQ(FilesInDir(), QStringList({"in.txt", "out.txt"}));
+    EXPECT_TRUE(shell_->messages.empty());
+    EXPECT_TRUE(shell_->errors.empty());
+    EXPECT_EQ(form_->StatusBar1->lblNote->text(), "Stopped: nothing was saved.");
+    EXPECT_FALSE(ProgressShown());
 }
 
 }  // namespace
