@@ -256,6 +256,8 @@ TEST_F(ReplaceFileTest, AFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
     fs::permissions(dir_ / "cache", fs::perms::all);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        // Copies go only to a folder of the user's own.
+        ASSERT_EQ(::chown((dir_ / "cache").c_str(), kNobody, kNobody), 0);
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     } else {
         ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);
