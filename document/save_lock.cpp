@@ -37,7 +37,10 @@ void LockForSave(int fd, const std::string& target) {
         if (errno != EWOULDBLOCK) FailOnFile("cannot lock", target, errno);
         if (std::chrono::steady_clock::now() >= deadline) {
             const std::string why = "another save of this file is running";
-            throw TFileError("cannot save '" + target + "': " + why, why);
+            std::string message = "cannot save '" + target;
+            message += "': ";
+            message += why;
+            throw TFileError(message, why);
         }
         std::this_thread::sleep_for(kPollInterval);
     }

@@ -157,8 +157,9 @@ bool ReadRecord(int fd, TRecord& record) {
         if (end == std::string::npos) return false;  // cut short
         const std::string line = text.substr(at + 1, end - at - 1);
         const std::size_t space = line.find(' ');
-        if (space != std::string::npos)
+        if (space != std::string::npos) {
             record.fields[line.substr(0, space)] = line.substr(space + 1);
+        }
         at = end;
     }
     return true;
@@ -305,13 +306,20 @@ void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
     }
     const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     UniqueFd file(fd);
+    if (fd < 0) {
+        const int error = errno;
+        found.push_back({TOutcome::CopyKept, target, copyPath,
+                         error == ENOENT
+                             ? std::string("the file is gone")
+                             : "the file cannot be opened: " + std::string(std::strerror(error))});
+        return;
+    }
     struct stat now {};
-    if (fd < 0 || ::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) ||
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) ||
         std::to_string(now.st_dev) != fields.Field("device") ||
         std::to_string(now.st_ino) != fields.Field("inode")) {
-        found.push_back({TOutcome::CopyKept, target, copyPath,
-                         fd < 0 && errno == ENOENT ? "the file is gone"
-                                                   : "the file is no longer the one saved"});
+        found.push_back(
+            {TOutcome::CopyKept, target, copyPath, "the file is no longer the one saved"});
         return;
     }
     if (!TryLockForSave(fd)) return;  // a new save of it runs: it writes the file whole
@@ -353,8 +361,9 @@ void RecoverFolder(const TTrustedFolder& folder, std::vector<TRecoveredSave>& fo
         if (EndsWith(name, kUnnamedSuffix)) {
             // A record never named: its save stopped before any copy was made.
             UniqueFd fd(::openat(folder.fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (fd.Get() >= 0 && TryLockForSave(fd.Get()))
+            if (fd.Get() >= 0 && TryLockForSave(fd.Get())) {
                 ::unlinkat(folder.fd.Get(), name.c_str(), 0);
+            }
         } else if (EndsWith(name, kRecordSuffix)) {
             RecoverRecord(folder, name, found);
         } else if (name.find('.') == std::string::npos && !has(name + kRecordSuffix) && has(name)) {
