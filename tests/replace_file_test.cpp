@@ -367,6 +367,8 @@ TEST_F(ReplaceFileTest, ASaveInPlaceWithoutATrustedFolderIsRefused) {
     fs::create_directory(dir_ / "cache/planted");
     fs::create_symlink(dir_ / "cache/planted", dir_ / "cache/stravo");
     const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const char* runValue = std::getenv("XDG_RUNTIME_DIR");
+    const std::string run = runValue != nullptr ? runValue : "";
     ::unsetenv("HOME");
     ::unsetenv("XDG_RUNTIME_DIR");
     try {
@@ -376,6 +378,7 @@ TEST_F(ReplaceFileTest, ASaveInPlaceWithoutATrustedFolderIsRefused) {
         EXPECT_NE(e.Reason().find("symbolic link"), std::string::npos) << e.Reason();
     }
     if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+    if (!run.empty()) ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
     EXPECT_EQ(Read(path), "old");
     EXPECT_TRUE(fs::is_empty(dir_ / "cache/planted"));
 }
