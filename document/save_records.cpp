@@ -297,11 +297,17 @@ void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
         return;
     }
     UniqueFd copy(::openat(at, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (copy.Get() < 0 && errno == ENOENT) {
+        // Removed by the user: said once, then the record goes too.
+        found.push_back({TOutcome::Failed, target, copyPath, "the copy of its old text is gone"});
+        Forget(at, name, {});
+        return;
+    }
     struct stat copyInfo {};
     if (copy.Get() < 0 || ::fstat(copy.Get(), &copyInfo) != 0 ||
         std::to_string(copyInfo.st_size) != fields.Field("size")) {
-        found.push_back({TOutcome::Failed, target, copyPath,
-                         "the copy of its old text is missing or incomplete"});
+        found.push_back(
+            {TOutcome::Failed, target, copyPath, "the copy of its old text is incomplete"});
         return;
     }
     const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -134,6 +134,11 @@ TEST_F(SaveRecordsTest, ACopyWhoseFileIsGoneIsKeptAndNamedAtEveryStart) {
         if (fs::exists(path)) {
             EXPECT_EQ(Read(path), "someone else's");
         }
+        // The user removes the copy: the next start says so once, then nothing more.
+        fs::remove(RecoverUnfinishedSaves().at(0).copy);
+        EXPECT_EQ(RecoverUnfinishedSaves().size(), 1u);
+        EXPECT_TRUE(RecoverUnfinishedSaves().empty());
+        EXPECT_TRUE(Aside().empty());
         fs::remove(path);
         fs::remove(PathOf("link.txt"));
     }
