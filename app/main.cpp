@@ -14,6 +14,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     stravo::SetUpApplication();
     stravo::TForm1 Form1;
+    // Before any file is loaded: a file a crash left torn gets its old text back first.
+    stravo::RunHandler(&Form1, [&] { Form1.ReportUnfinishedSaves(); });
     // Qt has taken its own options out of the arguments; the rest name files.
     const QStringList files = QApplication::arguments().mid(1);
     if (!files.isEmpty()) {

@@ -37,6 +37,7 @@
 #include "app/text_shaping.h"
 #include "app/uabout.h"
 #include "app/window_style.h"
+#include "document/save_records.h"
 #include "document/text_file.h"
 #include "operations/add_page_ui.h"
 #include "operations/button_picture_ui.h"
@@ -544,13 +545,38 @@ std::optional<QString> TForm1::ChooseSaveTarget() {
     }
 }
 
+void TForm1::ReportUnfinishedSaves() {
+    const std::vector<TRecoveredSave> found = RecoverUnfinishedSaves();
+    if (found.empty()) return;
+    QString text = QStringLiteral("Saves that did not finish were found:");
+    bool failed = false;
+    for (const TRecoveredSave& save : found) {
+        text += QStringLiteral("\n\n") + QString::fromLocal8Bit(DescribeRecoveredSave(save));
+        failed = failed || save.outcome == TRecoveredSave::TOutcome::Failed;
+    }
+    if (failed) {
+        shell_->ShowError(text);
+    } else {
+        shell_->ShowMessage(text);
+    }
+}
+
 void TForm1::BitBtn2Click() {
     const std::optional<QString> target = ChooseSaveTarget();
     if (!target) return;
+    ReportUnfinishedSaves();
     try {
         WriteNewLines(LocalPath(*target), lines_);
     } catch (const TWorkCancelled&) {
         StatusBar1->ShowNote(QStringLiteral("Stopped: nothing was saved."));
+        return;
+    } catch (const TTornFileError& e) {
+        // The file may be part new, part old: the user must know where the old text is.
+        shell_->ShowError(
+            QStringLiteral("Cannot save %1:\n%2\n\nThe file may now be part new, part old. "
+                           "Its old text is kept in:\n%3")
+                .arg(QuotedFileName(*target), QString::fromLocal8Bit(e.Reason()),
+                     QString::fromLocal8Bit(e.CopyPath())));
         return;
     } catch (...) {
         shell_->ShowError(

@@ -123,6 +123,10 @@ class TForm1 : public QMainWindow {
     /// loading. The files named on the command line and those picked in the open dialog come
     /// here. The status bar names each file not loaded; they are returned too.
     std::vector<TLoadProblem> LoadFiles(const QStringList& paths);
+    /// Settles the saves in place that a crash left unfinished (RecoverUnfinishedSaves) and
+    /// tells the user, in one message box, which files got their old text back and which
+    /// copies of old text are kept. Called at start and before each save.
+    void ReportUnfinishedSaves();
     /// The line end of the files saved from now on.
     void SetLineEnd(TLineEnd lineEnd) { lines_.SetLineEnd(lineEnd); }
     TLineEnd LineEnd() const { return lines_.Format().lineEnd; }

@@ -3,7 +3,8 @@
 // Loads INPUT (auto: in the encoding the window would choose), runs the commands on the rows as the
 // window would, writes every NewLine to OUTPUT (not at all when OUTPUT is "-") in the input's form
 // and line end (or the one given), and reports on standard error how long each step took and the
-// peak memory. A command that fails ends the run with status 1 and OUTPUT untouched.
+// peak memory. A command that fails ends the run with status 1 and OUTPUT untouched. Saves in
+// place that a crash left unfinished are settled first, and named on standard error.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "bench/bench_commands.h"
 #include "document/file_encoding.h"
 #include "document/line_list.h"
+#include "document/save_records.h"
 #include "document/text_file.h"
 
 namespace {
@@ -72,6 +74,10 @@ int Usage(const BenchCommands& commands) {
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes the write fail, not the program
+    // A file a crash left torn gets its old text back before anything reads it.
+    for (const stravo::TRecoveredSave& save : stravo::RecoverUnfinishedSaves()) {
+        std::fprintf(stderr, "linebench: %s\n", stravo::DescribeRecoveredSave(save).c_str());
+    }
     const BenchCommands commands = AllCommands();
     // The text arguments are bytes of the document's encoding.
     std::optional<stravo::TTextEncoding> encoding;

@@ -1,6 +1,7 @@
 #include "document/safe_replace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,12 +11,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string_view>
 #include <vector>
 
 #include "document/posix_file.h"
+#include "document/save_lock.h"
+#include "document/save_records.h"
 
 namespace stravo {
 namespace {
@@ -148,22 +150,52 @@ bool IsSystemKept(const std::string& name) {
     return name.starts_with("security.") || name.starts_with("trusted.");
 }
 
-/// Gives the file at `to` the extended attributes of `from` (its ACL among them), and takes
+/// Reads the extended attributes of the old file through its descriptor, never its name:
+/// through /proc for a descriptor opened only as a place (which the kernel reads no
+/// attributes of, and whose opening file watchers do not see), else through one opened to
+/// read, checked to be the same file.
+class TAttributeSource {
+  public:
+    TAttributeSource(int old, int folder, const std::string& name, const struct stat& existing)
+        : proc_("/proc/self/fd/" + std::to_string(old)) {
+        if (::access(proc_.c_str(), F_OK) == 0) return;
+        proc_.clear();
+        readable_ = UniqueFd(::openat(folder, name.c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (readable_.Get() < 0 || ::fstat(readable_.Get(), &opened) != 0 ||
+            opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino) {
+            FailOnFile("cannot read the attributes of", name, readable_.Get() < 0 ? errno : ESTALE);
+        }
+    }
+    ssize_t List(char* buffer, std::size_t size) const {
+        return proc_.empty() ? ::flistxattr(readable_.Get(), buffer, size)
+                             : ::listxattr(proc_.c_str(), buffer, size);
+    }
+    ssize_t Get(const std::string& name, char* buffer, std::size_t size) const {
+        return proc_.empty() ? ::fgetxattr(readable_.Get(), name.c_str(), buffer, size)
+                             : ::getxattr(proc_.c_str(), name.c_str(), buffer, size);
+    }
+
+  private:
+    std::string proc_;
+    UniqueFd readable_{-1};
+};
+
+/// Gives the file `to` the extended attributes of `from` (its ACL among them), and takes
 /// away those `from` lacks (such as an ACL taken from the folder's default).
-void CopyExtendedAttributes(const std::string& from, int to, const std::string& target) {
+void CopyExtendedAttributes(const TAttributeSource& from, int to, const std::string& target) {
     std::vector<char> list;
     int error = 0;
-    if (!ReadSized([&](char* b, std::size_t n) { return ::llistxattr(from.c_str(), b, n); }, list,
-                   error)) {
+    if (!ReadSized([&](char* b, std::size_t n) { return from.List(b, n); }, list, error)) {
         if (error == ENOTSUP) return;
         FailOnFile("cannot read the attributes of", target, error);
     }
     const std::vector<std::string> names = SplitNames(list);
     std::vector<char> value;
     for (const std::string& name : names) {
-        const bool read = ReadSized(
-            [&](char* b, std::size_t n) { return ::lgetxattr(from.c_str(), name.c_str(), b, n); },
-            value, error);
+        const bool read =
+            ReadSized([&](char* b, std::size_t n) { return from.Get(name, b, n); }, value, error);
         if (read && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;
         if (read) error = errno;
         if (IsSystemKept(name) && (error == EPERM || error == EACCES || error == ENOTSUP)) continue;
@@ -183,11 +215,12 @@ void CopyExtendedAttributes(const std::string& from, int to, const std::string& 
 /// Gives the new file `fd` what the old one had: owner and group first (a change of owner
 /// clears setuid and setgid), then extended attributes and ACL, then the mode, which also
 /// sets the ACL's mask to the old group bits.
-void KeepAttributes(int fd, const struct stat& existing, const std::string& target) {
+void KeepAttributes(int fd, const TAttributeSource& old, const struct stat& existing,
+                    const std::string& target) {
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
         FailOnFile("cannot keep the owner of", target, errno);
     }
-    CopyExtendedAttributes(target, fd, target);
+    CopyExtendedAttributes(old, fd, target);
     if (::fchmod(fd, existing.st_mode & 07777) != 0) {
         FailOnFile("cannot keep the mode of", target, errno);
     }
@@ -269,111 +302,15 @@ void Flush(int fd, const std::string& target) {
     if (::fsync(fd) != 0) FailOnFile("cannot write", target, errno);
 }
 
-/// The folder for copies of files written in place: the user's cache folder, else the
-/// runtime folder; made (for the user alone) where missing.
-std::string AsideFolder() {
-    std::vector<std::string> candidates;
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && *cache == '/') {
-        candidates.emplace_back(cache);
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
-        candidates.push_back(std::string(home) + "/.cache");
-        ::mkdir(candidates.back().c_str(), 0700);
-    }
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run != nullptr && *run == '/') {
-        candidates.emplace_back(run);
-    }
-    for (std::string& folder : candidates) {
-        folder += "/stravo";
-        ::mkdir(folder.c_str(), 0700);
-        if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return folder;
-    }
-    throw TFileError("no folder to keep a copy of the old file in (HOME or XDG_RUNTIME_DIR)");
+TInPlaceFault inPlaceFault = nullptr;
+
+void RunFault(TInPlaceStep step, int fd) {
+    if (inPlaceFault != nullptr) inPlaceFault(step, fd);
 }
-
-/// Copies every byte of `from` to `to`, both from their start; `to` is cut to the copy.
-void CopyAll(int from, int to) {
-    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) {
-        throw TFileError(std::strerror(errno), std::strerror(errno));
-    }
-    for (;;) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
-        if (n == 0) break;
-        if (n > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-            throw TFileError(std::strerror(errno), std::strerror(errno));
-        }
-        // No copy in the kernel between these files: copy through a buffer.
-        std::vector<char> buffer(std::size_t{1} << 20);
-        for (;;) {
-            const ssize_t got = ::read(from, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw TFileError(std::strerror(errno), std::strerror(errno));
-            if (got == 0) break;
-            for (ssize_t put = 0; put < got;) {
-                const ssize_t w =
-                    ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
-                if (w < 0 && errno == EINTR) continue;
-                if (w < 0) throw TFileError(std::strerror(errno), std::strerror(errno));
-                put += w;
-            }
-        }
-        break;
-    }
-    const off_t end = ::lseek(to, 0, SEEK_CUR);
-    if (end < 0 || ::ftruncate(to, end) != 0) {
-        throw TFileError(std::strerror(errno), std::strerror(errno));
-    }
-}
-
-/// The old bytes of a file written in place, kept aside until the write is done.
-class TAsideCopy {
-  public:
-    explicit TAsideCopy(int file, const std::string& target) {
-        path_ = AsideFolder() + "/aside-" + RandomHex();
-        fd_ = ::open(path_.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0) FailOnFile("cannot keep a copy of", target, errno);
-        try {
-            CopyAll(file, fd_);
-            Flush(fd_, path_);
-        } catch (const std::exception& e) {
-            Remove();
-            const auto* fileError = dynamic_cast<const TFileError*>(&e);
-            throw TFileError("cannot keep a copy of '" + target + "': " + e.what(),
-                             fileError != nullptr ? fileError->Reason() : e.what());
-        }
-    }
-    ~TAsideCopy() { Remove(); }
-    TAsideCopy(const TAsideCopy&) = delete;
-    TAsideCopy& operator=(const TAsideCopy&) = delete;
-
-    /// Writes the old bytes back over `file`; false when that fails too, and the copy then
-    /// stays where Path() says.
-    bool PutBack(int file) noexcept {
-        try {
-            CopyAll(fd_, file);
-            if (::fsync(file) == 0) return true;
-        } catch (...) {
-        }
-        kept_ = true;
-        return false;
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    void Remove() noexcept {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        if (!kept_) ::unlink(path_.c_str());
-    }
-
-    std::string path_;
-    int fd_ = -1;
-    bool kept_ = false;
-};
 
 /// Writes the new content over the old file itself, which keeps its links, owner and
-/// attributes; a failure puts the old bytes back.
+/// attributes. One save at a time: the file stays locked throughout. Its old bytes are kept
+/// aside with a record first, so that a failure, or a crash, puts them back.
 void WriteInPlace(int folder, const std::string& name, const struct stat& existing,
                   const std::string& target, const TContentWriter& write) {
     const int fd =
@@ -383,26 +320,54 @@ void WriteInPlace(int folder, const std::string& name, const struct stat& existi
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) FailOnFile("cannot write", target, errno);
     if (!S_ISREG(opened.st_mode)) FailNotRegular(target);
+    if (opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino) {
+        FailOnFile("cannot replace", target, ESTALE);  // swapped since it was looked at
+    }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    TAsideCopy aside(fd, target);
+    LockForSave(fd, target);
+    // What another save left may have changed it while this one waited.
+    if (::fstat(fd, &opened) != 0) FailOnFile("cannot write", target, errno);
+    TSaveRecord record(OpenAsideFolder(), fd, opened, folder, target);
     try {
         if (::lseek(fd, 0, SEEK_SET) != 0) FailOnFile("cannot write", target, errno);
         write(fd, target);
         const off_t end = ::lseek(fd, 0, SEEK_CUR);
         if (end < 0 || ::ftruncate(fd, end) != 0) FailOnFile("cannot write", target, errno);
         Flush(fd, target);
+        RunFault(TInPlaceStep::Written, fd);
     } catch (const std::exception& e) {
-        if (!aside.PutBack(fd)) {
-            throw TFileError(std::string(e.what()) + "; the old text is kept in '" + aside.Path() +
-                             "'");
+        bool putBack = false;
+        try {
+            RunFault(TInPlaceStep::PuttingBack, fd);
+            putBack = record.PutBack(fd);
+        } catch (...) {
         }
-        ::fchmod(fd, existing.st_mode & 07777);
+        if (!putBack) {
+            // The record stays: the next start tries again to put the old text back.
+            const auto* fileError = dynamic_cast<const TFileError*>(&e);
+            const std::string reason = fileError != nullptr ? fileError->Reason() : e.what();
+            throw TTornFileError(std::string(e.what()) + "; its old text could not be put back " +
+                                     "and is kept in '" + record.CopyPath() + "'",
+                                 reason, record.CopyPath());
+        }
+        ::fchmod(fd, opened.st_mode & 07777);
+        record.Settle();
         throw;
     }
     // Writing clears setuid and setgid for a user without the right to keep them.
-    if (::fstat(fd, &opened) == 0 && (opened.st_mode & 07777) != (existing.st_mode & 07777)) {
-        ::fchmod(fd, existing.st_mode & 07777);
+    struct stat written {};
+    if (::fstat(fd, &written) == 0 && (written.st_mode & 07777) != (opened.st_mode & 07777)) {
+        ::fchmod(fd, opened.st_mode & 07777);
     }
+    record.Settle();
+}
+
+/// The old file, opened only as a place: its state and attributes are read from this
+/// descriptor, whatever its name comes to mean meanwhile. None where there is no file.
+UniqueFd OpenOldFile(int folder, const std::string& name, const std::string& target) {
+    const int fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) FailOnFile("cannot replace", target, errno);
+    return UniqueFd(fd);
 }
 
 }  // namespace
@@ -417,9 +382,10 @@ void ReplaceFile(const std::string& path, const TContentWriter& write) {
     if (nameMax > 0 && name.size() > static_cast<std::size_t>(nameMax)) {
         FailOnFile("cannot create", target, ENAMETOOLONG);
     }
+    const UniqueFd old = OpenOldFile(folder.Get(), name, target);
     struct stat existing {};
-    const bool exists = ::fstatat(folder.Get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) FailOnFile("cannot replace", target, errno);
+    const bool exists = old.Get() >= 0;
+    if (exists && ::fstat(old.Get(), &existing) != 0) FailOnFile("cannot replace", target, errno);
     if (exists) {
         if (S_ISDIR(existing.st_mode)) FailOnFile("cannot replace", target, EISDIR);
         if (!S_ISREG(existing.st_mode)) FailNotRegular(target);
@@ -436,10 +402,19 @@ void ReplaceFile(const std::string& path, const TContentWriter& write) {
     }
     TNewFile file(folder.Get(), target);
     write(file.Get(), target);
-    if (exists) KeepAttributes(file.Get(), existing, target);
+    if (exists) {
+        KeepAttributes(file.Get(), TAttributeSource(old.Get(), folder.Get(), name, existing),
+                       existing, target);
+    }
     Flush(file.Get(), target);
+    // One save at a time links and renames in this folder (one opened only as a place
+    // cannot be locked; its saves go unlocked as before).
+    if ((::fcntl(folder.Get(), F_GETFL) & O_PATH) == 0) LockForSave(folder.Get(), target);
     file.Replace(name, exists);
     ::fsync(folder.Get());  // the new name itself made durable; the file is complete either way
+    ::flock(folder.Get(), LOCK_UN);
 }
+
+void SetInPlaceFaultForTests(TInPlaceFault fault) { inPlaceFault = fault; }
 
 }  // namespace stravo

@@ -18,7 +18,22 @@ using TContentWriter = std::function<void(int fd, const std::string& target)>;
 /// attributes, ACL and mode and then replaces it by rename. A file with more than one hard
 /// link, in a folder the user may not write, or whose owner or group a new file could not
 /// take, is instead written in place, after its bytes have been copied aside (in the
-/// user's cache or runtime folder) so that a failure can put them back.
+/// user's cache or runtime folder, with a record that lets the next start put them back
+/// after a crash) so that a failure can put them back; such a save holds a lock on the file
+/// and waits a few seconds at most for another save of it. Where the old bytes cannot be
+/// put back it throws TTornFileError, which names their copy.
 void ReplaceFile(const std::string& path, const TContentWriter& write);
+
+/// Steps of a save in place where a test may make it fail.
+enum class TInPlaceStep {
+    Written,      ///< the new content is written and flushed
+    PuttingBack,  ///< the old bytes are about to be put back after a failure
+};
+
+/// A test's hook, run at each step with the file's descriptor; it throws to fail there.
+using TInPlaceFault = void (*)(TInPlaceStep step, int fd);
+
+/// Sets the hook for tests (none, the default, in the programs).
+void SetInPlaceFaultForTests(TInPlaceFault fault);
 
 }  // namespace stravo

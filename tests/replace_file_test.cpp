@@ -11,6 +11,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -18,8 +22,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "document/safe_replace.h"
+#include "document/save_lock.h"
+#include "document/save_records.h"
 #include "document/text_file.h"
 #include "tests/temp_folder_fixture.h"
 
@@ -249,6 +257,154 @@ TEST_F(ReplaceFileTest, AFailedInPlaceWritePutsTheOldBytesBack) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"other.txt", "out.txt"}));
 }
 
+/// Writes `bytes` from the file's start and then throws, as a disk that fails part way.
+TContentWriter FailingAfter(const std::string& bytes) {
+    return [bytes](int fd, const std::string& target) {
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+            FailOnFile("cannot write", target, errno);
+        }
+        FailOnFile("cannot write", target, EIO);
+    };
+}
+
+// Neither the write nor the putting back works: the error names the copy, the copy holds
+// the old text, and the next start puts it back.
+TEST_F(ReplaceFileTest, AnInPlaceWriteThatCannotPutBackNamesTheCopy) {
+    const std::string old(200000, 'o');
+    for (const std::size_t written : {std::size_t{1}, std::size_t{150000}, std::size_t{500000}}) {
+        SCOPED_TRACE(written);
+        const std::string path = Write("out.txt", old);
+        fs::create_hard_link(path, PathOf("other.txt"));
+        SetInPlaceFaultForTests([](TInPlaceStep step, int) {
+            if (step == TInPlaceStep::PuttingBack) throw TFileError("put back failed");
+        });
+        std::string copy;
+        try {
+            ReplaceFile(path, FailingAfter(std::string(written, 'n')));
+            ADD_FAILURE() << "the save succeeded";
+        } catch (const TTornFileError& e) {
+            copy = e.CopyPath();
+            EXPECT_NE(std::string(e.what()).find(copy), std::string::npos) << e.what();
+            EXPECT_EQ(e.Reason(), "Input/output error");
+        }
+        SetInPlaceFaultForTests(nullptr);
+        EXPECT_EQ(Read(copy), old);
+        EXPECT_NE(Read(path), old);
+
+        const std::vector<TRecoveredSave> found = RecoverUnfinishedSaves();
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].outcome, TRecoveredSave::TOutcome::Restored);
+        EXPECT_EQ(Read(PathOf("other.txt")), old);
+        EXPECT_EQ(FilesAside(), 0u);
+        fs::remove(path);
+        fs::remove(PathOf("other.txt"));
+    }
+}
+
+// Two saves at once of one hard-linked file: the first stops half way and waits a while for
+// the second to begin writing. The file ends as one of them whole, and both succeed.
+TEST_F(ReplaceFileTest, TwoSavesOfAHardLinkedFileEndAsOneWhole) {
+    const std::string path = Write("out.txt", std::string(50000, 'o'));
+    fs::create_hard_link(path, PathOf("other.txt"));
+    const std::string half(20000, 'a');
+    std::atomic<bool> firstHalfWay{false};
+    std::atomic<bool> secondWriting{false};
+    std::atomic<int> saved{0};
+    std::thread first([&] {
+        ReplaceFile(path, [&](int fd, const std::string&) {
+            ASSERT_EQ(::write(fd, half.data(), half.size()), 20000);
+            firstHalfWay = true;
+            for (int i = 0; i < 300 && !secondWriting; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ASSERT_EQ(::write(fd, half.data(), half.size()), 20000);
+        });
+        ++saved;
+    });
+    while (!firstHalfWay) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread second([&] {
+        ReplaceFile(PathOf("other.txt"), [&](int fd, const std::string&) {
+            secondWriting = true;
+            const std::string all(40000, 'b');
+            ASSERT_EQ(::write(fd, all.data(), all.size()), 40000);
+        });
+        ++saved;
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(saved, 2);
+    const std::string result = Read(path);
+    EXPECT_TRUE(result == std::string(40000, 'a') || result == std::string(40000, 'b'))
+        << "mixed: starts " << result.substr(0, 10) << ", ends " << result.substr(39990);
+    EXPECT_EQ(FilesAside(), 0u);
+}
+
+// A save that finds another holding the file waits a bounded time, then says why it failed.
+TEST_F(ReplaceFileTest, ASaveThatCannotGetTheFileFailsClearly) {
+    const std::string path = Write("out.txt", "old");
+    fs::create_hard_link(path, PathOf("other.txt"));
+    const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    SetSaveLockWait(std::chrono::milliseconds(100));
+    try {
+        Save(path, kNew);
+        ADD_FAILURE() << "saved while another save held the file";
+    } catch (const TFileError& e) {
+        EXPECT_EQ(e.Reason(), "another save of this file is running");
+    }
+    SetSaveLockWait(std::chrono::milliseconds(5000));
+    ::close(held);
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(FilesAside(), 0u);
+}
+
+// With no folder for copies that can be trusted, a save in place is refused and nothing is
+// written: not the file, not the planted link's target.
+TEST_F(ReplaceFileTest, ASaveInPlaceWithoutATrustedFolderIsRefused) {
+    const std::string path = Write("out.txt", "old");
+    fs::create_hard_link(path, PathOf("other.txt"));
+    fs::create_directory(dir_ / "cache/planted");
+    fs::create_symlink(dir_ / "cache/planted", dir_ / "cache/stravo");
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const char* runValue = std::getenv("XDG_RUNTIME_DIR");
+    const std::string run = runValue != nullptr ? runValue : "";
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    try {
+        Save(path, kNew);
+        ADD_FAILURE() << "written in place without a copy";
+    } catch (const TFileError& e) {
+        EXPECT_NE(e.Reason().find("symbolic link"), std::string::npos) << e.Reason();
+    }
+    if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
+    if (!run.empty()) ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_TRUE(fs::is_empty(dir_ / "cache/planted"));
+}
+
+// The old file's attributes come from the file opened at the start: its folder swapped for
+// a link to another folder part way gives the new file nothing of the other folder's file.
+TEST_F(ReplaceFileTest, AttributesComeFromTheFileOpenedNotItsName) {
+    fs::create_directory(dir_ / "mine");
+    fs::create_directory(dir_ / "theirs");
+    const std::string path = Write("mine/out.txt", "old");
+    const std::string theirs = Write("theirs/out.txt", "theirs");
+    if (::setxattr(path.c_str(), "user.stravo.note", "mine", 4, 0) != 0 ||
+        ::setxattr(theirs.c_str(), "user.stravo.note", "theirs", 6, 0) != 0) {
+        GTEST_SKIP() << "no user attributes on this file system";
+    }
+    ReplaceFile(path, [&](int fd, const std::string&) {
+        ASSERT_EQ(::write(fd, "new", 3), 3);
+        fs::rename(dir_ / "mine", dir_ / "mine.real");
+        fs::create_directory_symlink(dir_ / "theirs", dir_ / "mine");
+    });
+    const std::string saved = PathOf("mine.real/out.txt");
+    EXPECT_EQ(Read(saved), "new");
+    EXPECT_EQ(AttributesOf(saved).extended["user.stravo.note"], "mine");
+    EXPECT_EQ(Read(theirs), "theirs");
+}
+
 // A user who may write the file but not its folder: the file is written in place. Only an
 // unprivileged user meets such a folder, so the save runs in a child that has become one.
 TEST_F(ReplaceFileTest, AFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
@@ -256,6 +412,8 @@ TEST_F(ReplaceFileTest, AFileInAFolderTheUserMayNotWriteIsWrittenInPlace) {
     fs::permissions(dir_ / "cache", fs::perms::all);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        // Copies go only to a folder of the user's own.
+        ASSERT_EQ(::chown((dir_ / "cache").c_str(), kNobody, kNobody), 0);
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
     } else {
         ASSERT_EQ(::chmod(dir_.c_str(), 0555), 0);

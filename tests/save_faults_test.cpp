@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "document/safe_replace.h"
 #include "tests/page_window_fixture.h"
 
 namespace stravo {
@@ -181,6 +184,51 @@ TEST_F(SaveFaultsTest, OldFilesStayWholeUnlessTheSaveSucceeds) {
         EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
         EXPECT_EQ(StateOf(folderPath)["later.txt"], expectedBytes_);
     }
+}
+
+// A hard-linked file is written in place. Here the disk fails after part of the new text
+// and the old text cannot be put back either: the message box says where the old text is,
+// and the next start puts it back and says so.
+TEST_F(SaveFaultsTest, AnInPlaceSaveThatCannotPutBackShowsWhereTheOldTextIs) {
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", qPrintable(dir_.filePath("cache")), 1), 0);
+    FillRows();
+    const QString path = dir_.filePath("out.txt");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kOldBytes);
+    }
+    ASSERT_EQ(::link(qPrintable(path), qPrintable(dir_.filePath("other.txt"))), 0);
+    SetInPlaceFaultForTests([](TInPlaceStep step, int fd) {
+        if (step == TInPlaceStep::Written && ::ftruncate(fd, 1000) != 0) return;
+        throw TFileError("cannot write", std::strerror(EIO));
+    });
+    Save(path);
+    SetInPlaceFaultForTests(nullptr);
+    ::unsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(shell_->errors.size(), 1u);
+    EXPECT_TRUE(shell_->messages.empty()) << "a failed save was confirmed";
+    const QString error = shell_->errors[0];
+    const QString copy = dir_.filePath("cache/stravo/");
+    const qsizetype at = error.indexOf(copy);
+    ASSERT_GE(at, 0) << error.toStdString();
+    QFile kept(error.mid(at).trimmed());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << error.toStdString();
+    EXPECT_EQ(kept.readAll(), kOldBytes);
+    EXPECT_TRUE(error.contains("part new, part old")) << error.toStdString();
+
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", qPrintable(dir_.filePath("cache")), 1), 0);
+    NewWindow();
+    form_->ReportUnfinishedSaves();
+    ::unsetenv("XDG_CACHE_HOME");
+    ASSERT_EQ(shell_->messages.size(), 1u);
+    EXPECT_TRUE(
+        shell_->messages[0].contains("'" + path + "' did not finish: its old text was put back"))
+        << shell_->messages[0].toStdString();
+    QFile restored(dir_.filePath("other.txt"));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), kOldBytes);
+    EXPECT_FALSE(QFileInfo::exists(kept.fileName()));
 }
 
 }  // namespace
