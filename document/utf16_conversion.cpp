@@ -169,12 +169,13 @@ __attribute__((target("avx2"))) inline __m256i IsSurrogate(__m256i units, int su
         _mm256_set1_epi16(static_cast<short>(surrogate)));
 }
 
-/// Utf16ToUtf8 sixteen units at a time, surrogates included. Every unit gives one to three
-/// bytes: a pair's four are split two and two, the high surrogate's from it alone and the
-/// low one's with the two bits it needs from the unit before. The units then go four at a
-/// time through the table of PackFourUnits. A block writes up to 12 bytes beyond what it
-/// keeps, which the last 28 units, left to the caller, overwrite: nothing is written beyond
-/// the result. Returns the units decoded.
+/// Utf16ToUtf8 sixteen units at a time, surrogates and ASCII alike (on mixed text a branch
+/// for ASCII costs more than it saves). Every unit gives one to three bytes: a pair's four are
+/// split two and two, the high surrogate's from it alone and the low one's with the two bits
+/// it needs from the unit before. The units then go four at a time through the table of
+/// PackFourUnits. A block writes up to 12 bytes beyond what it keeps, which the last 28 units,
+/// left to the caller, overwrite: nothing is written beyond the result. Returns the units
+/// decoded.
 __attribute__((target("avx2"))) std::size_t Utf16ToUtf8Avx2(const char* in, std::size_t units,
                                                             bool bigEndian, char*& written,
                                                             std::size_t& replaced) {
@@ -184,15 +185,6 @@ __attribute__((target("avx2"))) std::size_t Utf16ToUtf8Avx2(const char* in, std:
     while (u + 28 <= units) {
         const __m256i chunk = LoadUnits(in + 2 * u, bigEndian);
         const __m256i ascii = NoBitsOf(chunk, 0xFF80);
-        if (_mm256_movemask_epi8(ascii) == -1) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_packus_epi16(_mm256_castsi256_si128(chunk),
-                                              _mm256_extracti128_si256(chunk, 1)));
-            out += 16;
-            u += 16;
-            before = chunk;
-            continue;
-        }
         const __m256i next = LoadUnits(in + 2 * u + 2, bigEndian);
         const __m256i previous =
             _mm256_alignr_epi8(chunk, _mm256_permute2x128_si256(before, chunk, 0x21), 14);
