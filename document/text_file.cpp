@@ -16,6 +16,7 @@
 #include "document/memory_pages.h"
 #include "document/posix_file.h"
 #include "document/text_encoding.h"
+#include "document/utf16_file_reader.h"
 
 namespace stravo {
 namespace {
@@ -31,6 +32,11 @@ constexpr std::size_t kDecodePiece = std::size_t{256} << 10;
 constexpr std::size_t kFaultPiece = kHugePageBytes;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
+// The share of a large UTF-16 file's units that the calling thread decodes and splits into
+// lines; the other thread first counts their UTF-8, then decodes the rest.
+constexpr double kFirstUtf16Share = 0.53;
+
+TUtf16Halves gUtf16Halves;
 
 /// Opens a regular file for reading; -1, with the reason in `skipped`, when the path names
 /// nothing or anything else. The open does not block on a FIFO, and the type is checked on
@@ -215,6 +221,98 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
     return splitter.LineEnds();
 }
 
+/// Decodes a large UTF-16 file's bytes from `skip` to its `size` into `into` on two
+/// threads, calling `onLine(offset, length)` for each line as ReadLines does; returns the
+/// line ends met and counts in `replaced` the units that were no character. This thread
+/// decodes the first part and splits its lines; the other counts the UTF-8 of the first part
+/// and decodes the second right after where that will end, its lines split behind it once
+/// the first part is done. Neither commits memory, so each decodes only while its next piece
+/// surely fits in the room committed for the `expected` size; the rest is decoded here once
+/// both are done. On failure `into` is as it was.
+template <class OnLine>
+TLineEndsFound DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
+                                     std::size_t skip, std::size_t size, std::size_t expected,
+                                     VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced) {
+    const std::size_t start = into.Size();
+    char* const text = into.Data() + start;  // the block's address never changes
+    TLineSplitter splitter;
+    try {
+        into.EnsureExactRoomUntouched(expected + 1);
+        const std::size_t room = into.Committed() - start;
+        TUtf16FileReader reader(fd, path, bigEndian);
+        const std::size_t units = (size - skip) / 2;
+        const std::size_t firstUnits =
+            gUtf16Halves.firstUnits != 0
+                ? std::min(gUtf16Halves.firstUnits, units)
+                : static_cast<std::size_t>(static_cast<double>(units) * kFirstUtf16Share);
+        const std::size_t cut = reader.CutOutsidePair(skip + 2 * firstUnits);
+
+        // Only `text` and the published count are shared until the other thread is joined.
+        std::size_t firstLength = 0;
+        TUtf16FileReader::TDecoded second{cut, 0};
+        std::size_t secondReplaced = 0;
+        TProgress progress;
+        TBackgroundTask helper;
+        const bool twoThreads = helper.Start([&](const std::stop_token& stop) {
+            const TFinalOnExit final(progress);
+            TUtf16FileReader own(fd, path, bigEndian);
+            firstLength = own.CountUtf8(skip, cut, stop);
+            second = own.Decode(
+                cut, size, text + firstLength,
+                [&](std::size_t written, std::size_t most) {
+                    return firstLength + written + most <= room;
+                },
+                [&](std::size_t written) { progress.Publish(written); }, secondReplaced, stop);
+        });
+        const TUtf16FileReader::TDecoded first = reader.Decode(
+            skip, cut, text,
+            [&](std::size_t written, std::size_t most) { return written + most <= room; },
+            [&](std::size_t written) { splitter.Take(text, written, onLine); }, replaced,
+            std::stop_token());
+        const bool firstDone = first.readTo == cut;
+        if (firstDone && twoThreads) {
+            for (std::uint64_t seen = 0;;) {
+                const TProgress::Seen now = progress.WaitBeyond(seen);
+                seen = now.count;
+                splitter.Take(text, first.written + seen, onLine);
+                if (now.final) break;
+            }
+        }
+        helper.Join();
+
+        // Where the text is whole up to: past the second part's start only when the first
+        // is done (else the second thread wrote nothing, its next piece not fitting either).
+        std::size_t length = first.written;
+        std::size_t readTo = first.readTo;
+        if (firstDone) {
+            if (twoThreads && firstLength != first.written) reader.FailChanged();
+            length += second.written;
+            readTo = second.readTo;
+            replaced += secondReplaced;
+        }
+        // The rest on this thread alone, the block growing as it needs.
+        length +=
+            reader
+                .Decode(
+                    readTo, size, text + length,
+                    [&](std::size_t written, std::size_t most) {
+                        into.SetSize(start + length + written);
+                        into.EnsureRoom(most);
+                        return true;
+                    },
+                    [&](std::size_t written) { splitter.Take(text, length + written, onLine); },
+                    replaced, std::stop_token())
+                .written;
+        reader.CheckEndsAt(size);
+        into.SetSize(start + length);
+        splitter.Finish(text, length, onLine);
+    } catch (...) {
+        into.SetSize(start);  // the other thread is stopped and joined by now
+        throw;
+    }
+    return splitter.LineEnds();
+}
+
 /// The first bytes of an open file, for SniffFile; the file offset stays where it is.
 std::string ReadHead(int fd, const std::string& path) {
     std::string head(kSniffBytes, '\0');
@@ -272,6 +370,13 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
     if (sniff.form == TFileEncoding::Utf16Le || sniff.form == TFileEncoding::Utf16Be) {
         const bool bigEndian = sniff.form == TFileEncoding::Utf16Be;
         std::size_t replaced = 0;
+        if (size >= gUtf16Halves.from && size > sniff.markBytes) {
+            text.lineEnds =
+                DecodeUtf16InTwoParts(fd, path, bigEndian, sniff.markBytes, size,
+                                      Utf8SizeGuess(head, sniff, size), store, lineAt, replaced);
+            notes.replacedUnits = replaced;
+            return {start, store.Size(), sniff.form, text.lineEnds};
+        }
         text.lineEnds = ReadLines(
             store, Utf8SizeGuess(head, sniff, size),
             [&](TProgress& progress, const std::stop_token& stop) {
@@ -304,6 +409,8 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
 }
 
 }  // namespace
+
+void SetUtf16Halves(const TUtf16Halves& halves) { gUtf16Halves = halves; }
 
 TTextLines::TTextLines() : bytes_(kTextFileReserve) {}
 
