@@ -32,9 +32,9 @@ constexpr std::size_t kDecodePiece = std::size_t{256} << 10;
 constexpr std::size_t kFaultPiece = kHugePageBytes;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
-// The share of a large UTF-16 file's units that the calling thread decodes and splits into
-// lines; the other thread first counts their UTF-8, then decodes the rest.
-constexpr double kFirstUtf16Share = 0.53;
+// The share of a large UTF-16 file's units that the calling thread decodes; the other thread
+// decodes the rest while this one splits the lines too.
+constexpr double kFirstUtf16Share = 0.37;
 
 TUtf16Halves gUtf16Halves;
 
@@ -221,21 +221,31 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
     return splitter.LineEnds();
 }
 
+/// The text a large UTF-16 file decodes to, and its lines.
+struct TDecodedUtf16 {
+    std::size_t begin = 0;  // where the text starts, from the block's size before
+    TLineEndsFound lineEnds;
+};
+
 /// Decodes a large UTF-16 file's bytes from `skip` to its `size` into `into` on two
-/// threads, calling `onLine(offset, length)` for each line as ReadLines does; returns the
-/// line ends met and counts in `replaced` the units that were no character. This thread
-/// decodes the first part and splits its lines; the other counts the UTF-8 of the first part
-/// and decodes the second right after where that will end, its lines split behind it once
-/// the first part is done. Neither commits memory, so each decodes only while its next piece
-/// surely fits in the room committed for the `expected` size; the rest is decoded here once
-/// both are done. On failure `into` is as it was.
+/// threads, calling `onLine(offset, length)` for each line with offsets from the block's size
+/// before; returns where the text begins (not always at once: the room left before it goes
+/// unused) and the line ends met, and counts in `replaced` the units that were no character.
+/// The file is cut in two at about `firstShare` of its units. This thread decodes the first
+/// part backwards, a piece at a time counted and then written before the piece after it, to
+/// end where the guess of its size says; the other thread decodes the second part from there
+/// on. The lines are split here once the first part is done, behind the other thread. Neither
+/// commits memory, so each decodes only while its next piece surely fits in the room
+/// committed for the `expected` size; whatever is left is decoded here once both are done
+/// (all of it, from the start, when the first part does not fit). On failure `into` is as it
+/// was.
 template <class OnLine>
-TLineEndsFound DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
-                                     std::size_t skip, std::size_t size, std::size_t expected,
-                                     VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced) {
+TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
+                                    std::size_t skip, std::size_t size, std::size_t expected,
+                                    VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced) {
     const std::size_t start = into.Size();
-    char* const text = into.Data() + start;  // the block's address never changes
-    TLineSplitter splitter;
+    char* const block = into.Data() + start;  // the block's address never changes
+    TDecodedUtf16 decoded;
     try {
         into.EnsureExactRoomUntouched(expected + 1);
         const std::size_t room = into.Committed() - start;
@@ -246,9 +256,13 @@ TLineEndsFound DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEn
                 ? std::min(gUtf16Halves.firstUnits, units)
                 : static_cast<std::size_t>(static_cast<double>(units) * kFirstUtf16Share);
         const std::size_t cut = reader.CutOutsidePair(skip + 2 * firstUnits);
+        // The first part's share of the guess, which errs high.
+        const std::size_t middle =
+            std::min(room, static_cast<std::size_t>(static_cast<double>(expected) *
+                                                    static_cast<double>(cut - skip) /
+                                                    static_cast<double>(size - skip)));
 
-        // Only `text` and the published count are shared until the other thread is joined.
-        std::size_t firstLength = 0;
+        // Only the block and the published count are shared until the other thread is joined.
         TUtf16FileReader::TDecoded second{cut, 0};
         std::size_t secondReplaced = 0;
         TProgress progress;
@@ -256,61 +270,66 @@ TLineEndsFound DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEn
         const bool twoThreads = helper.Start([&](const std::stop_token& stop) {
             const TFinalOnExit final(progress);
             TUtf16FileReader own(fd, path, bigEndian);
-            firstLength = own.CountUtf8(skip, cut, stop);
             second = own.Decode(
-                cut, size, text + firstLength,
+                cut, size, block + middle,
                 [&](std::size_t written, std::size_t most) {
-                    return firstLength + written + most <= room;
+                    return middle + written + most <= room;
                 },
                 [&](std::size_t written) { progress.Publish(written); }, secondReplaced, stop);
         });
-        const TUtf16FileReader::TDecoded first = reader.Decode(
-            skip, cut, text,
-            [&](std::size_t written, std::size_t most) { return written + most <= room; },
-            [&](std::size_t written) { splitter.Take(text, written, onLine); }, replaced,
-            std::stop_token());
-        const bool firstDone = first.readTo == cut;
+        const TUtf16FileReader::TDecoded first =
+            reader.DecodeBackward(skip, cut, block + middle, block, replaced);
+        TLineSplitter splitter;
+        decoded.begin = middle - first.written;
+        char* const text = block + decoded.begin;
+        const auto lineAt = [&](std::size_t offset, std::size_t length) {
+            onLine(decoded.begin + offset, length);
+        };
+        const bool firstDone = first.readTo == skip;
         if (firstDone && twoThreads) {
             for (std::uint64_t seen = 0;;) {
                 const TProgress::Seen now = progress.WaitBeyond(seen);
                 seen = now.count;
-                splitter.Take(text, first.written + seen, onLine);
+                splitter.Take(text, first.written + seen, lineAt);
                 if (now.final) break;
             }
         }
         helper.Join();
 
-        // Where the text is whole up to: past the second part's start only when the first
-        // is done (else the second thread wrote nothing, its next piece not fitting either).
-        std::size_t length = first.written;
-        std::size_t readTo = first.readTo;
+        // Where the text is whole up to, and the file read to.
+        std::size_t length = first.written + second.written;
+        std::size_t readTo = second.readTo;
         if (firstDone) {
-            if (twoThreads && firstLength != first.written) reader.FailChanged();
-            length += second.written;
-            readTo = second.readTo;
             replaced += secondReplaced;
+        } else {
+            decoded.begin = 0;
+            length = 0;
+            readTo = skip;
+            replaced = 0;
         }
         // The rest on this thread alone, the block growing as it needs.
+        char* const rest = block + decoded.begin;
         length +=
             reader
                 .Decode(
-                    readTo, size, text + length,
+                    readTo, size, rest + length,
                     [&](std::size_t written, std::size_t most) {
-                        into.SetSize(start + length + written);
+                        into.SetSize(start + decoded.begin + length + written);
                         into.EnsureRoom(most);
                         return true;
                     },
-                    [&](std::size_t written) { splitter.Take(text, length + written, onLine); },
+                    [&](std::size_t written) { splitter.Take(rest, length + written, lineAt); },
                     replaced, std::stop_token())
                 .written;
         reader.CheckEndsAt(size);
-        into.SetSize(start + length);
-        splitter.Finish(text, length, onLine);
+        into.SetSize(start + decoded.begin + length);
+        splitter.Finish(rest, length, lineAt);
+        decoded.lineEnds = splitter.LineEnds();
     } catch (...) {
         into.SetSize(start);  // the other thread is stopped and joined by now
         throw;
     }
-    return splitter.LineEnds();
+    return decoded;
 }
 
 /// The first bytes of an open file, for SniffFile; the file offset stays where it is.
@@ -371,11 +390,11 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
         const bool bigEndian = sniff.form == TFileEncoding::Utf16Be;
         std::size_t replaced = 0;
         if (size >= gUtf16Halves.from && size > sniff.markBytes) {
-            text.lineEnds =
+            const TDecodedUtf16 decoded =
                 DecodeUtf16InTwoParts(fd, path, bigEndian, sniff.markBytes, size,
                                       Utf8SizeGuess(head, sniff, size), store, lineAt, replaced);
             notes.replacedUnits = replaced;
-            return {start, store.Size(), sniff.form, text.lineEnds};
+            return {start + decoded.begin, store.Size(), sniff.form, decoded.lineEnds};
         }
         text.lineEnds = ReadLines(
             store, Utf8SizeGuess(head, sniff, size),

@@ -44,19 +44,6 @@ std::size_t TUtf16FileReader::CutOutsidePair(std::size_t at) {
     return at - 2 + WithoutTrailingHigh(2);
 }
 
-std::size_t TUtf16FileReader::CountUtf8(std::size_t from, std::size_t to,
-                                        const std::stop_token& stop) {
-    std::size_t length = 0;
-    for (std::size_t at = from; at < to && !stop.stop_requested();) {
-        std::size_t whole = std::min(kPieceBytes, to - at);
-        ReadExactly(at, whole);
-        if (at + whole < to) whole = WithoutTrailingHigh(whole);
-        length += Utf16ToUtf8Length({piece_.data(), whole}, bigEndian_);
-        at += whole;
-    }
-    return length;
-}
-
 TUtf16FileReader::TDecoded TUtf16FileReader::Decode(
     std::size_t from, std::size_t to, char* out,
     const std::function<bool(std::size_t, std::size_t)>& room,
@@ -74,6 +61,27 @@ TUtf16FileReader::TDecoded TUtf16FileReader::Decode(
             Utf16ToUtf8({piece_.data(), whole}, bigEndian_, out + done.written, replaced);
         done.readTo += whole;
         wrote(done.written);
+    }
+    return done;
+}
+
+TUtf16FileReader::TDecoded TUtf16FileReader::DecodeBackward(std::size_t from, std::size_t to,
+                                                            char* end, const char* limit,
+                                                            std::size_t& replaced) {
+    TDecoded done{to, 0};
+    while (done.readTo > from) {
+        // A piece begins after a high surrogate, which goes with the piece before it.
+        const std::size_t wanted = done.readTo - std::min(kPieceBytes - 2, done.readTo - from);
+        const std::size_t begin = wanted == from ? from : CutOutsidePair(wanted);
+        const std::size_t size = done.readTo - begin;
+        ReadExactly(begin, size);
+        const std::size_t length = Utf16ToUtf8Length({piece_.data(), size}, bigEndian_);
+        if (static_cast<std::size_t>(end - done.written - limit) < length) break;
+        char* const out = end - done.written - length;
+        PrefaultPages(out, length);
+        Utf16ToUtf8({piece_.data(), size}, bigEndian_, out, replaced);
+        done.written += length;
+        done.readTo = begin;
     }
     return done;
 }

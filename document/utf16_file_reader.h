@@ -20,9 +20,6 @@ class TUtf16FileReader {
     /// sides decode as the whole would.
     std::size_t CutOutsidePair(std::size_t at);
 
-    /// The bytes Utf16ToUtf8 makes of the range [from, to).
-    std::size_t CountUtf8(std::size_t from, std::size_t to, const std::stop_token& stop);
-
     /// How much of a range was decoded.
     struct TDecoded {
         std::size_t readTo = 0;   // the file offset decoding stopped at
@@ -36,6 +33,13 @@ class TUtf16FileReader {
                     const std::function<bool(std::size_t, std::size_t)>& room,
                     const std::function<void(std::size_t)>& wrote, std::size_t& replaced,
                     const std::stop_token& stop);
+
+    /// Decodes the range [from, to) a piece at a time from its end back, each piece counted
+    /// first and written right before the one after it, the last ending at `end`; stops where
+    /// a piece's bytes would begin before `limit`. Returns the file offset it got back to and
+    /// the bytes written (ending at `end`); `replaced` counts the units that were no character.
+    TDecoded DecodeBackward(std::size_t from, std::size_t to, char* end, const char* limit,
+                            std::size_t& replaced);
 
     /// Fails unless the file ends at `size`, as it did when the reading began.
     void CheckEndsAt(std::size_t size);

@@ -701,7 +701,7 @@ TEST_F(TwoPartUtf16Test, PartsThatOutgrowTheRoomGuessedLoadAsOnOneThread) {
     while (units.size() < (std::size_t{6} << 20)) units += cjk;  // 12 MB, 17 MB of UTF-8
     const std::string bytes = Utf16File(units, false, true);
     // The second part outgrows the room, the first does, and the share of the program.
-    for (const std::size_t firstUnits : {units.size() / 2, units.size() - 100, std::size_t{0}}) {
+    for (const std::size_t firstUnits : {std::size_t{4096}, units.size() / 2, std::size_t{0}}) {
         SCOPED_TRACE(firstUnits);
         ExpectAsOneThread(bytes, firstUnits);
     }
