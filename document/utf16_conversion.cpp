@@ -297,7 +297,7 @@ __attribute__((target("avx2"))) std::size_t Utf16ToUtf8LengthAvx2(const char* in
         const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
         const auto fewer = static_cast<std::size_t>(_mm_cvtsi128_si32(quarter)) +
                            static_cast<std::size_t>(_mm_extract_epi32(quarter, 1));
-        length += 3 * 16 * blocks - fewer;
+        length += std::size_t{48} * blocks - fewer;  // three bytes for each of 16 units
     }
     return length;
 }
