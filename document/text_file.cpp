@@ -34,7 +34,7 @@ constexpr std::size_t kFaultPiece = kHugePageBytes;
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
 // The share of a large UTF-16 file's units that the calling thread decodes; the other thread
 // decodes the rest while this one splits the lines too.
-constexpr double kFirstUtf16Share = 0.37;
+constexpr double kFirstUtf16Share = 0.35;
 
 TUtf16Halves gUtf16Halves;
 
