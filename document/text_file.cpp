@@ -231,7 +231,7 @@ struct TDecodedUtf16 {
 /// threads, calling `onLine(offset, length)` for each line with offsets from the block's size
 /// before; returns where the text begins (not always at once: the room left before it goes
 /// unused) and the line ends met, and counts in `replaced` the units that were no character.
-/// The file is cut in two at about `firstShare` of its units. This thread decodes the first
+/// The file is cut in two at kFirstUtf16Share of its units. This thread decodes the first
 /// part backwards, a piece at a time counted and then written before the piece after it, to
 /// end where the guess of its size says; the other thread decodes the second part from there
 /// on. The lines are split here once the first part is done, behind the other thread. Neither
@@ -365,7 +365,7 @@ std::size_t Utf8SizeGuess(std::string_view head, const TFileSniff& sniff, std::s
 
 /// The text of a file as read into `store` from `start`, before it becomes rows.
 struct TReadText {
-    std::size_t begin = 0;  // after a byte order mark
+    std::size_t begin = 0;  // after a byte order mark, or room left unused before the text
     std::size_t end = 0;
     TFileEncoding form = TFileEncoding::Utf8;
     TLineEndsFound lineEnds;
