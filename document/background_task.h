@@ -10,7 +10,9 @@
 
 namespace stravo {
 
-/// A count that one thread raises and another waits on, with a mark that it is final.
+/// A count that one thread raises and another waits on, with a mark that it is final. Only a
+/// waiter that has gone to sleep is woken: a raise costs no system call while the waiter is
+/// busy.
 class TProgress {
   public:
     struct Seen {
@@ -21,34 +23,43 @@ class TProgress {
     /// Raises the count to `count` and wakes the waiter.
     void Publish(std::uint64_t count) noexcept {
         std::uint64_t state = state_.load(std::memory_order_relaxed);
-        while (!state_.compare_exchange_weak(state, count << 1 | (state & 1),
+        while (!state_.compare_exchange_weak(state, count << 2 | (state & kFinal),
                                              std::memory_order_release,
                                              std::memory_order_relaxed)) {
         }
-        state_.notify_all();
+        if ((state & kSleeping) != 0) state_.notify_all();
     }
     /// Marks the count final and wakes the waiter.
     void MarkFinal() noexcept {
-        state_.fetch_or(1, std::memory_order_release);
-        state_.notify_all();
+        if ((state_.fetch_or(kFinal, std::memory_order_release) & kSleeping) != 0) {
+            state_.notify_all();
+        }
     }
     /// The count as it stands, without waiting.
-    Seen Peek() const noexcept {
-        const std::uint64_t state = state_.load(std::memory_order_acquire);
-        return {state >> 1, (state & 1) != 0};
-    }
+    Seen Peek() const noexcept { return Read(state_.load(std::memory_order_acquire)); }
     /// Waits until the count is past `count` or final, and gives it.
-    Seen WaitBeyond(std::uint64_t count) const noexcept {
+    Seen WaitBeyond(std::uint64_t count) noexcept {
         std::uint64_t state = state_.load(std::memory_order_acquire);
-        while ((state >> 1) <= count && (state & 1) == 0) {
-            state_.wait(state, std::memory_order_acquire);
+        while ((state >> 2) <= count && (state & kFinal) == 0) {
+            // Told first that it sleeps, so that a raise after this wakes it.
+            if ((state & kSleeping) == 0 &&
+                !state_.compare_exchange_weak(state, state | kSleeping,
+                                              std::memory_order_acquire)) {
+                continue;
+            }
+            state_.wait(state | kSleeping, std::memory_order_acquire);
             state = state_.load(std::memory_order_acquire);
         }
-        return {state >> 1, (state & 1) != 0};
+        return Read(state);
     }
 
   private:
-    std::atomic<std::uint64_t> state_{0};  // count << 1 | final
+    static constexpr std::uint64_t kFinal = 1;
+    static constexpr std::uint64_t kSleeping = 2;
+
+    static Seen Read(std::uint64_t state) { return {state >> 2, (state & kFinal) != 0}; }
+
+    std::atomic<std::uint64_t> state_{0};  // count << 2 | sleeping | final
 };
 
 /// Marks a progress final when it goes out of scope, on every path.

@@ -82,7 +82,12 @@ constexpr bool ReadsAsUtf8(const TUtf8Census& census) {
 
 /// UTF-16 bytes to UTF-8: at most 3 bytes out per 2 in (plus 3 for an odd last byte). A
 /// surrogate without its pair, or an odd last byte, becomes U+FFFD and counts in `replaced`.
+/// Nothing is written beyond the bytes returned, so that two threads may decode two parts of
+/// a text side by side (cut anywhere but inside a pair of surrogates).
 std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::size_t& replaced);
+
+/// The bytes Utf16ToUtf8 gives for `bytes`, counted without writing them.
+std::size_t Utf16ToUtf8Length(std::string_view bytes, bool bigEndian);
 
 /// UTF-8 text to UTF-16 bytes: at most 2 bytes out per byte in. A stray byte becomes U+FFFD.
 std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out);

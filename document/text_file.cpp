@@ -18,6 +18,7 @@
 #include "document/memory_pages.h"
 #include "document/posix_file.h"
 #include "document/text_encoding.h"
+#include "document/utf16_file_reader.h"
 
 namespace stravo {
 namespace {
@@ -36,6 +37,11 @@ constexpr std::size_t kDecodePiece = std::size_t{256} << 10;
 constexpr std::size_t kFaultPiece = kHugePageBytes;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
+// The share of a large UTF-16 file's units that the calling thread decodes; the other thread
+// decodes the rest while this one splits the lines too.
+constexpr double kFirstUtf16Share = 0.35;
+
+TUtf16Halves gUtf16Halves;
 
 /// Opens a regular file for reading; -1, with the reason in `skipped`, when the path names
 /// nothing or anything else. The open does not block on a FIFO, and the type is checked on
@@ -231,6 +237,120 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
     return splitter.LineEnds();
 }
 
+/// The text a large UTF-16 file decodes to, and its lines.
+struct TDecodedUtf16 {
+    std::size_t begin = 0;  // where the text starts, from the block's size before
+    TLineEndsFound lineEnds;
+};
+
+/// Decodes a large UTF-16 file's bytes from `skip` to its `size` into `into` on two
+/// threads, calling `onLine(offset, length)` for each line with offsets from the block's size
+/// before; returns where the text begins (not always at once: the room left before it goes
+/// unused) and the line ends met, and counts in `replaced` the units that were no character.
+/// The file is cut in two at kFirstUtf16Share of its units. This thread decodes the first
+/// part backwards, a piece at a time counted and then written before the piece after it, to
+/// end where the guess of its size says; the other thread decodes the second part from there
+/// on. The lines are split here once the first part is done, behind the other thread. Neither
+/// commits memory, so each decodes only while its next piece surely fits in the room
+/// committed for the `expected` size; whatever is left is decoded here once both are done
+/// (all of it, from the start, when the first part does not fit). On failure `into` is as it
+/// was. `checkIn` as for ReadLines, while the lines are split behind the other thread.
+template <class OnLine>
+TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
+                                    std::size_t skip, std::size_t size, std::size_t expected,
+                                    VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
+                                    const TCheckIn& checkIn) {
+    const std::size_t start = into.Size();
+    char* const block = into.Data() + start;  // the block's address never changes
+    TDecodedUtf16 decoded;
+    try {
+        into.EnsureExactRoomUntouched(expected + 1);
+        const std::size_t room = into.Committed() - start;
+        TUtf16FileReader reader(fd, path, bigEndian);
+        const std::size_t units = (size - skip) / 2;
+        const std::size_t firstUnits =
+            gUtf16Halves.firstUnits != 0
+                ? std::min(gUtf16Halves.firstUnits, units)
+                : static_cast<std::size_t>(static_cast<double>(units) * kFirstUtf16Share);
+        const std::size_t cut = reader.CutOutsidePair(skip + 2 * firstUnits);
+        // The first part's share of the guess, which errs high.
+        const std::size_t middle =
+            std::min(room, static_cast<std::size_t>(static_cast<double>(expected) *
+                                                    static_cast<double>(cut - skip) /
+                                                    static_cast<double>(size - skip)));
+
+        // Only the block and the published count are shared until the other thread is joined.
+        TUtf16FileReader::TDecoded second{cut, 0};
+        std::size_t secondReplaced = 0;
+        TProgress progress;
+        TBackgroundTask helper;
+        const bool twoThreads = helper.Start([&](const std::stop_token& stop) {
+            const TFinalOnExit final(progress);
+            TUtf16FileReader own(fd, path, bigEndian);
+            second = own.Decode(
+                cut, size, block + middle,
+                [&](std::size_t written, std::size_t most) {
+                    return middle + written + most <= room;
+                },
+                [&](std::size_t written) { progress.Publish(written); }, secondReplaced, stop);
+        });
+        checkIn(0, expected);
+        const TUtf16FileReader::TDecoded first =
+            reader.DecodeBackward(skip, cut, block + middle, block, replaced);
+        TLineSplitter splitter;
+        decoded.begin = middle - first.written;
+        char* const text = block + decoded.begin;
+        const auto lineAt = [&](std::size_t offset, std::size_t length) {
+            onLine(decoded.begin + offset, length);
+        };
+        const bool firstDone = first.readTo == skip;
+        if (firstDone && twoThreads) {
+            for (std::uint64_t seen = 0;;) {
+                checkIn(first.written + seen, expected);
+                const TProgress::Seen now = progress.WaitBeyond(seen);
+                seen = now.count;
+                splitter.Take(text, first.written + seen, lineAt);
+                if (now.final) break;
+            }
+        }
+        helper.Join();
+
+        // Where the text is whole up to, and the file read to.
+        std::size_t length = first.written + second.written;
+        std::size_t readTo = second.readTo;
+        if (firstDone) {
+            replaced += secondReplaced;
+        } else {
+            decoded.begin = 0;
+            length = 0;
+            readTo = skip;
+            replaced = 0;
+        }
+        // The rest on this thread alone, the block growing as it needs.
+        char* const rest = block + decoded.begin;
+        length +=
+            reader
+                .Decode(
+                    readTo, size, rest + length,
+                    [&](std::size_t written, std::size_t most) {
+                        into.SetSize(start + decoded.begin + length + written);
+                        into.EnsureRoom(most);
+                        return true;
+                    },
+                    [&](std::size_t written) { splitter.Take(rest, length + written, lineAt); },
+                    replaced, std::stop_token())
+                .written;
+        reader.CheckEndsAt(size);
+        into.SetSize(start + decoded.begin + length);
+        splitter.Finish(rest, length, lineAt);
+        decoded.lineEnds = splitter.LineEnds();
+    } catch (...) {
+        into.SetSize(start);  // the other thread is stopped and joined by now
+        throw;
+    }
+    return decoded;
+}
+
 /// The first bytes of an open file, for SniffFile; the file offset stays where it is.
 std::string ReadHead(int fd, const std::string& path) {
     std::string head(kSniffBytes, '\0');
@@ -264,7 +384,7 @@ std::size_t Utf8SizeGuess(std::string_view head, const TFileSniff& sniff, std::s
 
 /// The text of a file as read into `store` from `start`, before it becomes rows.
 struct TReadText {
-    std::size_t begin = 0;  // after a byte order mark
+    std::size_t begin = 0;  // after a byte order mark, or room left unused before the text
     std::size_t end = 0;
     TFileEncoding form = TFileEncoding::Utf8;
     TLineEndsFound lineEnds;
@@ -288,6 +408,13 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
     if (sniff.form == TFileEncoding::Utf16Le || sniff.form == TFileEncoding::Utf16Be) {
         const bool bigEndian = sniff.form == TFileEncoding::Utf16Be;
         std::size_t replaced = 0;
+        if (size >= gUtf16Halves.from && size > sniff.markBytes) {
+            const TDecodedUtf16 decoded = DecodeUtf16InTwoParts(
+                fd, path, bigEndian, sniff.markBytes, size, Utf8SizeGuess(head, sniff, size), store,
+                lineAt, replaced, checkIn);
+            notes.replacedUnits = replaced;
+            return {start + decoded.begin, store.Size(), sniff.form, decoded.lineEnds};
+        }
         text.lineEnds = ReadLines(
             store, Utf8SizeGuess(head, sniff, size),
             [&](TProgress& progress, const std::stop_token& stop) {
@@ -320,6 +447,8 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
 }
 
 }  // namespace
+
+void SetUtf16Halves(const TUtf16Halves& halves) { gUtf16Halves = halves; }
 
 TTextLines::TTextLines() : bytes_(kTextFileReserve), places_(kTextFileReserve) {}
 

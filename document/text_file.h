@@ -76,6 +76,17 @@ struct TLoadNotes {
     bool convertedList = false;
 };
 
+/// How a large UTF-16 file is decoded on two threads at once. Only tests change it.
+struct TUtf16Halves {
+    /// Files of this many bytes or more are decoded in two parts.
+    std::size_t from = std::size_t{8} << 20;
+    /// Units in the first part; 0 for the share that lets both threads end together.
+    std::size_t firstUnits = 0;
+};
+
+/// Sets how large UTF-16 files are decoded, for the loads that follow on this thread.
+void SetUtf16Halves(const TUtf16Halves& halves);
+
 /// Appends one row per line of the file, inside one update bracket. A path that names no
 /// regular file is skipped (the type is checked on the opened file itself); a file that
 /// cannot be read adds no row and throws. A UTF-16 file is decoded to UTF-8, a byte order

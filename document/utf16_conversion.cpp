@@ -1,5 +1,6 @@
 // UTF-16 files to and from the rows' UTF-8, a block of characters at a time where the
 // processor allows: a file of millions of lines is converted on every load and save.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,10 @@ const bool kHasSse41 = [] {
     __builtin_cpu_init();  // this runs before main
     return __builtin_cpu_supports("sse4.1");
 }();
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}();
 
 // ---- UTF-16 to UTF-8.
 
@@ -134,18 +139,182 @@ __attribute__((target("sse4.1"))) inline std::size_t PackFourUnits(__m128i units
     return pack.length;
 }
 
+/// A 256-bit value from two 128-bit halves, `low` first.
+__attribute__((target("avx2"))) inline __m256i Halves(const std::uint8_t* low,
+                                                      const std::uint8_t* high) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+/// Sixteen units at `in`, in the processor's byte order.
+__attribute__((target("avx2"))) inline __m256i LoadUnits(const char* in, bool bigEndian) {
+    const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    if (!bigEndian) return units;
+    return _mm256_shuffle_epi8(
+        units, _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5,
+                                4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+}
+
+/// Each 16-bit lane where `units & mask` is 0 set to all 1s.
+__attribute__((target("avx2"))) inline __m256i NoBitsOf(__m256i units, int mask) {
+    return _mm256_cmpeq_epi16(_mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(mask))),
+                              _mm256_setzero_si256());
+}
+
+/// Each 16-bit lane where the unit's top six bits are those of `surrogate` set to all 1s.
+__attribute__((target("avx2"))) inline __m256i IsSurrogate(__m256i units, int surrogate) {
+    return _mm256_cmpeq_epi16(
+        _mm256_and_si256(units, _mm256_set1_epi16(static_cast<short>(0xFC00))),
+        _mm256_set1_epi16(static_cast<short>(surrogate)));
+}
+
+/// Utf16ToUtf8 sixteen units at a time, surrogates and ASCII alike (on mixed text a branch
+/// for ASCII costs more than it saves). Every unit gives one to three bytes: a pair's four are
+/// split two and two, the high surrogate's from it alone and the low one's with the two bits
+/// it needs from the unit before. The units then go four at a time through the table of
+/// PackFourUnits. A block writes up to 12 bytes beyond what it keeps, which the last 28 units,
+/// left to the caller, overwrite: nothing is written beyond the result. Returns the units
+/// decoded.
+__attribute__((target("avx2"))) std::size_t Utf16ToUtf8Avx2(const char* in, std::size_t units,
+                                                            bool bigEndian, char*& written,
+                                                            std::size_t& replaced) {
+    char* out = written;                      // kept in a register, not stored after every block
+    __m256i before = _mm256_setzero_si256();  // the sixteen units before, none at first
+    std::size_t u = 0;
+    while (u + 28 <= units) {
+        const __m256i chunk = LoadUnits(in + 2 * u, bigEndian);
+        const __m256i ascii = NoBitsOf(chunk, 0xFF80);
+        const __m256i next = LoadUnits(in + 2 * u + 2, bigEndian);
+        const __m256i previous =
+            _mm256_alignr_epi8(chunk, _mm256_permute2x128_si256(before, chunk, 0x21), 14);
+        before = chunk;
+        const __m256i high = IsSurrogate(chunk, 0xD800);
+        const __m256i low = IsSurrogate(chunk, 0xDC00);
+        const __m256i pairedHigh = _mm256_and_si256(high, IsSurrogate(next, 0xDC00));
+        const __m256i pairedLow = _mm256_and_si256(low, IsSurrogate(previous, 0xD800));
+        const __m256i paired = _mm256_or_si256(pairedHigh, pairedLow);
+        const __m256i lone = _mm256_andnot_si256(paired, _mm256_or_si256(high, low));
+        __m256i value = chunk;
+        if (_mm256_testz_si256(lone, lone) == 0) {
+            replaced += static_cast<std::size_t>(
+                            __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(lone)))) /
+                        2;
+            value = _mm256_blendv_epi8(chunk, _mm256_set1_epi16(static_cast<short>(0xFFFD)), lone);
+        }
+        const __m256i low6 = _mm256_set1_epi16(0x3F);
+        const __m256i two =
+            _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(value, 6),
+                                            _mm256_slli_epi16(_mm256_and_si256(value, low6), 8)),
+                            _mm256_set1_epi16(static_cast<short>(0x80C0)));
+        const __m256i three = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_srli_epi16(value, 12),
+                _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(value, 6), low6), 8)),
+            _mm256_set1_epi16(static_cast<short>(0x80E0)));
+        const __m256i third =
+            _mm256_or_si256(_mm256_and_si256(value, low6), _mm256_set1_epi16(0x80));
+        // A pair's code point above 0xFFFF is 0x10000 + (high - 0xD800) << 10 + (low - 0xDC00).
+        const __m256i top = _mm256_add_epi16(_mm256_and_si256(value, _mm256_set1_epi16(0x3FF)),
+                                             _mm256_set1_epi16(0x40));
+        const __m256i highPart = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_srli_epi16(top, 8),
+                _mm256_slli_epi16(_mm256_and_si256(_mm256_srli_epi16(top, 2), low6), 8)),
+            _mm256_set1_epi16(static_cast<short>(0x80F0)));
+        const __m256i lowPart = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(previous, _mm256_set1_epi16(3)), 4),
+                            _mm256_and_si256(_mm256_srli_epi16(value, 6), _mm256_set1_epi16(0xF))),
+            _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(value, low6), 8),
+                            _mm256_set1_epi16(static_cast<short>(0x8080))));
+        const __m256i wide = _mm256_xor_si256(ascii, _mm256_set1_epi16(-1));
+        const __m256i wider = _mm256_andnot_si256(_mm256_or_si256(paired, NoBitsOf(value, 0xF800)),
+                                                  _mm256_set1_epi16(-1));
+        const __m256i first = _mm256_blendv_epi8(
+            _mm256_blendv_epi8(_mm256_blendv_epi8(value, two, wide), three, wider),
+            _mm256_blendv_epi8(highPart, lowPart, pairedLow), paired);
+        const auto masks =
+            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(wide, wider)));
+        // Bits 0-7 say which of units 0-7 are wide, 8-15 which are wider, 16-31 the same of
+        // units 8-15; a table index takes four of each.
+        const auto index = [masks](unsigned at) {
+            return (masks >> at & 0xF) | (masks >> (at + 8) & 0xF) << 4;
+        };
+        const TPackFour& p0 = kPackTable[index(0)];
+        const TPackFour& p1 = kPackTable[index(4)];
+        const TPackFour& p2 = kPackTable[index(16)];
+        const TPackFour& p3 = kPackTable[index(20)];
+        // Units 0-3 and 8-11, then 4-7 and 12-15, in 32-bit lanes.
+        const __m256i even = _mm256_shuffle_epi8(_mm256_unpacklo_epi16(first, third),
+                                                 Halves(p0.shuffle.data(), p2.shuffle.data()));
+        const __m256i odd = _mm256_shuffle_epi8(_mm256_unpackhi_epi16(first, third),
+                                                Halves(p1.shuffle.data(), p3.shuffle.data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(even));
+        out += p0.length;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(odd));
+        out += p1.length;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(even, 1));
+        out += p2.length;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_extracti128_si256(odd, 1));
+        out += p3.length;
+        u += 16;
+    }
+    // A pair the last block cut: its high surrogate's bytes are out, the low one's follow.
+    if (u > 0 && u < units && (UnitAt(in + 2 * u - 2, bigEndian) & 0xFC00) == 0xD800 &&
+        (UnitAt(in + 2 * u, bigEndian) & 0xFC00) == 0xDC00) {
+        const char16_t high = UnitAt(in + 2 * u - 2, bigEndian);
+        const char16_t low = UnitAt(in + 2 * u, bigEndian);
+        *out++ = static_cast<char>(0x80 | (high & 3) << 4 | (low >> 6 & 0xF));
+        *out++ = static_cast<char>(0x80 | (low & 0x3F));
+        ++u;
+    }
+    written = out;
+    return u;
+}
+
+/// Utf16ToUtf8Length of the first units at `in`, sixteen at a time; `u` learns how many.
+__attribute__((target("avx2"))) std::size_t Utf16ToUtf8LengthAvx2(const char* in, std::size_t units,
+                                                                  bool bigEndian, std::size_t& u) {
+    std::size_t length = 0;
+    u = 0;
+    while (u + 17 <= units) {
+        // Each 16-bit lane falls by at most 2 a block: 8192 blocks cannot overflow it.
+        const std::size_t blocks = std::min<std::size_t>((units - u - 1) / 16, 8192);
+        __m256i less = _mm256_setzero_si256();
+        for (std::size_t b = 0; b < blocks; ++b, u += 16) {
+            const __m256i chunk = LoadUnits(in + 2 * u, bigEndian);
+            const __m256i pairedHigh =
+                _mm256_and_si256(IsSurrogate(chunk, 0xD800),
+                                 IsSurrogate(LoadUnits(in + 2 * u + 2, bigEndian), 0xDC00));
+            less = _mm256_add_epi16(
+                less,
+                _mm256_add_epi16(_mm256_add_epi16(NoBitsOf(chunk, 0xFF80), NoBitsOf(chunk, 0xF800)),
+                                 _mm256_add_epi16(pairedHigh, pairedHigh)));
+        }
+        const __m256i sums = _mm256_madd_epi16(less, _mm256_set1_epi16(-1));
+        const __m128i half =
+            _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        const __m128i quarter = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
+        const auto fewer = static_cast<std::size_t>(_mm_cvtsi128_si32(quarter)) +
+                           static_cast<std::size_t>(_mm_extract_epi32(quarter, 1));
+        length += std::size_t{48} * blocks - fewer;  // three bytes for each of 16 units
+    }
+    return length;
+}
+
 /// Utf16ToUtf8 eight units at a time: a block of the Basic Multilingual Plane without
 /// surrogates (ASCII included: testing for it apart costs more on mixed text than it saves)
 /// packed four units at a time, any other one unit by unit (a pair of surrogates may end one
-/// unit beyond the eight). A block may write 28 bytes, 4 beyond its room, so the last eight
-/// units are left to the caller. Returns the units decoded.
+/// unit beyond the eight). A block writes up to 12 bytes beyond what it keeps, which the last
+/// 20 units, left to the caller, overwrite: nothing is written beyond the result. Returns the
+/// units decoded.
 __attribute__((target("sse4.1"))) std::size_t Utf16ToUtf8Sse41(const char* in, std::size_t units,
                                                                bool bigEndian, char*& written,
                                                                std::size_t& replaced) {
     char* out = written;  // kept in a register, not stored after every block
     const __m128i swap = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     std::size_t u = 0;
-    while (u + 16 <= units) {
+    while (u + 20 <= units) {
         __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * u));
         if (bigEndian) chunk = _mm_shuffle_epi8(chunk, swap);
         // A surrogate is 0xD800 to 0xDFFF: its top five bits are 11011.
@@ -291,7 +460,11 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
     char* const start = out;
     std::size_t u = 0;
 #ifdef __SSE2__
-    if (kHasSse41) u = Utf16ToUtf8Sse41(in, units, bigEndian, out, replaced);
+    if (kHasAvx2) {
+        u = Utf16ToUtf8Avx2(in, units, bigEndian, out, replaced);
+    } else if (kHasSse41) {
+        u = Utf16ToUtf8Sse41(in, units, bigEndian, out, replaced);
+    }
 #endif
     while (u < units) DecodeUnit(in, units, bigEndian, u, out, replaced);
     if (bytes.size() % 2 != 0) {
@@ -299,6 +472,26 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
         ++replaced;
     }
     return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Utf16ToUtf8Length(std::string_view bytes, bool bigEndian) {
+    const char* in = bytes.data();
+    const std::size_t units = bytes.size() / 2;
+    std::size_t length = 0;
+    std::size_t u = 0;
+#ifdef __SSE2__
+    if (kHasAvx2) length = Utf16ToUtf8LengthAvx2(in, units, bigEndian, u);
+#endif
+    for (; u < units; ++u) {
+        const char16_t unit = UnitAt(in + 2 * u, bigEndian);
+        length += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        // A pair's two units make four bytes, not six.
+        if ((unit & 0xFC00) == 0xD800 && u + 1 < units &&
+            (UnitAt(in + 2 * u + 2, bigEndian) & 0xFC00) == 0xDC00) {
+            length -= 2;
+        }
+    }
+    return bytes.size() % 2 != 0 ? length + 3 : length;
 }
 
 std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out) {

@@ -203,6 +203,70 @@ TEST(Utf16Conversion, ReplacesLoneSurrogatesAnywhereLikeAPlainDecoder) {
     }
 }
 
+// Long texts of runs, so that every kind of unit falls at every place of a 16-unit block,
+// pairs across two blocks and at the end of the fast loop included.
+TEST(Utf16Conversion, DecodesAndCountsLongTextsLikeAPlainDecoder) {
+    const std::vector<std::u16string> kinds = {
+        {u'a', u'\n', u'z'},
+        {0xE9, 0x3B1, 0x7FF},
+        {0x800, 0x65E5, 0xFFFD, 0xFFFF},
+        {0xD83D, 0xDE00, 0xD83D, 0xDE00, 0xDBFF, 0xDFFF},  // mostly pairs
+        {0xD800, 0xDC00, 0xDBFF, 0xDFFF, u'a'},            // pairs and lone halves
+    };
+    std::mt19937 random(13);
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string units;
+        const std::size_t length = random() % 400;
+        while (units.size() < length) {
+            const std::u16string& kind = kinds[random() % kinds.size()];
+            for (std::size_t run = 1 + random() % 40; run > 0; --run) {
+                units.push_back(kind[random() % kind.size()]);
+            }
+        }
+        std::size_t expectedReplaced = 0;
+        std::string expected = DecodeUtf16Plainly(units, expectedReplaced);
+        const bool oddByte = round % 5 == 0;
+        if (oddByte) {
+            expected += "\xEF\xBF\xBD";
+            ++expectedReplaced;
+        }
+        for (const bool bigEndian : {false, true}) {
+            std::string bytes = bigEndian ? Utf16Be(units) : Utf16Le(units);
+            if (oddByte) bytes += 'x';
+            EXPECT_EQ(Utf16ToUtf8Length(bytes, bigEndian), expected.size()) << round;
+            // Room for the largest result, filled with a mark that must stay beyond it.
+            std::string out(bytes.size() / 2 * 3 + 3, '#');
+            std::size_t replaced = 0;
+            const std::size_t size = Utf16ToUtf8(bytes, bigEndian, out.data(), replaced);
+            ASSERT_EQ(out.substr(0, size), expected) << round;
+            EXPECT_EQ(out.find_first_not_of('#', size), std::string::npos) << round;
+            EXPECT_EQ(replaced, expectedReplaced) << round;
+        }
+    }
+}
+
+TEST(Utf16Conversion, CountsTheBytesOfWhatIsNoCharacter) {
+    const struct {
+        const char* name;
+        std::u16string units;
+        std::size_t length;
+    } cases[] = {
+        {"nothing", u"", 0},
+        {"one of each length", u"a\u00E9\u65E5\U0001F600", 1 + 2 + 3 + 4},
+        {"a high surrogate last", std::u16string{u'a', 0xD83D}, 4},
+        {"a low surrogate first", std::u16string{0xDE00, u'a'}, 4},
+        {"a low surrogate before its high one", std::u16string{0xDE00, 0xD83D}, 6},
+        {"two high surrogates and a low one", std::u16string{0xD83D, 0xD83D, 0xDE00}, 7},
+    };
+    for (const auto& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string bytes = bigEndian ? Utf16Be(c.units) : Utf16Le(c.units);
+            EXPECT_EQ(Utf16ToUtf8Length(bytes, bigEndian), c.length) << c.name;
+            EXPECT_EQ(Utf16ToUtf8Length(bytes + 'x', bigEndian), c.length + 3) << c.name;
+        }
+    }
+}
+
 /// UTF-8 to UTF-16 (little-endian) the plain way: a character at a time, each stray byte
 /// as U+FFFD.
 std::string EncodeUtf16Plainly(std::string_view text) {

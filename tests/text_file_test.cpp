@@ -609,6 +609,122 @@ TEST_F(TextFileTest, LargeFilesWithBytes0AndUtf16ComeBackTheSame) {
     }
 }
 
+// ---- A large UTF-16 file is decoded in two parts on two threads: whatever falls at the cut
+// and however the room guessed for it runs short, the rows are those of one thread. ----
+
+class TwoPartUtf16Test : public TextFileTest {
+  protected:
+    void TearDown() override {
+        SetUtf16Halves({});
+        TextFileTest::TearDown();
+    }
+
+    /// What a load of `bytes` gives: the rows, the form and line end, the units replaced.
+    struct Loaded {
+        Lines rows;
+        TTextFormat format;
+        std::size_t replacedUnits = 0;
+        bool operator==(const Loaded&) const = default;
+    };
+    Loaded Load(const std::string& bytes, const TUtf16Halves& halves) {
+        SetUtf16Halves(halves);
+        TLineList list;
+        TLoadNotes notes;
+        LoadFile(list, Write("in.txt", bytes), &notes);
+        return {OldLines(list), list.Format(), notes.replacedUnits};
+    }
+    /// Loads `bytes` cut after `firstUnits` units on two threads and on one alone, expecting
+    /// the same; returns the units replaced.
+    std::size_t ExpectAsOneThread(const std::string& bytes, std::size_t firstUnits) {
+        const Loaded one = Load(bytes, {.from = SIZE_MAX});
+        const Loaded two = Load(bytes, {.from = 0, .firstUnits = firstUnits});
+        EXPECT_EQ(two.rows.size(), one.rows.size());
+        EXPECT_TRUE(two == one);
+        return one.replacedUnits;
+    }
+};
+
+std::u16string Units(std::string_view utf8) {
+    std::u16string units(utf8.size(), u'\0');
+    std::string bytes(2 * utf8.size(), '\0');
+    bytes.resize(Utf8ToUtf16(utf8, false, bytes.data()));
+    units.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                         static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+    }
+    return units;
+}
+
+/// UTF-16 bytes of `units`, a byte order mark first when `mark`.
+std::string Utf16File(std::u16string_view units, bool bigEndian, bool mark) {
+    std::string bytes;
+    if (mark) bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : units) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST_F(TwoPartUtf16Test, WhatFallsAtTheCutLoadsAsOnOneThread) {
+    // Before and after the cut: long enough that both parts take the decoder's wide steps.
+    std::u16string before;
+    for (int i = 0; before.size() < 3000; ++i) {
+        before +=
+            Units("row " + std::to_string(i) + " caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80\r\n");
+    }
+    const std::u16string after = before.substr(0, 2000);
+    const char16_t high = 0xD83D;
+    const char16_t low = 0xDE00;
+    const struct {
+        const char* name;
+        std::u16string first;  // the cut is asked for right after these units
+        std::u16string second;
+        std::size_t replaced;
+    } cases[] = {
+        {"a pair cut in two", before + high, low + after, 0},
+        {"a pair just before", before + high + low, after, 0},
+        {"a CR LF cut in two", before + u"x\r", u"\n" + after, 0},
+        {"a CR, an LF after the cut", before + u"x\r", u"\n\n" + after, 0},
+        {"a lone high surrogate last", before + high, u"x" + after, 1},
+        {"two high surrogates, a low one after the cut", before + high + high, low + after, 1},
+        {"a lone low surrogate first", before, low + after, 1},
+        {"a line with no end", before + u"no end", u" still" + after + u"last", 0},
+        {"the first unit alone", std::u16string(u"x"), before + after, 0},
+        {"every unit in the first part", before + after, u"", 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool bigEndian : {false, true}) {
+            for (const bool mark : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (bigEndian ? ", BE" : ", LE") +
+                             (mark ? ", marked" : ""));
+                EXPECT_EQ(ExpectAsOneThread(Utf16File(c.first + c.second, bigEndian, mark),
+                                            c.first.size()),
+                          c.replaced);
+            }
+        }
+    }
+    // An odd last byte becomes U+FFFD on either path.
+    EXPECT_EQ(ExpectAsOneThread(Utf16File(before + after, false, true) + "x", before.size()), 1u);
+}
+
+// The room is committed before the threads start, as the first 8 KiB foretell: a file that
+// is ASCII there and CJK later outgrows it, in either part or in both.
+TEST_F(TwoPartUtf16Test, PartsThatOutgrowTheRoomGuessedLoadAsOnOneThread) {
+    std::u16string units(4096, u'a');
+    for (std::size_t i = 0; i < 4096; i += 64) units[i] = u'\n';
+    const std::u16string cjk = Units("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80\n");
+    while (units.size() < (std::size_t{6} << 20)) units += cjk;  // 12 MB, 17 MB of UTF-8
+    const std::string bytes = Utf16File(units, false, true);
+    // The second part outgrows the room, the first does, and the share of the program.
+    for (const std::size_t firstUnits : {std::size_t{4096}, units.size() / 2, std::size_t{0}}) {
+        SCOPED_TRACE(firstUnits);
+        ExpectAsOneThread(bytes, firstUnits);
+    }
+}
+
 // A UTF-16 save converts runs of unchanged rows whole, in pieces that never cut a character:
 // the bytes are those of each row converted alone, stray bytes and edited rows among them.
 TEST_F(TextFileTest, Utf16SaveConvertsRunsAsItWouldEachRow) {

@@ -190,14 +190,22 @@ std::string LargeText() {
 
 TEST_F(WorkMeterTest, AStoppedLoadTakesBackEveryFileOfItsAction) {
     const std::string small = Write("small.txt", "caf\xC3\xA9\nbar\n");
-    const std::string large = Write("large.txt", LargeText());
+    // The same text in UTF-16, which is decoded on two threads, each into its own part.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : LargeText()) utf16 += {c, '\0'};
+    const std::string large8 = Write("large.txt", LargeText());
+    const std::string large16 = Write("large16.txt", utf16);
     struct TLoadCase {
         const char* name;
         bool filledBefore;
+        const std::string& large;
     };
     for (const TLoadCase& c :
-         {TLoadCase{"into an empty list", false}, TLoadCase{"after rows of a file before", true}}) {
+         {TLoadCase{"into an empty list", false, large8},
+          TLoadCase{"after rows of a file before", true, large8},
+          TLoadCase{"UTF-16", false, large16}, TLoadCase{"UTF-16 after rows", true, large16}}) {
         SCOPED_TRACE(c.name);
+        const std::string& large = c.large;
         TLineList list;
         if (c.filledBefore) LoadFile(list, small);
         const TListState before = StateOf(list);
