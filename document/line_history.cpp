@@ -271,6 +271,7 @@ bool TLineList::GiveUpOldestSteps() {
     const std::size_t count = std::min(undo_.size(), std::max<std::size_t>(stepsGivenUp_, 1));
     undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(count));
     stepsGivenUp_ += count;
+    stepsUntold_ += count;
     Thaw();
     TrimSpares();
     return true;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/file_encoding.h"
@@ -190,8 +191,8 @@ class TLineList {
     /// and so on), so that work that failed for want of memory may fit when run again;
     /// false when there was none to give up.
     bool GiveUpOldestSteps();
-    /// Undo steps given up by the last action, or the one under way, to make room for it.
-    std::size_t StepsGivenUp() const { return stepsGivenUp_; }
+    /// Undo steps given up to make room since the last call, which starts the count again.
+    std::size_t TakeStepsGivenUp() { return std::exchange(stepsUntold_, 0); }
     /// Called by a loader before it adds a file: when the steps that Redo could apply again
     /// alone read loaded text (an undone load), they are given up and that text with them,
     /// so that the file is read into the same memory.
@@ -418,6 +419,7 @@ class TLineList {
     std::size_t storeEnd_ = 0;
     std::size_t storeAtStart_ = 0;  // the store's size as the action began
     std::size_t stepsGivenUp_ = 0;  // by the action, to make room for it
+    std::size_t stepsUntold_ = 0;   // given up since TakeStepsGivenUp
     TRowsState start_;              // the rows as the outermost bracket began
     bool rowsTouched_ = false;      // rows that stood then have changed
     // The action has only edited single rows so far, in place; patches_ holds each edited

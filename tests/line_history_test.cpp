@@ -381,8 +381,10 @@ TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
         };
     });
     EXPECT_TRUE(list.NewLineAt(1999) == std::string(kRowBytes, 'e'));
-    EXPECT_GE(list.StepsGivenUp(), 1u);
-    EXPECT_EQ(list.UndoCount(), 5u - list.StepsGivenUp() + 1u);
+    const std::size_t givenUp = list.TakeStepsGivenUp();
+    EXPECT_GE(givenUp, 1u);
+    EXPECT_EQ(list.TakeStepsGivenUp(), 0u);  // told once
+    EXPECT_EQ(list.UndoCount(), 5u - givenUp + 1u);
     ASSERT_TRUE(list.Undo());
     EXPECT_TRUE(list.NewLineAt(0) == std::string(kRowBytes, 'd'));
     ASSERT_TRUE(list.Redo());
@@ -398,6 +400,7 @@ TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
                  std::bad_alloc);
     EXPECT_TRUE(Snapshot(list) == before);
     EXPECT_EQ(list.UndoCount(), 0u);
+    EXPECT_EQ(list.TakeStepsGivenUp(), 5u - givenUp + 1u);
 }
 
 }  // namespace

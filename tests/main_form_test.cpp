@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -30,11 +31,13 @@
 #include "app/line_grid_view.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"
+#include "document/virtual_buffer.h"
 #include "operations/add_page_ui.h"
 #include "operations/apply_button_ui.h"
 #include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
 #include "operations/move_copy_page_ui.h"
+#include "operations/operation_frame.h"
 #include "operations/other_page_ui.h"
 #include "operations/replace_page_ui.h"
 #include "tests/drop_urls.h"
@@ -519,6 +522,45 @@ TEST_F(MainFormTest, AFailingHandlerLeavesTheWindowWorkingAndTheGridRedrawing) {
     EXPECT_EQ(Rows(), 3);
     form_->BitBtn3->click();
     EXPECT_FALSE(IsShaded(0, 1));
+}
+
+// Under a memory cap, a command that fits once old undo steps give way says how many did,
+// and one that cannot fit at all says so and changes nothing.
+TEST_F(MainFormTest, ACommandShortOfMemorySaysWhatGaveWayOrThatItFailed) {
+    constexpr std::size_t kRowBytes = std::size_t{8} << 10;
+    struct CapGuard {
+        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+    } cap;
+    TLineList& lines = form_->Lines();
+    lines.SetHistoryBudget(std::size_t{1} << 40);
+    Load(Write("in.txt", QByteArray("row\n").repeated(2000)));
+    const auto fill = [&lines](char c, std::size_t bytes) {
+        ApplyToAllLines(lines, [c, bytes] {
+            return [c, bytes](std::string_view, std::uint32_t, TextSink& out) {
+                std::memset(out.Extend(bytes), c, bytes);
+            };
+        });
+    };
+    QPushButton command(form_.get());
+    std::size_t bytes = kRowBytes;
+    char letter = 'a';
+    form_->Connect(&command, &QPushButton::clicked, [&] { fill(letter++, bytes); });
+    for (int i = 0; i < 4; ++i) command.click();
+    EXPECT_EQ(form_->StatusBar1->lblNote->text(), "");
+    VirtualBuffer::SetCommitCap(VirtualBuffer::CommittedTotal() + (std::size_t{4} << 20));
+
+    command.click();
+    EXPECT_TRUE(lines.NewLineAt(0) == std::string(kRowBytes, 'e'));
+    EXPECT_TRUE(form_->StatusBar1->lblNote->text().contains("given up to make room"))
+        << form_->StatusBar1->lblNote->text().toStdString();
+
+    form_->StatusBar1->ShowNote({});
+    bytes = 4 * kRowBytes;
+    command.click();
+    EXPECT_TRUE(lines.NewLineAt(0) == std::string(kRowBytes, 'e'));
+    EXPECT_TRUE(
+        form_->StatusBar1->lblNote->text().startsWith("Not enough memory: nothing was changed."))
+        << form_->StatusBar1->lblNote->text().toStdString();
 }
 
 TEST_F(MainFormTest, ExitAndTheCloseKeystrokeCloseAtOnce) {
