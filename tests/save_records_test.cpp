@@ -45,7 +45,7 @@ class SaveRecordsTest : public TTempFolderTest {
     }
     /// A file with a second name, so that saving it writes in place.
     std::string HardLinked(const std::string& bytes) {
-        const std::string path = Write("out.txt", bytes);
+        std::string path = Write("out.txt", bytes);
         fs::create_hard_link(path, PathOf("link.txt"));
         return path;
     }
