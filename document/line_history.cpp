@@ -279,7 +279,7 @@ bool TLineList::GiveUpOldestSteps() {
 
 void TLineList::ReclaimUndoneText() {
     if (redo_.empty()) return;
-    std::size_t live = std::max(storeEnd_, start_.storeEnd);
+    std::size_t live = storeEnd_;  // never below the action's start: the store only grows
     for (const TRowsState& state : undo_) live = std::max(live, state.storeEnd);
     if (live >= oldStore_.Size()) return;
     redo_.clear();
