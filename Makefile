@@ -5,7 +5,9 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
-CMAKE_GEN  := -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Expanded when a recipe runs, after deps installed ccache, so the first configure already
+# has the launcher and no later configure changes it (which would rebuild the whole tree).
+CMAKE_GEN   = -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # The tests of every unit that runs work on a second thread, run under ThreadSanitizer.
 THREADED_TESTS := background_task_test background_writer_test prefault_thread_test \
                   text_file_test repeated_rows_test row_search_test
