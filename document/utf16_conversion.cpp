@@ -438,6 +438,20 @@ __attribute__((target("sse4.1"))) std::size_t Utf8ToUtf16Sse41(std::string_view 
     char* const start = out;
     std::size_t i = 0;
     while (i + 16 <= text.size()) {
+        // Most text is mostly ASCII: sixteen such bytes only widen, at a third of the cost.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (_mm_movemask_epi8(block) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i low =
+                bigEndian ? _mm_unpacklo_epi8(zero, block) : _mm_unpacklo_epi8(block, zero);
+            const __m128i high =
+                bigEndian ? _mm_unpackhi_epi8(zero, block) : _mm_unpackhi_epi8(block, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+            i += 16;
+            out += 32;
+            continue;
+        }
         std::size_t units = 0;
         const std::size_t taken = EncodeBlock(text.data() + i, out, bigEndian, units);
         if (taken == 0) {
