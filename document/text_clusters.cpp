@@ -1,6 +1,7 @@
 #include "document/text_clusters.h"
 
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/uset.h>
 #include <unicode/utypes.h>
 #include <utf8proc.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <bitset>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -169,6 +171,22 @@ class TClusterTables {
         for (char32_t c = 0; c < kTabled; ++c) {
             if (Kind(c) == kFree && c != '\r') free_[c >> 6] |= std::uint64_t{1} << (c & 63);
         }
+        for (char32_t c = kPictographs; c < kPictographs + kPictographCount; ++c) {
+            const auto point = static_cast<utf8proc_int32_t>(c);
+            if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) &&
+                utf8proc_get_property(point)->boundclass !=
+                    UTF8PROC_BOUNDCLASS_EXTENDED_PICTOGRAPHIC) {
+                unknownPictographs_.set(c - kPictographs);
+            }
+        }
+    }
+    /// `c`, or an emoji in its place where utf8proc lacks what Unicode already says: code
+    /// points kept free for future emoji are pictographs, which a joiner holds to the emoji
+    /// before them.
+    char32_t ForBreakRules(char32_t c) const {
+        return c - kPictographs < kPictographCount && unknownPictographs_[c - kPictographs]
+                   ? kPictographs
+                   : c;
     }
     std::uint8_t Kind(char32_t c) const {
         return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
@@ -189,6 +207,10 @@ class TClusterTables {
 
   private:
     static constexpr char32_t kTabled = 0x20000;
+    // Reserved emoji lie within U+1F000 to U+1FFFD; U+1F000 is a pictograph of no other kind.
+    static constexpr char32_t kPictographs = 0x1F000;
+    static constexpr char32_t kPictographCount = 0x1000;
+    std::bitset<kPictographCount> unknownPictographs_;
     std::array<std::uint8_t, kTabled / 4> kinds_{};
     std::array<std::uint64_t, kTabled / 64> free_{};
     std::array<bool, 256> freeLead_{};
@@ -251,10 +273,11 @@ namespace {
         const bool sure =
             (previous < 0x300 && next.value < 0x300 && previous != '\r') ||
             (kSureBreaks >> (4 * tables.Kind(previous) + tables.Kind(next.value)) & 1) != 0;
-        const bool breaks = sure || (utf8proc_grapheme_break_stateful(
-                                         static_cast<utf8proc_int32_t>(previous),
-                                         static_cast<utf8proc_int32_t>(next.value), &state) &&
-                                     !(link == Link::Virama && conjuncts.IsConsonant(next.value)));
+        const bool breaks =
+            sure || (utf8proc_grapheme_break_stateful(
+                         static_cast<utf8proc_int32_t>(tables.ForBreakRules(previous)),
+                         static_cast<utf8proc_int32_t>(tables.ForBreakRules(next.value)), &state) &&
+                     !(link == Link::Virama && conjuncts.IsConsonant(next.value)));
         if (breaks) {
             if (--count == 0) return i;
             state = 0;
