@@ -1,6 +1,7 @@
 // Random sequences of actions on a small list, interleaved with undo and redo and with small
-// history budgets, against a model that keeps a full copy of the rows before and after each
-// step. A budget may drop the oldest steps; every step left must still undo exactly.
+// history budgets, against a model that keeps a full copy of the rows, their files and their
+// format before and after each step. A budget may drop the oldest steps; every step left must still
+// undo exactly.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/file_encoding.h"
 #include "document/line_list.h"
 #include "document/text_file.h"
 #include "operations/add_page.h"
@@ -28,6 +30,15 @@ using stravo::TLineList;
 using stravo::fuzz::Check;
 using stravo::fuzz::FuzzInput;
 using Rows = std::vector<std::pair<std::string, std::string>>;
+
+/// What a step brings back: the rows, the files they came from and their format (a load of a
+/// file with no lines changes no row, yet is a step).
+struct TState {
+    Rows rows;
+    std::vector<std::string> files;
+    stravo::TTextFormat format;
+    bool operator==(const TState&) const = default;
+};
 
 /// Files to load and merge, written once per process and removed at its end.
 class Files {
@@ -71,7 +82,7 @@ stravo::PlaceMode Mode(FuzzInput& in) {
 }
 
 /// The rows, walked first to last, checking Index, shading and the changed count on the way.
-Rows Snapshot(TLineList& list) {
+Rows SnapshotRows(TLineList& list) {
     Rows rows;
     std::uint32_t changed = 0;
     for (TLineData row = list.FirstLine(); row; row = list.NextLine(row)) {
@@ -87,6 +98,8 @@ Rows Snapshot(TLineList& list) {
     Check(changed == list.ChangedCount(), "changed count");
     return rows;
 }
+
+TState Snapshot(TLineList& list) { return {SnapshotRows(list), list.SourceFiles(), list.Format()}; }
 
 /// Rows appended in one bracket, as a paste or a load would add them.
 void AppendRows(TLineList& list, FuzzInput& in) {
@@ -110,7 +123,7 @@ void GrowRows(TLineList& list, FuzzInput& in) {
 }
 
 /// An action whose rows never come back to where they started within its bracket: it only
-/// appends rows or lengthens NewLines. So it changed the rows exactly when it made a step
+/// appends rows or lengthens NewLines. So it changed the state exactly when it made a step
 /// (an action that undoes its own edits within one bracket may still leave one). `several`
 /// is set for several actions in one bracket, which a failure may stop halfway.
 void GrowingAction(TLineList& list, FuzzInput& in, const Files& files, int depth, bool& several) {
@@ -213,17 +226,17 @@ bool AddressSpaceLimited() {
     return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
-/// The model: the rows before each step that can be undone, and after each undone step.
+/// The model: the state before each step that can be undone, and after each undone step.
 struct History {
-    std::vector<Rows> undo;
-    std::vector<Rows> redo;
+    std::vector<TState> undo;
+    std::vector<TState> redo;
 };
 
 /// Undo (or redo) on both, checking that the list arrives at the model's state, and that the
 /// grid hears of it once.
-void Move(TLineList& list, const int& notices, std::vector<Rows>& from, std::vector<Rows>& to,
+void Move(TLineList& list, const int& notices, std::vector<TState>& from, std::vector<TState>& to,
           bool undo) {
-    const Rows before = Snapshot(list);
+    const TState before = Snapshot(list);
     const int noticesBefore = notices;
     TLineData held = list.LastLine();
     const bool moved = undo ? list.Undo() : list.Redo();
@@ -274,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             budget = kBudgets[in.Take<std::uint8_t>() % kBudgets.size()];
             list.SetHistoryBudget(budget);
         } else {
-            const Rows before = Snapshot(list);
+            const TState before = Snapshot(list);
             const int noticesBefore = notices;
             bool failed = false;
             bool several = false;
@@ -283,7 +296,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } catch (const std::exception&) {
                 failed = true;
             }
-            const Rows after = Snapshot(list);
+            const TState after = Snapshot(list);
             Check(notices - noticesBefore <= 1, "one notice at most per action");
             Check(!failed || several || after == before, "a command that fails changes nothing");
             if (after != before) {
