@@ -12,7 +12,8 @@ CMAKE_GEN   = -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUN
 THREADED_TESTS := background_task_test background_writer_test prefault_thread_test \
                   text_file_test repeated_rows_test row_search_test
 
-.PHONY: deps build build-asan build-tsan run test check format-check tidy tsan bench fuzz clean
+.PHONY: deps build build-asan build-tsan build-fuzz run test check format-check tidy tsan bench fuzz \
+        fuzz-merge clean
 
 deps:
 	./scripts/install-deps.sh
@@ -53,12 +54,20 @@ tsan: build-tsan
 bench: build
 	./bench/run-bench.sh $(BUILD)
 
-# Each fuzz target for FUZZ_SECONDS, with clang's libFuzzer under ASan and UBSan.
-fuzz: deps
+# The fuzz targets as libFuzzer programs, with clang under ASan and UBSan.
+build-fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_CXX_COMPILER=clang++ -DSTRAVO_FUZZ=ON -DSTRAVO_BUILD_APP=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS.
+fuzz: build-fuzz
 	./tests/fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# Grows every target's corpus for FUZZ_SECONDS and merges it into tests/fuzz/corpus, which
+# `make test` replays: commit the result.
+fuzz-merge: build-fuzz
+	./tests/fuzz/merge-corpora.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
