@@ -39,7 +39,7 @@ BenchCommands AllCommands() {
     for (BenchCommands part :
          {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
           b::ReplacePageCommands(), b::CasePageCommands(), b::MoveCopyPageCommands(),
-          b::OtherPageCommands(), b::FindCommands()}) {
+          b::OtherPageCommands(), b::LinesOrderCommands(), b::FindCommands()}) {
         for (BenchCommand& c : part) all.push_back(std::move(c));
     }
     return all;
@@ -120,6 +120,14 @@ int main(int argc, char** argv) {
         Step step{found, {}};
         for (std::size_t k = 0; k < found->argumentCount; ++k) {
             step.arguments.emplace_back(argv[i++]);
+        }
+        if (found->check) {
+            try {
+                found->check(step.arguments);
+            } catch (const stravo::bench::TBenchArgumentError& e) {
+                std::fprintf(stderr, "linebench: %s: %s\n", name.data(), e.what());
+                return 2;
+            }
         }
         steps.push_back(std::move(step));
     }

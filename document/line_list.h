@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -211,6 +212,11 @@ class TLineList {
     /// Index renumbered from 0.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
+
+    /// Puts the rows in a new order as one step: row i becomes the row that stood at
+    /// `order[i]`. `order` names every row exactly once, or std::invalid_argument is thrown
+    /// with nothing changed. Handles follow their rows.
+    void ReorderLines(std::span<const std::uint32_t> order);
 
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
