@@ -3,7 +3,9 @@
 
 #include "bench/bench_commands.h"
 #include "operations/lines_order.h"
+#include "operations/new_line_duplicates.h"
 #include "operations/text_primitives.h"
+#include "operations/trim_lines.h"
 
 namespace stravo::bench {
 namespace {
@@ -56,6 +58,44 @@ std::uint64_t SeedArgument(const std::string& word) {
     return seed;
 }
 
+/// trim both|leading|trailing
+TTrimEnds TrimArgument(const std::string& word) {
+    if (word == "both") return TTrimEnds::Both;
+    if (word == "leading") return TTrimEnds::Leading;
+    if (word == "trailing") return TTrimEnds::Trailing;
+    throw TBenchArgumentError("trim takes both, leading or trailing, not '" + word + "'");
+}
+
+/// dedupe-new KEEP CASE BLANKS
+struct TDedupeArguments {
+    TDuplicatesKept kept;
+    TDuplicateMatch match;
+};
+
+TDedupeArguments DedupeArguments(const Args& a) {
+    TDedupeArguments d{};
+    if (a[0] == "first") {
+        d.kept = TDuplicatesKept::First;
+    } else if (a[0] == "last") {
+        d.kept = TDuplicatesKept::Last;
+    } else if (a[0] == "unique") {
+        d.kept = TDuplicatesKept::Unique;
+    } else if (a[0] == "adjacent") {
+        d.kept = TDuplicatesKept::Adjacent;
+    } else {
+        throw TBenchArgumentError("KEEP is first, last, unique or adjacent, not '" + a[0] + "'");
+    }
+    if (a[1] != "ignore-case" && a[1] != "match-case") {
+        throw TBenchArgumentError("CASE is ignore-case or match-case, not '" + a[1] + "'");
+    }
+    if (a[2] != "ignore-blanks" && a[2] != "keep-blanks") {
+        throw TBenchArgumentError("BLANKS is ignore-blanks or keep-blanks, not '" + a[2] + "'");
+    }
+    d.match.ignoreCase = a[1] == "ignore-case";
+    d.match.ignoreBlanks = a[2] == "ignore-blanks";
+    return d;
+}
+
 }  // namespace
 
 BenchCommands LinesOrderCommands() {
@@ -69,6 +109,15 @@ BenchCommands LinesOrderCommands() {
         {"shuffle", 1,
          [](TLineList& list, const Args& a) { ShuffleLines(list, SeedArgument(a[0])); },
          [](const Args& a) { SeedArgument(a[0]); }},
+        {"trim", 1, [](TLineList& list, const Args& a) { TrimLines(list, TrimArgument(a[0])); },
+         [](const Args& a) { TrimArgument(a[0]); }},
+        {"dedupe-new", 3,
+         [](TLineList& list, const Args& a) {
+             const TDedupeArguments d = DedupeArguments(a);
+             RemoveDuplicatesByNewLine(list, d.kept, d.match);
+         },
+         [](const Args& a) { DedupeArguments(a); }},
+        {"count-duplicates", 0, [](TLineList& list, const Args&) { CountDuplicates(list); }},
     };
 }
 

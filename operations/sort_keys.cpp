@@ -1,6 +1,5 @@
 #include "operations/sort_keys.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
 
@@ -54,16 +53,10 @@ char32_t FoldedCharAt(std::string_view s, std::size_t& at, TTextEncoding encodin
         ++at;
         return Windows1252Upper(byte);
     }
-    if (byte < 0x80) {
-        ++at;
-        return byte - 0x41u < 26u ? byte + 32u : byte;
-    }
     const std::size_t length = Utf8CharLength(s.data() + at, s.size() - at);
     const char32_t c = Utf8CharAt(s.data() + at, length);
     at += length;
-    // A byte outside any character stays itself, above every character.
-    return c >= kInvalidByteBase ? c : static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c),
-                                                                        U_FOLD_CASE_DEFAULT));
+    return SimpleFold(c);  // a byte outside any character stays itself, above them all
 }
 
 /// Puts a folded character's bytes: UTF-8 keeps the order of code points, and a byte outside
@@ -137,8 +130,8 @@ std::uint64_t NumberPrefix(const TLeadingNumber& n) {
     double value = 0;
     const char* end = n.spelled.data() + n.spelled.size();
     const auto [at, error] = std::from_chars(n.spelled.data(), end, value);
-    if (error == std::errc::result_out_of_range && at == end) {
-        // Too large for a double (too small ones round to 0 by themselves).
+    if (error != std::errc() || at != end) {
+        // Beyond a double: the whole part is too large, or the number is too small.
         value = n.whole.empty() ? 0.0 : HUGE_VAL;
     }
     if (n.negative) value = -value;
