@@ -27,6 +27,7 @@ BenchCommands ReplacePageCommands();
 BenchCommands CasePageCommands();
 BenchCommands MoveCopyPageCommands();
 BenchCommands OtherPageCommands();
+BenchCommands LinesPageCommands();
 /// Finding rows, as the window's find bar does.
 BenchCommands FindCommands();
 
