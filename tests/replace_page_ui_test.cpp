@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <cstdlib>
 #include <functional>
@@ -96,9 +97,10 @@ TEST_F(ReplacePageTest, TabGoesDownTheGroupsReplacementBeforeSetField) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     page.edmatch->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page.edmatch; }));
-    const QList<QWidget*> expected = {page.edmatch,       page.edReplace,   page.btnReplace,
-                                      page.edReplaceAll1, page.edmatchAll1, page.SpeedButton13,
-                                      page.edReplaceAll2, page.edmatchAll2, page.SpeedButton14};
+    const QList<QWidget*> expected = {
+        page.edmatch,       page.edReplace,     page.btnReplace,   page.chkRegex,
+        page.chkMatchCase,  page.edReplaceAll1, page.edmatchAll1,  page.SpeedButton13,
+        page.edReplaceAll2, page.edmatchAll2,   page.SpeedButton14};
     QList<QWidget*> seen = {QApplication::focusWidget()};
     while (seen.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
