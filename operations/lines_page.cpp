@@ -22,13 +22,17 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
     const std::uint32_t rows = list.LineCount();
     std::vector<char> found(rows, 0);
     std::atomic<bool> stop{false};
-    // Each half stops at the first row that fails; the first half's failure is the earlier.
-    const auto mark = [&](std::uint32_t from, std::uint32_t to, bool checksIn) {
+    // Each half ends at its first row that fails. The first half's failure is the earlier
+    // one, so the second half gives up once the first has failed, never the other way round.
+    const auto mark = [&](std::uint32_t from, std::uint32_t to, bool first) {
         TPatternMatcher matcher(pattern);
         for (std::uint32_t row = from; row < to; ++row) {
             if (row % kRowsPerCheckIn == 0) {
-                if (stop.load(std::memory_order_relaxed)) return;
-                if (checksIn) list.CheckIn(row, to);
+                if (first) {
+                    list.CheckIn(row, to);
+                } else if (stop.load(std::memory_order_relaxed)) {
+                    return;
+                }
             }
             found[row] = matcher.Matches(list.NewLineAt(row), row) ? 1 : 0;
         }
@@ -37,14 +41,7 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
     std::future<void> secondHalf;
     if (half < rows) {
         try {
-            secondHalf = std::async(std::launch::async, [&] {
-                try {
-                    mark(half, rows, false);
-                } catch (...) {
-                    stop = true;
-                    throw;
-                }
-            });
+            secondHalf = std::async(std::launch::async, [&] { mark(half, rows, false); });
         } catch (const std::system_error&) {
             // No second thread: this one matches both halves.
         }
@@ -53,7 +50,7 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
         mark(0, half, true);
         if (!secondHalf.valid() && half < rows) mark(half, rows, true);
     } catch (...) {
-        stop = true;
+        stop = true;  // a stop, or a failure before any of the second half's rows
         if (secondHalf.valid()) secondHalf.wait();
         throw;
     }

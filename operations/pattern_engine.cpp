@@ -119,7 +119,11 @@ std::string SameGroupsPattern(const pcre2_code* code) {
 }  // namespace
 
 TPatternError::TPatternError(TPatternField field, const std::string& reason, std::size_t at)
-    : TPatternFailure(reason + (field == TPatternField::Replacement ? " in the replacement" : "") +
+    : TPatternFailure(reason +
+                      (field == TPatternField::Replacement &&
+                               reason.find("replacement") == std::string::npos
+                           ? " in the replacement"
+                           : "") +
                       " at " + std::to_string(at)),
       field_(field) {}
 
@@ -256,17 +260,30 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
     }
 }
 
-/// A result in UTF-8 from Windows-1252 rows, back in Windows-1252. Upper case turns µ into
-/// a Greek letter the code page lacks; in the code page µ has no capital and stays.
+/// The letters of the code page that have no capital in it, by the capital that Unicode's
+/// case change gives them: in the code page they stay as they are.
+char32_t CodePageLetterOf(char32_t c) {
+    switch (c) {
+        case 0x039C:  // Μ and μ, from µ
+        case 0x03BC:
+            return 0x00B5;
+        case 0x1E9E:  // ẞ, from ß
+            return 0x00DF;
+        case 0x0191:  // Ƒ, from ƒ
+            return 0x0192;
+        default:
+            return c;
+    }
+}
+
+/// A result in UTF-8 from Windows-1252 rows, back in Windows-1252.
 void AppendAsWindows1252(std::string_view utf8, std::uint32_t index, TextSink& out) {
     std::string mended;
     if (!FitsWindows1252(utf8)) {
-        mended = utf8;
-        for (std::size_t i = 0; i + 1 < mended.size(); ++i) {
-            if (mended[i] == '\xCE' && (mended[i + 1] == '\x9C' || mended[i + 1] == '\xBC')) {
-                mended[i] = '\xC2';
-                mended[i + 1] = '\xB5';
-            }
+        for (std::size_t i = 0; i < utf8.size();) {
+            const std::size_t length = Utf8CharLength(utf8.data() + i, utf8.size() - i);
+            AppendUtf8(CodePageLetterOf(Utf8CharAt(utf8.data() + i, length)), mended);
+            i += length;
         }
         if (!FitsWindows1252(mended)) {
             throw TPatternRowError(index, "the result holds a character that Windows-1252 lacks");
