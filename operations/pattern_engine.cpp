@@ -15,7 +15,9 @@ namespace stravo {
 
 namespace {
 
-constexpr std::uint32_t kCompileOptions = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
+// \C, one byte whatever the character, would split characters: refused.
+constexpr std::uint32_t kCompileOptions =
+    PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C;
 constexpr std::uint32_t kSubstituteOptions =
     PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_EXTENDED | PCRE2_SUBSTITUTE_UNSET_EMPTY |
     PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;

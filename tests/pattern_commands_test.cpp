@@ -131,6 +131,8 @@ TEST(PatternReplace, BadPatternsAndReplacementsSayWhatAndWhereAndChangeNothing) 
         {k1252, "\xE9\xE9(", "", TPatternField::Pattern, "missing closing parenthesis at 3"},
         {kUtf8, "a{2,1}", "", TPatternField::Pattern,
          "numbers out of order in {} quantifier at 5"},
+        // One byte whatever the character would split characters.
+        {kUtf8, "(\\C)", "", TPatternField::Pattern, "using \\C is disabled by the application at 3"},
         {kUtf8, "(a)", "$7", TPatternField::Replacement,
          "unknown substring in the replacement at 2"},
         {kUtf8, "(?<y>a)", "${x}", TPatternField::Replacement,
