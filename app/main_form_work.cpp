@@ -43,6 +43,7 @@ void TForm1::RunAction(const std::function<void()>& action) {
 }
 
 void TForm1::WatchPatternFields(QLineEdit* pattern, QLineEdit* replacement) {
+    StatusBar1->ShowNote({});  // a failure of the last run no longer holds
     patternField_ = pattern;
     replacementField_ = replacement;
     for (QLineEdit* field : {pattern, replacement}) {
