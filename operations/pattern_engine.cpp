@@ -209,6 +209,24 @@ TPatternMatcher::TPatternMatcher(const TPattern& pattern)
     pcre2_set_depth_limit(state_->context, kDepthLimit);
     pcre2_set_heap_limit(state_->context, kHeapLimitKiB);
     pcre2_jit_stack_assign(state_->context, nullptr, state_->stack);
+
+    // A pattern anchored to the start that cannot match the empty text, with the bytes that
+    // may start a match known: rows whose first byte is none of them cannot match.
+    const pcre2_code* code = compiled_->Code();
+    std::uint32_t options = 0;
+    std::uint32_t matchesEmpty = 1;
+    const std::uint8_t* bitmap = nullptr;
+    pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &options);
+    pcre2_pattern_info(code, PCRE2_INFO_MATCHEMPTY, &matchesEmpty);
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+    if ((options & PCRE2_ANCHORED) != 0 && matchesEmpty == 0 && bitmap != nullptr) {
+        anchoredFirst_ = true;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            // A Windows-1252 byte beyond ASCII is another byte in the UTF-8 that is matched.
+            firstBytes_[byte] = (bitmap[byte / 8] >> (byte % 8) & 1) != 0 ||
+                                (compiled_->Windows1252() && byte >= 0x80);
+        }
+    }
 }
 
 TPatternMatcher::~TPatternMatcher() = default;
@@ -223,7 +241,7 @@ namespace {
 
 }  // namespace
 
-bool TPatternMatcher::Matches(std::string_view row, std::uint32_t index) {
+bool TPatternMatcher::MatchesAnywhere(std::string_view row, std::uint32_t index) {
     if (compiled_->Windows1252() && !IsAscii(row)) {
         ToUtf8(row, state_->subject);
         row = state_->subject;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -79,7 +80,9 @@ class TPatternMatcher {
 
     /// Whether the pattern matches anywhere in `row`, the text of row `index`. Throws
     /// TPatternRowError where a limit is reached.
-    bool Matches(std::string_view row, std::uint32_t index);
+    bool Matches(std::string_view row, std::uint32_t index) {
+        return MayMatch(row) && MatchesAnywhere(row, index);
+    }
     /// Writes `row` with every match replaced into `out`. Throws TPatternRowError where a
     /// limit is reached or the result does not fit the encoding, TTextTooLarge for a result
     /// larger than any line may be.
@@ -87,8 +90,18 @@ class TPatternMatcher {
 
   private:
     struct TState;
+    /// False where the row's first byte cannot start a pattern that is anchored to the start
+    /// (most rows, for «^[0-9]+,»): many rows are tested at the cost of one byte each.
+    bool MayMatch(std::string_view row) const {
+        if (!anchoredFirst_) return true;
+        return !row.empty() && firstBytes_[static_cast<unsigned char>(row[0])];
+    }
+    bool MatchesAnywhere(std::string_view row, std::uint32_t index);
+
     std::shared_ptr<const TCompiledPattern> compiled_;
     std::unique_ptr<TState> state_;
+    bool anchoredFirst_ = false;
+    std::array<bool, 256> firstBytes_{};
 };
 
 }  // namespace stravo

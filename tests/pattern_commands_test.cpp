@@ -354,6 +354,31 @@ TEST(LinesPage, KeepAndRemoveSplitTheRowsByTheirNewLine) {
     }
 }
 
+TEST(LinesPage, APatternAnchoredToTheStartIsTriedOnRowsThatMayStartIt) {
+    struct Case {
+        TTextEncoding encoding;
+        std::string pattern;
+        TLetterCase letterCase;
+        std::vector<std::string> rows;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {kUtf8, "^[0-9]+,", kMatch, {"12,a", "x12,", "", "1", ",", "7,"}, {"12,a", "7,"}},
+        {kUtf8, "^\xC3\xA9", kIgnore, {"\xC3\x89t\xC3\xA9", "e", "\xC3\xA9"},
+         {"\xC3\x89t\xC3\xA9", "\xC3\xA9"}},
+        {k1252, "^\xE9", kIgnore, {"\xC9t\xE9", "e", "\xE9"}, {"\xC9t\xE9", "\xE9"}},
+        {k1252, "^[\xE0-\xFF]", kMatch, {"\xC9", "a", "\xFF"}, {"\xFF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        TLineList list;
+        list.SetEncoding(c.encoding);
+        FillSame(list, c.rows);
+        KeepMatchingLines(list, {TLineMatchKind::Pattern, c.pattern, c.letterCase});
+        EXPECT_EQ(NewLines(list), c.kept);
+    }
+}
+
 TEST(LinesPage, TestsTheNewLineAndIsOneStepThatResetDoesNotUndo) {
     TLineList list;
     list.SetEncoding(kUtf8);
