@@ -30,8 +30,6 @@ void ClearFieldMark(QLineEdit& field) {
     field.setPalette(QPalette());
 }
 
-bool IsFieldMarkedWrong(const QLineEdit& field) {
-    return field.property(kMarkedProperty).toBool();
-}
+bool IsFieldMarkedWrong(const QLineEdit& field) { return field.property(kMarkedProperty).toBool(); }
 
 }  // namespace stravo

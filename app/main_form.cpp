@@ -43,8 +43,8 @@
 #include "operations/button_picture_ui.h"
 #include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
-#include "operations/move_copy_page_ui.h"
 #include "operations/lines_page_ui.h"
+#include "operations/move_copy_page_ui.h"
 #include "operations/other_page_ui.h"
 #include "operations/replace_page_ui.h"
 

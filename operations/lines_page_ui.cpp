@@ -28,8 +28,8 @@ TLinesPage::TLinesPage(QWidget* parent) : QWidget(parent) {
     chkLinesMatchCase = MakePatternCheckBox(QStringLiteral("Match case"), GroupBoxMatching);
     btnKeepLines = MakeCaptionedApplyButton(QStringLiteral("Keep Matching Lines"), kButtonWidth,
                                             GroupBoxMatching);
-    btnRemoveLines = MakeCaptionedApplyButton(QStringLiteral("Remove Matching Lines"),
-                                              kButtonWidth, GroupBoxMatching);
+    btnRemoveLines = MakeCaptionedApplyButton(QStringLiteral("Remove Matching Lines"), kButtonWidth,
+                                              GroupBoxMatching);
 
     auto* grid = new QGridLayout(GroupBoxMatching);
     grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

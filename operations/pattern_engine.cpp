@@ -18,9 +18,9 @@ namespace {
 // \C, one byte whatever the character, would split characters: refused.
 constexpr std::uint32_t kCompileOptions =
     PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_NEVER_BACKSLASH_C;
-constexpr std::uint32_t kSubstituteOptions =
-    PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_EXTENDED | PCRE2_SUBSTITUTE_UNSET_EMPTY |
-    PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+constexpr std::uint32_t kSubstituteOptions = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_EXTENDED |
+                                             PCRE2_SUBSTITUTE_UNSET_EMPTY |
+                                             PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
 // Per row. The match limit ends runaway backtracking (a nested quantifier on a row that
 // almost matches) after a fraction of a second; the heap and the JIT stack leave room for
 // rows of millions of characters.
@@ -121,12 +121,12 @@ std::string SameGroupsPattern(const pcre2_code* code) {
 }  // namespace
 
 TPatternError::TPatternError(TPatternField field, const std::string& reason, std::size_t at)
-    : TPatternFailure(reason +
-                      (field == TPatternField::Replacement &&
-                               reason.find("replacement") == std::string::npos
-                           ? " in the replacement"
-                           : "") +
-                      " at " + std::to_string(at)),
+    : TPatternFailure(
+          reason +
+          (field == TPatternField::Replacement && reason.find("replacement") == std::string::npos
+               ? " in the replacement"
+               : "") +
+          " at " + std::to_string(at)),
       field_(field) {}
 
 TPatternRowError::TPatternRowError(std::uint32_t index, const std::string& reason)
@@ -137,8 +137,9 @@ class TCompiledPattern {
   public:
     TCompiledPattern(std::string_view pattern, const std::string* replacement,
                      TLetterCase letterCase, TTextEncoding encoding)
-        : code_(Compile(EngineText(pattern, encoding),
-                        kCompileOptions | (letterCase == TLetterCase::Ignore ? PCRE2_CASELESS : 0))),
+        : code_(
+              Compile(EngineText(pattern, encoding),
+                      kCompileOptions | (letterCase == TLetterCase::Ignore ? PCRE2_CASELESS : 0))),
           windows1252_(encoding == TTextEncoding::Windows1252) {
         if (replacement != nullptr) {
             replacement_ = WithWholeMatchAsZero(EngineText(*replacement, encoding));
@@ -157,11 +158,11 @@ class TCompiledPattern {
         const TCode groups = Compile(SameGroupsPattern(code_.get()), kCompileOptions);
         std::array<char, 64> out{};
         PCRE2_SIZE length = out.size();
-        const int result = pcre2_substitute(
-            groups.get(), reinterpret_cast<PCRE2_SPTR>(""), 0, 0,
-            kSubstituteOptions & ~PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr,
-            reinterpret_cast<PCRE2_SPTR>(replacement_.data()), replacement_.size(),
-            reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+        const int result =
+            pcre2_substitute(groups.get(), reinterpret_cast<PCRE2_SPTR>(""), 0, 0,
+                             kSubstituteOptions & ~PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr,
+                             reinterpret_cast<PCRE2_SPTR>(replacement_.data()), replacement_.size(),
+                             reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
         if (result >= 0 || result == PCRE2_ERROR_NOMEMORY) return;  // fine, only longer
         const std::size_t at = length == PCRE2_UNSET ? replacement_.size() : length;
         throw TPatternError(TPatternField::Replacement, EngineMessage(result),
@@ -176,8 +177,8 @@ class TCompiledPattern {
 TPattern::TPattern(std::string_view pattern, TLetterCase letterCase, TTextEncoding encoding)
     : compiled_(std::make_shared<TCompiledPattern>(pattern, nullptr, letterCase, encoding)) {}
 
-TPattern::TPattern(std::string_view pattern, std::string_view replacement,
-                   TLetterCase letterCase, TTextEncoding encoding) {
+TPattern::TPattern(std::string_view pattern, std::string_view replacement, TLetterCase letterCase,
+                   TTextEncoding encoding) {
     const std::string replacementText(replacement);
     compiled_ = std::make_shared<TCompiledPattern>(pattern, &replacementText, letterCase, encoding);
 }
@@ -235,8 +236,8 @@ namespace {
 
 [[noreturn]] void FailOnRow(int code, std::uint32_t index) {
     if (code == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-    throw TPatternRowError(index, "the pattern needs more than the engine allows (" +
-                                      EngineMessage(code) + ")");
+    throw TPatternRowError(
+        index, "the pattern needs more than the engine allows (" + EngineMessage(code) + ")");
 }
 
 }  // namespace
@@ -265,8 +266,8 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
         char* at = out.Extend(room);
         PCRE2_SIZE length = room;
         const int result = pcre2_substitute(
-            code, reinterpret_cast<PCRE2_SPTR>(row.data()), row.size(), 0, kSubstituteOptions,
-            data, context, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
+            code, reinterpret_cast<PCRE2_SPTR>(row.data()), row.size(), 0, kSubstituteOptions, data,
+            context, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
             reinterpret_cast<PCRE2_UCHAR*>(at), &length);
         out.Truncate(start);
         if (result >= 0) {

@@ -24,9 +24,8 @@ TEST_F(LinesPageTest, TheFieldItsCheckBoxesAndTheTwoButtonsInReadingOrder) {
     TLinesPage& page = Page();
     ShowPage(&page);
     testing::ExpectReadingOrderUnclipped(
-        &page, {page.GroupBoxMatching, page.LabelLinesMatch, page.edLinesMatch,
-                page.chkLinesRegex, page.chkLinesMatchCase, page.btnKeepLines,
-                page.btnRemoveLines});
+        &page, {page.GroupBoxMatching, page.LabelLinesMatch, page.edLinesMatch, page.chkLinesRegex,
+                page.chkLinesMatchCase, page.btnKeepLines, page.btnRemoveLines});
     EXPECT_EQ(page.LabelLinesMatch->text(), "Match");
     EXPECT_TRUE(page.edLinesMatch->text().isEmpty());
     EXPECT_EQ(page.chkLinesRegex->text(), "Regular expression");
@@ -50,8 +49,12 @@ TEST_F(LinesPageTest, EachButtonKeepsOrRemovesTheRowsThatMatchTheirNewLine) {
     const Case cases[] = {
         {"text", false, false, "apple", {"Apple pie", "x apple"}, {"12,cherry", "a.c"}},
         {"text, case", false, true, "apple", {"x apple"}, {"Apple pie", "12,cherry", "a.c"}},
-        {"text is not a pattern", false, false, "a.c", {"a.c"}, {"Apple pie", "12,cherry",
-                                                                 "x apple"}},
+        {"text is not a pattern",
+         false,
+         false,
+         "a.c",
+         {"a.c"},
+         {"Apple pie", "12,cherry", "x apple"}},
         {"pattern", true, false, "^\\d+,|^a", {"Apple pie", "12,cherry", "a.c"}, {"x apple"}},
         {"pattern, case", true, true, "^a", {"a.c"}, {"Apple pie", "12,cherry", "x apple"}},
     };

@@ -75,21 +75,36 @@ TEST(PatternReplace, GroupsCasesAnchorsEmptyMatchesAndStrayBytes) {
         {kUtf8, "s", "x", kIgnore, "sS\u017F", "xxx"},
         {kUtf8, "i", "x", kIgnore, "iI\u0131", "xx\u0131"},
         // Stray bytes never match and stay as they are.
-        {kUtf8, "b", "X", kMatch, "a\xFF" "b\xC3", "a\xFFX\xC3"},
-        {kUtf8, ".", "-", kMatch, "a\xFF" "b", "-\xFF-"},
-        {kUtf8, "\\w+", "<\\U$0>", kMatch, "ab\xFF" "cd\xE2\x82", "<AB>\xFF<CD>\xE2\x82"},
+        {kUtf8, "b", "X", kMatch,
+         "a\xFF"
+         "b\xC3",
+         "a\xFFX\xC3"},
+        {kUtf8, ".", "-", kMatch,
+         "a\xFF"
+         "b",
+         "-\xFF-"},
+        {kUtf8, "\\w+", "<\\U$0>", kMatch,
+         "ab\xFF"
+         "cd\xE2\x82",
+         "<AB>\xFF<CD>\xE2\x82"},
         {kUtf8, "x", "y", kMatch, std::string("a\0x", 3), std::string("a\0y", 3)},
         // Windows-1252: the code page's letters and cases, and bytes back in the code page.
         {k1252, "(\\w+)", "\\U$1", kMatch, "caf\xE9 \x9A\xFF", "CAF\xC9 \x8A\x9F"},
         {k1252, "(\\w+)", "\\L$1", kMatch, "\xC9\x8C", "\xE9\x9C"},
         {k1252, "\xE9", "e", kIgnore, "\xE9\xC9", "ee"},
         {k1252, "\xE9", "e", kMatch, "\xE9\xC9", "e\xC9"},
-        {k1252, "\\w+", "<$0>", kMatch, "a\xB5" "b \x80", "<a\xB5" "b> \x80"},
+        {k1252, "\\w+", "<$0>", kMatch,
+         "a\xB5"
+         "b \x80",
+         "<a\xB5"
+         "b> \x80"},
         {k1252, "(\\w)", "\\U$1", kMatch, "\xB5\xDF\x83", "\xB5\xDF\x83"},  // no capitals
         {k1252, "\\p{L}+", "L", kMatch, "\xE9t\xE9 1", "L 1"},
         {k1252, "[[:alpha:]]+", "#", kMatch, "\xC0\xE0 1", "# 1"},
         {k1252, "x", "y", kMatch, "\x81x\x8D\x8F\x90\x9D", "\x81y\x8D\x8F\x90\x9D"},
-        {k1252, "a", "\xE9", kMatch, "bab", "b\xE9" "b"},
+        {k1252, "a", "\xE9", kMatch, "bab",
+         "b\xE9"
+         "b"},
         {k1252, "\\x{20AC}", "E", kMatch, "5\x80", "5E"},  // the euro sign by its code point
         {k1252, "x", "y", kMatch, std::string("\0x", 2), std::string("\0y", 2)},
     };
@@ -129,10 +144,10 @@ TEST(PatternReplace, BadPatternsAndReplacementsSayWhatAndWhereAndChangeNothing) 
         {kUtf8, "(abcd", "", TPatternField::Pattern, "missing closing parenthesis at 5"},
         {kUtf8, "éé(", "", TPatternField::Pattern, "missing closing parenthesis at 3"},
         {k1252, "\xE9\xE9(", "", TPatternField::Pattern, "missing closing parenthesis at 3"},
-        {kUtf8, "a{2,1}", "", TPatternField::Pattern,
-         "numbers out of order in {} quantifier at 5"},
+        {kUtf8, "a{2,1}", "", TPatternField::Pattern, "numbers out of order in {} quantifier at 5"},
         // One byte whatever the character would split characters.
-        {kUtf8, "(\\C)", "", TPatternField::Pattern, "using \\C is disabled by the application at 3"},
+        {kUtf8, "(\\C)", "", TPatternField::Pattern,
+         "using \\C is disabled by the application at 3"},
         {kUtf8, "(a)", "$7", TPatternField::Replacement,
          "unknown substring in the replacement at 2"},
         {kUtf8, "(?<y>a)", "${x}", TPatternField::Replacement,
@@ -141,8 +156,7 @@ TEST(PatternReplace, BadPatternsAndReplacementsSayWhatAndWhereAndChangeNothing) 
          "bad escape sequence in replacement string at 3"},
         {kUtf8, "(\\d)", "$10", TPatternField::Replacement,  // group 10, not 1 then 0
          "unknown substring in the replacement at 2"},
-        {kUtf8, "a", "é$", TPatternField::Replacement,
-         "invalid replacement string at 2"},
+        {kUtf8, "a", "é$", TPatternField::Replacement, "invalid replacement string at 2"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.pattern + " / " + c.replacement);
@@ -204,8 +218,8 @@ TEST(PatternLimits, ARowPastTheLimitsFailsTheCommandNamingTheFirstSuchRow) {
             EXPECT_EQ(error.Index(), 2u);
             EXPECT_EQ(std::string(error.what()).rfind("row 3: ", 0), 0u) << error.what();
         }
-        EXPECT_EQ(NewLines(list), (std::vector<std::string>{"aa", "ab", kHostileRow, "a",
-                                                            kHostileRow}));
+        EXPECT_EQ(NewLines(list),
+                  (std::vector<std::string>{"aa", "ab", kHostileRow, "a", kHostileRow}));
         EXPECT_EQ(list.UndoCount(), steps);
     }
 }
@@ -249,7 +263,7 @@ TEST(PatternLimits, OnlyALateRowFailsOnTheSecondThread) {
 
 TEST(PatternLimits, HostilePatternsOnALongRowEndAndChangeNothingWhenTheyFail) {
     const std::string longRow = std::string(100000, 'a') + "b";
-    const char* const patterns[] = {"(a+)+$", "(a|aa)+$", "(a*)*$", "^(\\w+\\s?)*$",
+    const char* const patterns[] = {"(a+)+$",    "(a|aa)+$",          "(a*)*$",   "^(\\w+\\s?)*$",
                                     "(.*a){20}", "(?:a{1000}){1000}", "(a|b)*c?$"};
     for (const char* pattern : patterns) {
         SCOPED_TRACE(pattern);
@@ -312,18 +326,26 @@ struct LinesCase {
 };
 
 TEST(LinesPage, KeepAndRemoveSplitTheRowsByTheirNewLine) {
-    const std::vector<std::string> rows = {"Apple pie", "banana", "APPLE", "12,cherry",
+    const std::vector<std::string> rows = {"Apple pie",   "banana",      "APPLE", "12,cherry",
                                            "caf\xC3\xA9", "CAF\xC3\x89", ""};
     const LinesCase cases[] = {
         {"text", kUtf8, TLineMatchKind::Text, "apple", kIgnore, {"Apple pie", "APPLE"}},
         {"text, case", kUtf8, TLineMatchKind::Text, "APPLE", kMatch, {"APPLE"}},
-        {"text é", kUtf8, TLineMatchKind::Text, "\xC3\xA9", kIgnore,
+        {"text é",
+         kUtf8,
+         TLineMatchKind::Text,
+         "\xC3\xA9",
+         kIgnore,
          {"caf\xC3\xA9", "CAF\xC3\x89"}},
         {"text é, case", kUtf8, TLineMatchKind::Text, "\xC3\xA9", kMatch, {"caf\xC3\xA9"}},
         {"regex", kUtf8, TLineMatchKind::Pattern, "^\\d+,", kMatch, {"12,cherry"}},
         {"regex, case", kUtf8, TLineMatchKind::Pattern, "^a", kMatch, {}},
         {"regex, no case", kUtf8, TLineMatchKind::Pattern, "^a", kIgnore, {"Apple pie", "APPLE"}},
-        {"regex É", kUtf8, TLineMatchKind::Pattern, "\xC3\xA9$", kIgnore,
+        {"regex É",
+         kUtf8,
+         TLineMatchKind::Pattern,
+         "\xC3\xA9$",
+         kIgnore,
          {"caf\xC3\xA9", "CAF\xC3\x89"}},
         {"regex empty row", kUtf8, TLineMatchKind::Pattern, "^$", kMatch, {""}},
         // Windows-1252 reads the same bytes as two characters of its own, «Ã‰».
@@ -364,7 +386,10 @@ TEST(LinesPage, APatternAnchoredToTheStartIsTriedOnRowsThatMayStartIt) {
     };
     const Case cases[] = {
         {kUtf8, "^[0-9]+,", kMatch, {"12,a", "x12,", "", "1", ",", "7,"}, {"12,a", "7,"}},
-        {kUtf8, "^\xC3\xA9", kIgnore, {"\xC3\x89t\xC3\xA9", "e", "\xC3\xA9"},
+        {kUtf8,
+         "^\xC3\xA9",
+         kIgnore,
+         {"\xC3\x89t\xC3\xA9", "e", "\xC3\xA9"},
          {"\xC3\x89t\xC3\xA9", "\xC3\xA9"}},
         {k1252, "^\xE9", kIgnore, {"\xC9t\xE9", "e", "\xE9"}, {"\xC9t\xE9", "\xE9"}},
         {k1252, "^[\xE0-\xFF]", kMatch, {"\xC9", "a", "\xFF"}, {"\xFF"}},

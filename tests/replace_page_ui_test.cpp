@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
-#include <QPalette>
 #include <QGroupBox>
 #include <QLabel>
-#include <QCheckBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <cstdlib>
 #include <functional>
 
@@ -101,10 +101,10 @@ TEST_F(ReplacePageTest, TabGoesDownTheGroupsReplacementBeforeSetField) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     page.edmatch->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page.edmatch; }));
-    const QList<QWidget*> expected = {
-        page.edmatch,       page.edReplace,     page.btnReplace,   page.chkRegex,
-        page.chkMatchCase,  page.edReplaceAll1, page.edmatchAll1,  page.SpeedButton13,
-        page.edReplaceAll2, page.edmatchAll2,   page.SpeedButton14};
+    const QList<QWidget*> expected = {page.edmatch,     page.edReplace,     page.btnReplace,
+                                      page.chkRegex,    page.chkMatchCase,  page.edReplaceAll1,
+                                      page.edmatchAll1, page.SpeedButton13, page.edReplaceAll2,
+                                      page.edmatchAll2, page.SpeedButton14};
     QList<QWidget*> seen = {QApplication::focusWidget()};
     while (seen.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -176,8 +176,7 @@ TEST_F(ReplacePageTest, TheCheckBoxesStartOffAndChooseHowTheMatchIsRead) {
         {"plain text, case matched", false, true, "Apple", "X", "X apple a.c abc"},
         {"pattern, case ignored", true, false, "a.c", "X", "Apple apple X X"},
         {"pattern, case matched", true, true, "(A)pple", "[$1]", "[A] apple a.c abc"},
-        {"groups and upper case", true, false, "(\\w)(\\w*)", "\\U$1\\E$2",
-         "Apple Apple A.C Abc"},
+        {"groups and upper case", true, false, "(\\w)(\\w*)", "\\U$1\\E$2", "Apple Apple A.C Abc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

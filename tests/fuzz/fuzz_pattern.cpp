@@ -23,10 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<TPatternMatcher> replacer;
     std::unique_ptr<TPatternMatcher> identity;
     try {
-        replacer = std::make_unique<TPatternMatcher>(
-            TPattern(pattern, replacement, letterCase, encoding));
-        identity =
-            std::make_unique<TPatternMatcher>(TPattern(pattern, "$0", letterCase, encoding));
+        replacer =
+            std::make_unique<TPatternMatcher>(TPattern(pattern, replacement, letterCase, encoding));
+        identity = std::make_unique<TPatternMatcher>(TPattern(pattern, "$0", letterCase, encoding));
     } catch (const TPatternError&) {
         return 0;
     }
