@@ -37,6 +37,7 @@ BenchCommands ReplacePageCommands();
 BenchCommands CasePageCommands();
 BenchCommands MoveCopyPageCommands();
 BenchCommands OtherPageCommands();
+BenchCommands LinesPageCommands();
 /// The page "Lines": order, trimming and duplicates by NewLine.
 BenchCommands LinesOrderCommands();
 /// Finding rows, as the window's find bar does.
