@@ -19,6 +19,7 @@ constexpr std::uint32_t kTwoThreadsFrom = std::uint32_t{1} << 16;
 struct TSortEntry {
     std::uint64_t prefix;
     std::uint32_t row;
+    std::uint32_t whole;  // TKeyOrder::TPrefix::whole
 };
 
 /// The order of entries: by key, then by row, so that no two are equal and a sort of them
@@ -32,10 +33,12 @@ class TEntryOrder {
           descending_(request.descending) {}
 
     TSortEntry EntryOf(std::uint32_t row) const {
-        return {keys_.Prefix(SortKeyOf(list_.NewLineAt(row), key_)), row};
+        const TKeyOrder::TPrefix prefix = keys_.Prefix(SortKeyOf(list_.NewLineAt(row), key_));
+        return {prefix.value, row, prefix.whole};
     }
     bool operator()(const TSortEntry& a, const TSortEntry& b) const {
         if (a.prefix != b.prefix) return (a.prefix < b.prefix) != descending_;
+        if (a.whole != 0 && a.whole == b.whole) return a.row < b.row;  // equal keys
         const int byKey = keys_.Compare(SortKeyOf(list_.NewLineAt(a.row), key_),
                                         SortKeyOf(list_.NewLineAt(b.row), key_));
         if (byKey != 0) return (byKey < 0) != descending_;

@@ -36,13 +36,21 @@ class TPrefixBytes {
   public:
     bool Full() const { return used_ == 8; }
     void Put(unsigned char byte) {
-        if (used_ < 8) value_ |= std::uint64_t{byte} << (56 - 8 * used_++);
+        if (used_ < 8) {
+            value_ |= std::uint64_t{byte} << (56 - 8 * used_++);
+        } else {
+            cut_ = true;
+        }
     }
-    std::uint64_t Value() const { return value_; }
+    /// The prefix; `whole` when every byte of the key went in.
+    TKeyOrder::TPrefix Made(bool whole) const {
+        return {value_, whole && !cut_ ? static_cast<std::uint32_t>(used_ + 1) : 0};
+    }
 
   private:
     std::uint64_t value_ = 0;
     int used_ = 0;
+    bool cut_ = false;  // bytes went past the eighth
 };
 
 /// The character at `at` of `s`, folded as "Text, ignore case" compares it; `at` moves past
@@ -262,35 +270,49 @@ int TKeyOrder::CompareInLanguage(std::string_view a, std::string_view b) const {
     return static_cast<int>(result);
 }
 
-std::uint64_t TKeyOrder::Prefix(std::string_view key) const {
+TKeyOrder::TPrefix TKeyOrder::Prefix(std::string_view key) const {
     TPrefixBytes prefix;
     switch (order_) {
         case TSortOrder::Text:
             for (std::size_t i = 0; i < key.size() && !prefix.Full(); ++i) {
                 prefix.Put(static_cast<unsigned char>(key[i]));
             }
-            break;
+            return prefix.Made(key.size() <= 8);
         case TSortOrder::TextIgnoreCase:
-        case TSortOrder::Natural:
-            for (std::size_t i = 0; i < key.size() && !prefix.Full();) {
+        case TSortOrder::Natural: {
+            std::size_t i = 0;
+            while (i < key.size() && !prefix.Full()) {
                 if (order_ == TSortOrder::Natural && IsDigit(key[i])) {
-                    // A number orders against other characters as a digit does; past it
-                    // only the full comparison tells.
+                    // A number orders against other characters as a digit does, and against
+                    // another number by its count of digits, then by them.
+                    std::size_t end = 0;
+                    const std::string_view digits = DigitRun(key, i, end);
+                    if (digits.size() > 0xFF) return prefix.Made(false);
                     prefix.Put('0');
-                    break;
+                    prefix.Put(static_cast<unsigned char>(digits.size()));
+                    for (const char digit : digits) prefix.Put(static_cast<unsigned char>(digit));
+                    i = end;
+                    continue;
                 }
                 PutFolded(FoldedCharAt(key, i, encoding_), encoding_, prefix);
             }
-            break;
-        case TSortOrder::Numeric:
-            return NumberPrefix(LeadingNumber(key));
+            return prefix.Made(i == key.size());
+        }
+        case TSortOrder::Numeric: {
+            const TLeadingNumber number = LeadingNumber(key);
+            // Keys without a number are all equal; and a double tells apart all numbers of
+            // up to 15 digits.
+            if (!number.found) return {0, 1};
+            const bool exact = number.whole.size() + number.fraction.size() <= 15;
+            return {NumberPrefix(number), exact ? 2u : 0u};
+        }
         case TSortOrder::Language:
             return PrefixInLanguage(key);
     }
-    return prefix.Value();
+    return {};
 }
 
-std::uint64_t TKeyOrder::PrefixInLanguage(std::string_view key) const {
+TKeyOrder::TPrefix TKeyOrder::PrefixInLanguage(std::string_view key) const {
     // The first bytes of the sort key: ICU makes only as much of it as asked for.
     UCharIterator text;
     if (encoding_ == TTextEncoding::Utf8) {
@@ -306,7 +328,7 @@ std::uint64_t TKeyOrder::PrefixInLanguage(std::string_view key) const {
     if (U_FAILURE(status)) throw std::bad_alloc();
     TPrefixBytes prefix;
     for (const std::uint8_t byte : bytes) prefix.Put(byte);
-    return prefix.Value();
+    return prefix.Made(key.empty());  // only empty keys are known equal by this much
 }
 
 }  // namespace stravo

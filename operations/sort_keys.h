@@ -52,15 +52,19 @@ class TKeyOrder {
 
     /// Below 0, 0 or above 0 as `a` sorts before, with or after `b`.
     int Compare(std::string_view a, std::string_view b) const;
-    /// A number that agrees with Compare wherever two numbers differ: Prefix(a) < Prefix(b)
-    /// means that `a` sorts before `b`. Equal numbers tell nothing.
-    std::uint64_t Prefix(std::string_view key) const;
+    /// The first part of a key: two keys whose values differ compare as their values do;
+    /// two with equal values and the same nonzero `whole` are equal keys.
+    struct TPrefix {
+        std::uint64_t value = 0;
+        std::uint32_t whole = 0;  // 0, or 1 + the bytes of `value` that hold the whole key
+    };
+    TPrefix Prefix(std::string_view key) const;
 
   private:
     int CompareNoCase(std::string_view a, std::string_view b) const;
     int CompareNatural(std::string_view a, std::string_view b) const;
     int CompareInLanguage(std::string_view a, std::string_view b) const;
-    std::uint64_t PrefixInLanguage(std::string_view key) const;
+    TPrefix PrefixInLanguage(std::string_view key) const;
 
     TSortOrder order_;
     TTextEncoding encoding_;
