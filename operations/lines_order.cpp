@@ -53,8 +53,8 @@ class TEntryOrder {
 };
 
 /// Makes the entries of rows `from` to `to` and sorts them.
-void SortPart(TLineList& list, const TEntryOrder& order, TSortEntry* entries,
-              std::uint32_t from, std::uint32_t to, bool checksIn) {
+void SortPart(TLineList& list, const TEntryOrder& order, TSortEntry* entries, std::uint32_t from,
+              std::uint32_t to, bool checksIn) {
     for (std::uint32_t row = from; row < to; ++row) {
         if (checksIn && row % kRowsPerCheckIn == 0) list.CheckIn(row - from, 2ull * (to - from));
         entries[row] = order.EntryOf(row);

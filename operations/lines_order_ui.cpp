@@ -88,12 +88,9 @@ TSortGroup::TSortGroup(QWidget* parent) : QGroupBox(QStringLiteral("Order"), par
     edSeparator->setFixedWidth(kSeparatorWidth);
     edSeparator->setToolTip(QStringLiteral("The text between fields; \\t is a tab"));
     LabelSeparator->setBuddy(edSeparator);
-    btnSortLines =
-        MakeCaptionedApplyButton(QStringLiteral("Sort Lines"), kButtonWidth, this);
-    btnReverseLines =
-        MakeCaptionedApplyButton(QStringLiteral("Reverse Lines"), kButtonWidth, this);
-    btnShuffleLines =
-        MakeCaptionedApplyButton(QStringLiteral("Shuffle Lines"), kButtonWidth, this);
+    btnSortLines = MakeCaptionedApplyButton(QStringLiteral("Sort Lines"), kButtonWidth, this);
+    btnReverseLines = MakeCaptionedApplyButton(QStringLiteral("Reverse Lines"), kButtonWidth, this);
+    btnShuffleLines = MakeCaptionedApplyButton(QStringLiteral("Shuffle Lines"), kButtonWidth, this);
 
     QGridLayout* grid = MakeGrid(this);
     grid->addWidget(LabelSortOrder, 0, 0);

@@ -29,8 +29,8 @@ class TSortGroup : public QGroupBox {
     /// Whether the key is one field rather than the whole line.
     bool ByField() const;
 
-    QLabel* LabelSortOrder = nullptr;   // "Order"
-    QComboBox* cbSortOrder = nullptr;   // "Text" ... "Language"
+    QLabel* LabelSortOrder = nullptr;  // "Order"
+    QComboBox* cbSortOrder = nullptr;  // "Text" ... "Language"
     QRadioButton* rbAscending = nullptr;
     QRadioButton* rbDescending = nullptr;
     QRadioButton* rbWholeLine = nullptr;  // "Whole line"
@@ -65,7 +65,7 @@ class TDuplicatesGroup : public QGroupBox {
     TDuplicatesKept Kept() const;
     TDuplicateMatch Match() const;
 
-    QComboBox* cbDuplicatesKept = nullptr;  // "Keep first" ... "Only adjacent repeats"
+    QComboBox* cbDuplicatesKept = nullptr;    // "Keep first" ... "Only adjacent repeats"
     QCheckBox* chkDupIgnoreCase = nullptr;    // "Ignore case"
     QCheckBox* chkDupIgnoreBlanks = nullptr;  // "Ignore blanks at the ends"
     TApplyButton* btnRemoveDuplicates = nullptr;

@@ -64,7 +64,7 @@ TLinesPage::TLinesPage(QWidget* parent) : QWidget(parent) {
     GroupBoxTrim = new TTrimGroup(this);
     GroupBoxDuplicates = new TDuplicatesGroup(this);
     for (QGroupBox* group : std::initializer_list<QGroupBox*>{GroupBoxMatching, GroupBoxSort,
-                                                               GroupBoxTrim, GroupBoxDuplicates}) {
+                                                              GroupBoxTrim, GroupBoxDuplicates}) {
         // Each as tall as its controls want: the column scrolls rather than squeeze them.
         group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         Groups->addWidget(group);

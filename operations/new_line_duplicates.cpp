@@ -76,8 +76,8 @@ std::vector<bool> RowsKept(const TLineList& list, TDuplicatesKept kept,
         t = kept == TDuplicatesKept::Last ? row : std::min<std::uint32_t>(t + 1, 2);
     }
     for (std::uint32_t row = 0; row < count; ++row) {
-        keep[row] = kept == TDuplicatesKept::Last ? tally[first[row]] == row
-                                                   : tally[first[row]] == 1;
+        keep[row] =
+            kept == TDuplicatesKept::Last ? tally[first[row]] == row : tally[first[row]] == 1;
     }
     return keep;
 }

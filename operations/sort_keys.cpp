@@ -263,8 +263,9 @@ int TKeyOrder::CompareInLanguage(std::string_view a, std::string_view b) const {
     } else {
         Windows1252ToUtf16(a, left_);
         Windows1252ToUtf16(b, right_);
-        result = ucol_strcoll(collator_.get(), left_.data(), static_cast<std::int32_t>(left_.size()),
-                              right_.data(), static_cast<std::int32_t>(right_.size()));
+        result =
+            ucol_strcoll(collator_.get(), left_.data(), static_cast<std::int32_t>(left_.size()),
+                         right_.data(), static_cast<std::int32_t>(right_.size()));
     }
     if (U_FAILURE(status)) throw std::bad_alloc();  // ICU fails on no memory alone here
     return static_cast<int>(result);

@@ -47,9 +47,10 @@ std::string_view TrimmedText(std::string_view s, TTrimEnds ends, TTextEncoding e
 
 void TrimLines(TLineList& list, TTrimEnds ends) {
     ApplyToAllLines(list, [&list, ends] {
-        return [ends, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
-            out.Append(TrimmedText(s, ends, encoding));
-        };
+        return
+            [ends, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+                out.Append(TrimmedText(s, ends, encoding));
+            };
     });
 }
 

@@ -100,7 +100,8 @@ TEST(LineReorder, SharesNothingWithTheStepsBefore) {
             }
             if (pick == 2) {
                 const TUpdateGuard step(list);
-                list.SetNewLineAt(static_cast<std::uint32_t>(random() % list.LineCount()), "e" + std::to_string(random() % 3));
+                list.SetNewLineAt(static_cast<std::uint32_t>(random() % list.LineCount()),
+                                  "e" + std::to_string(random() % 3));
             } else {
                 std::vector<std::uint32_t> order(list.LineCount());
                 std::iota(order.begin(), order.end(), 0u);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ostream>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,9 +73,9 @@ TEST_P(SortOrderTest, SortsBothWays) {
     EXPECT_EQ(Sorted(c.lines, request, c.encoding), descending);
 }
 
-const std::string kUpperE = "\xC3\x89";     // É in UTF-8
-const std::string kLowerE = "\xC3\xA9";     // é
-const std::string kSharpS = "\xC3\x9F";     // ß
+const std::string kUpperE = "\xC3\x89";      // É in UTF-8
+const std::string kLowerE = "\xC3\xA9";      // é
+const std::string kSharpS = "\xC3\x9F";      // ß
 const std::string kFinalSigma = "\xCF\x82";  // ς folds to σ
 const std::string kSigma = "\xCF\x83";
 
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOrderCase{"NaturalLeadingZerosAndLongNumbers",
                    TSortOrder::Natural,
                    TTextEncoding::Utf8,
-                   {"a010", "a9", "a01|1", "a1|2", "a123456789012345678901", "a123456789012345678900",
-                    "a99999999999999999999", "a0"},
+                   {"a010", "a9", "a01|1", "a1|2", "a123456789012345678901",
+                    "a123456789012345678900", "a99999999999999999999", "a0"},
                    {"a0", "a01|1", "a1|2", "a9", "a010", "a99999999999999999999",
                     "a123456789012345678900", "a123456789012345678901"}},
         TOrderCase{"NaturalNumbersAmongOtherCharacters",
@@ -129,8 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
         TOrderCase{"NaturalInWindows1252",
                    TSortOrder::Natural,
                    TTextEncoding::Windows1252,
-                   {"\xE9" "10", "\xC9" "9", "e2"},
-                   {"e2", "\xC9" "9", "\xE9" "10"}},
+                   {"\xE9"
+                    "10",
+                    "\xC9"
+                    "9",
+                    "e2"},
+                   {"e2",
+                    "\xC9"
+                    "9",
+                    "\xE9"
+                    "10"}},
         TOrderCase{"NumericSignsDecimalsAndBlanks",
                    TSortOrder::Numeric,
                    TTextEncoding::Utf8,
@@ -173,11 +181,11 @@ TEST(SortKeys, FieldsBySeparator) {
         const char* line;
         const char* key;
     };
-    for (const Case& c : {Case{"2", ",", "a,b,c", "b"}, Case{"3", ",", "a,b,c", "c"},
-                          Case{"4", ",", "a,b,c", ""}, Case{"1", ",", "a,b,c", "a"},
-                          Case{"2", "\\t", "a\tb", "b"}, Case{"2", "::", "a::b::c", "b"},
-                          Case{"2", ",", "a,,c", ""}, Case{"1", ",", "", ""},
-                          Case{"2", ";", "abc", ""}}) {
+    for (const Case& c :
+         {Case{"2", ",", "a,b,c", "b"}, Case{"3", ",", "a,b,c", "c"}, Case{"4", ",", "a,b,c", ""},
+          Case{"1", ",", "a,b,c", "a"}, Case{"2", "\\t", "a\tb", "b"},
+          Case{"2", "::", "a::b::c", "b"}, Case{"2", ",", "a,,c", ""}, Case{"1", ",", "", ""},
+          Case{"2", ";", "abc", ""}}) {
         EXPECT_EQ(SortKeyOf(c.line, ReadSortKey(c.field, c.separator)), c.key)
             << c.field << " " << c.separator << " " << c.line;
     }
@@ -231,10 +239,13 @@ TEST(ReverseAndShuffle, AreOneStepAndKeepEveryRow) {
 Lines RandomLines(std::mt19937& random, std::size_t count, TTextEncoding encoding) {
     const std::vector<std::string> pieces =
         encoding == TTextEncoding::Utf8
-            ? std::vector<std::string>{"a", "B", "b", "0", "1", "9", "10", " ", "-", ".", kLowerE,
-                                       kUpperE, kSharpS, "z", "Z", "\xE2\x80\x94", "\xFF"}
-            : std::vector<std::string>{"a", "B", "b", "0", "1", "9", " ", "-", ".", "\xE9",
-                                       "\xC9", "\xDF", "\xFF", "\x9F", "\xA0"};
+            ? std::vector<std::string>{"a",     "B", "b",     "0",
+                                       "1",     "9", "10",    " ",
+                                       "-",     ".", kLowerE, kUpperE,
+                                       kSharpS, "z", "Z",     "\xE2\x80\x94",
+                                       "\xFF"}
+            : std::vector<std::string>{"a", "B",    "b",    "0",    "1",    "9",    " ",   "-",
+                                       ".", "\xE9", "\xC9", "\xDF", "\xFF", "\x9F", "\xA0"};
     Lines lines(count);
     for (std::string& line : lines) {
         const std::size_t length = random() % 7;
@@ -294,11 +305,11 @@ TEST(SortKeys, CollationLocaleFromTheEnvironment) {
         const char* lang;
         const char* locale;
     };
-    for (const Case& c : {Case{"de_DE.UTF-8", "sv_SE", "fr_FR", "de_DE"},
-                          Case{"", "sv_SE.UTF-8@euro", "fr_FR", "sv_SE"},
-                          Case{nullptr, nullptr, "fr_FR.UTF-8", "fr_FR"},
-                          Case{"C", "sv_SE", nullptr, ""}, Case{nullptr, "POSIX", nullptr, ""},
-                          Case{nullptr, nullptr, nullptr, ""}}) {
+    for (const Case& c :
+         {Case{"de_DE.UTF-8", "sv_SE", "fr_FR", "de_DE"},
+          Case{"", "sv_SE.UTF-8@euro", "fr_FR", "sv_SE"},
+          Case{nullptr, nullptr, "fr_FR.UTF-8", "fr_FR"}, Case{"C", "sv_SE", nullptr, ""},
+          Case{nullptr, "POSIX", nullptr, ""}, Case{nullptr, nullptr, nullptr, ""}}) {
         const auto put = [](const char* name, const char* value) {
             if (value == nullptr) {
                 unsetenv(name);
@@ -318,8 +329,8 @@ TEST(SortKeys, CollationLocaleFromTheEnvironment) {
 
 // Many rows (two threads) against std::stable_sort with the same comparison.
 TEST(SortLines, ManyRowsMatchAStableSortOfTheSameComparison) {
-    for (const TSortOrder order : {TSortOrder::Text, TSortOrder::TextIgnoreCase,
-                                   TSortOrder::Natural, TSortOrder::Numeric}) {
+    for (const TSortOrder order :
+         {TSortOrder::Text, TSortOrder::TextIgnoreCase, TSortOrder::Natural, TSortOrder::Numeric}) {
         for (const TTextEncoding encoding : {TTextEncoding::Utf8, TTextEncoding::Windows1252}) {
             std::mt19937 random(static_cast<unsigned>(order) * 2 + 1);
             const Lines lines = RandomLines(random, 100000, encoding);

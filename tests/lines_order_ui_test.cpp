@@ -78,9 +78,9 @@ TEST_F(LinesOrderPageTest, GroupsBelowTheMatchingOneInReadingOrderWithTheirDefau
          {dup.btnCountDuplicates, "stravo::TApplyButton", "Count Duplicates"}});
     EXPECT_EQ(Items(sort.cbSortOrder),
               (QStringList{"Text", "Text, ignore case", "Natural", "Numeric", "Language"}));
-    EXPECT_EQ(Items(dup.cbDuplicatesKept), (QStringList{"Keep first", "Keep last",
-                                                        "Remove every copy",
-                                                        "Only adjacent repeats"}));
+    EXPECT_EQ(
+        Items(dup.cbDuplicatesKept),
+        (QStringList{"Keep first", "Keep last", "Remove every copy", "Only adjacent repeats"}));
     EXPECT_TRUE(sort.rbAscending->isChecked());
     EXPECT_TRUE(sort.rbWholeLine->isChecked());
     EXPECT_TRUE(trim.rbTrimBoth->isChecked());
@@ -109,9 +109,19 @@ TEST_F(LinesOrderPageTest, SortLinesReadsItsControlsAndIsOneStep) {
     const Case cases[] = {
         {"text", 0, false, false, "1", "\\t", {"B1,a", "a10,c", "file10,b", "file2,C"}},
         {"natural", 2, false, false, "1", "\\t", {"a10,c", "B1,a", "file2,C", "file10,b"}},
-        {"natural descending", 2, true, false, "1", "\\t",
+        {"natural descending",
+         2,
+         true,
+         false,
+         "1",
+         "\\t",
          {"file10,b", "file2,C", "B1,a", "a10,c"}},
-        {"field 2, ignore case", 1, false, true, "2", ",",
+        {"field 2, ignore case",
+         1,
+         false,
+         true,
+         "2",
+         ",",
          {"B1,a", "file10,b", "file2,C", "a10,c"}},  // C and c keep their order
         {"field 2, text", 0, false, true, "2", ",", {"file2,C", "B1,a", "file10,b", "a10,c"}},
         {"field past the end", 0, false, true, "3", ",", rows},
@@ -200,9 +210,9 @@ TEST_F(LinesOrderPageTest, TrimTakesTheChosenEnds) {
         QRadioButton* TTrimGroup::*choice;
         std::string trimmed;
     };
-    for (const Case& c : {Case{&TTrimGroup::rbTrimBoth, "x y"},
-                          Case{&TTrimGroup::rbTrimLeading, "x y \t"},
-                          Case{&TTrimGroup::rbTrimTrailing, " \tx y"}}) {
+    for (const Case& c :
+         {Case{&TTrimGroup::rbTrimBoth, "x y"}, Case{&TTrimGroup::rbTrimLeading, "x y \t"},
+          Case{&TTrimGroup::rbTrimTrailing, " \tx y"}}) {
         NewWindow();
         ShowPage(&Page());
         Fill({{" \tx y \t", " \tx y \t"}, {"z", "z"}});
@@ -221,12 +231,10 @@ TEST_F(LinesOrderPageTest, DuplicatesByTheChoiceAndCheckBoxes) {
         Lines left;
     };
     const Lines rows = {"a", "A ", "b", "a", "c"};
-    for (const Case& c : {Case{0, false, false, {"a", "A ", "b", "c"}},
-                          Case{0, true, true, {"a", "b", "c"}},
-                          Case{1, true, true, {"b", "a", "c"}},
-                          Case{2, false, false, {"A ", "b", "c"}},
-                          Case{2, true, false, {"A ", "b", "c"}},
-                          Case{3, true, true, {"a", "b", "a", "c"}}}) {
+    for (const Case& c :
+         {Case{0, false, false, {"a", "A ", "b", "c"}}, Case{0, true, true, {"a", "b", "c"}},
+          Case{1, true, true, {"b", "a", "c"}}, Case{2, false, false, {"A ", "b", "c"}},
+          Case{2, true, false, {"A ", "b", "c"}}, Case{3, true, true, {"a", "b", "a", "c"}}}) {
         NewWindow();
         ShowPage(&Page());
         FillSame(rows);

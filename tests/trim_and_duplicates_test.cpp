@@ -33,8 +33,7 @@ TEST(Trim, TakesBlanksOffTheEndsAsked) {
              Case{utf8, "  padded  ", TTrimEnds::Leading, "padded  "},
              Case{utf8, "  padded  ", TTrimEnds::Trailing, "  padded"},
              Case{utf8, " \t a b \t ", TTrimEnds::Both, "a b"},
-             Case{utf8, "   ", TTrimEnds::Both, ""},
-             Case{utf8, "", TTrimEnds::Both, ""},
+             Case{utf8, "   ", TTrimEnds::Both, ""}, Case{utf8, "", TTrimEnds::Both, ""},
              Case{utf8, nbsp + emSpace + "x" + ideographic + "\v\f", TTrimEnds::Both, "x"},
              Case{utf8, "\xC2\x85x\xE2\x80\xA8", TTrimEnds::Both, "x"},  // NEL, LINE SEPARATOR
              // Not White_Space: ZERO WIDTH SPACE, a stray byte, a character ending in A0.
@@ -70,24 +69,37 @@ TEST(RemoveDuplicates, EveryChoiceByNewLine) {
     // Old lines differ from the new ones: only the new ones count.
     const Lines news = {"a", "A", " a", "b", "b", "a", "c", "\xC3\x89", "\xC3\xA9 "};
     for (const TDuplicatesCase& c : {
-             TDuplicatesCase{TDuplicatesKept::First, false, false,
+             TDuplicatesCase{TDuplicatesKept::First,
+                             false,
+                             false,
                              {"a", "A", " a", "b", "c", "\xC3\x89", "\xC3\xA9 "}},
-             TDuplicatesCase{TDuplicatesKept::First, true, false,
+             TDuplicatesCase{TDuplicatesKept::First,
+                             true,
+                             false,
                              {"a", " a", "b", "c", "\xC3\x89", "\xC3\xA9 "}},
-             TDuplicatesCase{TDuplicatesKept::First, false, true,
+             TDuplicatesCase{TDuplicatesKept::First,
+                             false,
+                             true,
                              {"a", "A", "b", "c", "\xC3\x89", "\xC3\xA9 "}},
              TDuplicatesCase{TDuplicatesKept::First, true, true, {"a", "b", "c", "\xC3\x89"}},
-             TDuplicatesCase{TDuplicatesKept::Last, false, false,
+             TDuplicatesCase{TDuplicatesKept::Last,
+                             false,
+                             false,
                              {"A", " a", "b", "a", "c", "\xC3\x89", "\xC3\xA9 "}},
              TDuplicatesCase{TDuplicatesKept::Last, true, true, {"b", "a", "c", "\xC3\xA9 "}},
-             TDuplicatesCase{TDuplicatesKept::Unique, false, false,
-                             {"A", " a", "c", "\xC3\x89", "\xC3\xA9 "}},
+             TDuplicatesCase{
+                 TDuplicatesKept::Unique, false, false, {"A", " a", "c", "\xC3\x89", "\xC3\xA9 "}},
              TDuplicatesCase{TDuplicatesKept::Unique, true, true, {"c"}},
-             TDuplicatesCase{TDuplicatesKept::Adjacent, false, false,
+             TDuplicatesCase{TDuplicatesKept::Adjacent,
+                             false,
+                             false,
                              {"a", "A", " a", "b", "a", "c", "\xC3\x89", "\xC3\xA9 "}},
-             TDuplicatesCase{TDuplicatesKept::Adjacent, true, false,
+             TDuplicatesCase{TDuplicatesKept::Adjacent,
+                             true,
+                             false,
                              {"a", " a", "b", "a", "c", "\xC3\x89", "\xC3\xA9 "}},
-             TDuplicatesCase{TDuplicatesKept::Adjacent, true, true, {"a", "b", "a", "c", "\xC3\x89"}},
+             TDuplicatesCase{
+                 TDuplicatesKept::Adjacent, true, true, {"a", "b", "a", "c", "\xC3\x89"}},
          }) {
         TLineList list;
         list.SetDetectsEncoding(false);
