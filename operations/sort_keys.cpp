@@ -288,8 +288,12 @@ TKeyOrder::TPrefix TKeyOrder::Prefix(std::string_view key) const {
                     // another number by its count of digits, then by them.
                     std::size_t end = 0;
                     const std::string_view digits = DigitRun(key, i, end);
-                    if (digits.size() > 0xFF) return prefix.Made(false);
                     prefix.Put('0');
+                    if (digits.size() >= 0xFF) {
+                        // As long as a count can say: beyond it only the full comparison tells.
+                        prefix.Put(0xFF);
+                        return prefix.Made(false);
+                    }
                     prefix.Put(static_cast<unsigned char>(digits.size()));
                     for (const char digit : digits) prefix.Put(static_cast<unsigned char>(digit));
                     i = end;
