@@ -105,7 +105,8 @@ TEST(LineReorder, SharesNothingWithTheStepsBefore) {
             } else {
                 std::vector<std::uint32_t> order(list.LineCount());
                 std::iota(order.begin(), order.end(), 0u);
-                std::shuffle(order.begin() + random() % 10, order.end(), random);
+                std::shuffle(order.begin() + static_cast<std::ptrdiff_t>(random() % 10),
+                             order.end(), random);
                 const TUpdateGuard step(list);
                 // An edit and a reorder in one bracket are one step.
                 if (pick == 4) list.SetNewLineAt(0, "first");

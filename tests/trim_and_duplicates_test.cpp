@@ -28,13 +28,19 @@ TEST(Trim, TakesBlanksOffTheEndsAsked) {
     const std::string nbsp = "\xC2\xA0";
     const std::string emSpace = "\xE2\x80\x83";
     const std::string ideographic = "\xE3\x80\x80";
+    // No-break space, em space, «x», ideographic space, VT and FF.
+    std::string manySpaces = nbsp;
+    manySpaces += emSpace;
+    manySpaces += "x";
+    manySpaces += ideographic;
+    manySpaces += "\v\f";
     for (const Case& c : {
              Case{utf8, "  padded  ", TTrimEnds::Both, "padded"},
              Case{utf8, "  padded  ", TTrimEnds::Leading, "padded  "},
              Case{utf8, "  padded  ", TTrimEnds::Trailing, "  padded"},
              Case{utf8, " \t a b \t ", TTrimEnds::Both, "a b"},
              Case{utf8, "   ", TTrimEnds::Both, ""}, Case{utf8, "", TTrimEnds::Both, ""},
-             Case{utf8, nbsp + emSpace + "x" + ideographic + "\v\f", TTrimEnds::Both, "x"},
+             Case{utf8, manySpaces, TTrimEnds::Both, "x"},
              Case{utf8, "\xC2\x85x\xE2\x80\xA8", TTrimEnds::Both, "x"},  // NEL, LINE SEPARATOR
              // Not White_Space: ZERO WIDTH SPACE, a stray byte, a character ending in A0.
              Case{utf8, "\xE2\x80\x8Bx\xE2\x80\x8B", TTrimEnds::Both, "\xE2\x80\x8Bx\xE2\x80\x8B"},
