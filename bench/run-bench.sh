@@ -214,7 +214,7 @@ row "utf-8: remove first 2" "$(u8_step utf-8 remove-first remove-first 2)" "$(wh
 paired_row "utf-8: remove first 2, 1252" 1.5 utf-8 windows-1252 remove-first remove-first 2
 row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(whole "LC_ALL=C.UTF-8 sed 's/é/e/gI' $u8 > $work/ref")" 0.2
 paired_row "utf-8: replace ab, 1252" 1.3 utf-8 windows-1252 replace replace ab XY
-row "utf-8: regex \p{L}+ (sed -E)" "$(u8_step utf-8 replace-regex replace-regex '\p{L}+' '<$0>' ignore-case)" "$(whole "LC_ALL=C.UTF-8 sed -E 's/[[:alpha:]]+/<&>/g' $u8 > $work/ref")" 0.3
+row "utf-8: regex letters (sed -E)" "$(u8_step utf-8 replace-regex replace-regex '\p{L}+' '<$0>' ignore-case)" "$(whole "LC_ALL=C.UTF-8 sed -E 's/[[:alpha:]]+/<&>/g' $u8 > $work/ref")" 0.3
 paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
 paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
 # Unicode's full upper case, beside sed's in a UTF-8 locale.
