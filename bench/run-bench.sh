@@ -98,8 +98,11 @@ pattern_rows() {
 }
 pattern_rows
 row "keep lines, text (grep -iF)" "$(stravo_step keep-lines keep-lines text abc ignore-case)" "$(whole "LC_ALL=C grep -i -F abc $in > $work/ref")" 0.3
-# grep finds no such row and exits 1, which hyperfine is told to take.
-row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "LC_ALL=C grep -E '^[0-9]+,' $in > $work/ref" "$runs" -i)" 0.3
+# grep finds no such row and exits 1, which hyperfine is told to take; its command is in a
+# script, since a comma in hyperfine's command would split the columns of its CSV.
+printf '#!/bin/sh\nLC_ALL=C exec grep -E %s "$1"\n' "'^[0-9]+,'" > "$work/grep-rows"
+chmod +x "$work/grep-rows"
+row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "$work/grep-rows $in > $work/ref" "$runs" -i)" 0.3
 # The find bar's search once typing pauses (one pass over every row, case ignored) for a text
 # that only the last row holds, beside grep stopping at its first match.
 find_row() {

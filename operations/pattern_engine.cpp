@@ -271,6 +271,9 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
             reinterpret_cast<PCRE2_UCHAR*>(at), &length);
         out.Truncate(start);
         if (result >= 0) {
+            if (length > kMaxTextBytes) {
+                throw TTextTooLarge("the result is larger than a line may be");
+            }
             out.Extend(length);
             return length;
         }
