@@ -284,29 +284,14 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
     }
 }
 
-/// The letters of the code page that have no capital in it, by the capital that Unicode's
-/// case change gives them: in the code page they stay as they are.
-char32_t CodePageLetterOf(char32_t c) {
-    switch (c) {
-        case 0x039C:  // Μ and μ, from µ
-        case 0x03BC:
-            return 0x00B5;
-        case 0x1E9E:  // ẞ, from ß
-            return 0x00DF;
-        case 0x0191:  // Ƒ, from ƒ
-            return 0x0192;
-        default:
-            return c;
-    }
-}
-
-/// A result in UTF-8 from Windows-1252 rows, back in Windows-1252.
+/// A result in UTF-8 from Windows-1252 rows, back in Windows-1252. Upper case may have given
+/// a letter that has no capital in the code page one it lacks; there the letter stays.
 void AppendAsWindows1252(std::string_view utf8, std::uint32_t index, TextSink& out) {
     std::string mended;
     if (!FitsWindows1252(utf8)) {
         for (std::size_t i = 0; i < utf8.size();) {
             const std::size_t length = Utf8CharLength(utf8.data() + i, utf8.size() - i);
-            AppendUtf8(CodePageLetterOf(Utf8CharAt(utf8.data() + i, length)), mended);
+            AppendUtf8(Windows1252LetterOfCapital(Utf8CharAt(utf8.data() + i, length)), mended);
             i += length;
         }
         if (!FitsWindows1252(mended)) {
