@@ -235,9 +235,19 @@ TPatternMatcher::~TPatternMatcher() = default;
 namespace {
 
 [[noreturn]] void FailOnRow(int code, std::uint32_t index) {
-    if (code == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-    throw TPatternRowError(
-        index, "the pattern needs more than the engine allows (" + EngineMessage(code) + ")");
+    switch (code) {
+        case PCRE2_ERROR_NOMEMORY:
+            throw std::bad_alloc();
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+            throw TPatternRowError(index, "the pattern needs more than the engine allows (" +
+                                              EngineMessage(code) + ")");
+        default:
+            throw TPatternRowError(index,
+                                   "the pattern cannot be used here (" + EngineMessage(code) + ")");
+    }
 }
 
 }  // namespace
