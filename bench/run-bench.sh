@@ -111,19 +111,31 @@ pattern_rows() {
 }
 pattern_rows
 row "keep lines, text (grep -iF)" "$(stravo_step keep-lines keep-lines text abc ignore-case)" "$(whole "LC_ALL=C grep -i -F abc $in > $work/ref")" 0.3
-# grep finds no such row and exits 1, which hyperfine is told to take.
-row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "LC_ALL=C grep -E '^[0-9]+,' $in > $work/ref" "$runs" -i)" 0.3
+# grep finds no such row and exits 1, which hyperfine is told to take; its command is in a
+# script, since a comma in hyperfine's command would split the columns of its CSV.
+printf '#!/bin/sh\nLC_ALL=C exec grep -E %s "$1"\n' "'^[0-9]+,'" > "$work/grep-rows"
+chmod +x "$work/grep-rows"
+row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "$work/grep-rows $in > $work/ref" "$runs" -i)" 0.3
 # The page Lines: sorts beside sort(1) on two cores (the machine may have more), trimming
 # beside sed and duplicates beside awk, on the 85 MB file and the one of ten million rows.
+# Commands with a comma go in files, since a comma in hyperfine's command would split the
+# columns of its CSV.
 sort2="sort --parallel=2 -S 1G"
+printf '#!/bin/sh\nLC_ALL=C exec %s -s -t, -k2,2 "$1"\n' "$sort2" > "$work/sort-field"
+chmod +x "$work/sort-field"
+cat > "$work/count.awk" <<'EOF'
+!($0 in c) { o[++n] = $0 }
+{ c[$0]++ }
+END { for (i = 1; i <= n; i++) printf "%7d %s\n", c[o[i]], o[i] }
+EOF
 lines_rows() {  # lines_rows SUFFIX
     row "sort text$1" "$(stravo_step sort sort text ascending)" "$(whole "LC_ALL=C $sort2 -s $input > $work/ref")" 0.3
     row "sort natural$1" "$(stravo_step sort sort natural ascending)" "$(whole "LC_ALL=C $sort2 -V $input > $work/ref")" 0.3
     row "sort numeric$1" "$(stravo_step sort sort numeric ascending)" "$(whole "LC_ALL=C $sort2 -s -g $input > $work/ref")" 0.3
-    row "sort field 2 ,$1" "$(stravo_step sort-field sort-field 2 , text ascending)" "$(whole "LC_ALL=C $sort2 -s -t, -k2,2 $input > $work/ref")" 0.3
+    row "sort by field 2$1" "$(stravo_step sort-field sort-field 2 , text ascending)" "$(whole "$work/sort-field $input > $work/ref")" 0.3
     row "trim both$1" "$(stravo_step trim trim both)" "$(whole "sed -E 's/^[ \t]+|[ \t]+\$//g' $input > $work/ref")" 0.3
     row "dedupe-new unique$1" "$(stravo_step dedupe-new dedupe-new unique match-case keep-blanks)" "$(whole "awk '{c[\$0]++; r[NR]=\$0} END {for (i = 1; i <= NR; i++) if (c[r[i]] == 1) print r[i]}' $input > $work/ref")" 0.1
-    row "count duplicates$1" "$(stravo_step count-duplicates count-duplicates)" "$(whole "awk '!(\$0 in c) {o[++n] = \$0} {c[\$0]++} END {for (i = 1; i <= n; i++) printf \"%7d %s\\n\", c[o[i]], o[i]}' $input > $work/ref")" 0.1
+    row "count duplicates$1" "$(stravo_step count-duplicates count-duplicates)" "$(whole "awk -f $work/count.awk $input > $work/ref")" 0.1
 }
 lines_rows ""
 input=$data/big.txt lines_rows ", 10M"
@@ -247,7 +259,7 @@ row "utf-8: remove first 2" "$(u8_step utf-8 remove-first remove-first 2)" "$(wh
 paired_row "utf-8: remove first 2, 1252" 1.5 utf-8 windows-1252 remove-first remove-first 2
 row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(whole "LC_ALL=C.UTF-8 sed 's/é/e/gI' $u8 > $work/ref")" 0.2
 paired_row "utf-8: replace ab, 1252" 1.3 utf-8 windows-1252 replace replace ab XY
-row "utf-8: regex \p{L}+ (sed -E)" "$(u8_step utf-8 replace-regex replace-regex '\p{L}+' '<$0>' ignore-case)" "$(whole "LC_ALL=C.UTF-8 sed -E 's/[[:alpha:]]+/<&>/g' $u8 > $work/ref")" 0.3
+row "utf-8: regex letters (sed -E)" "$(u8_step utf-8 replace-regex replace-regex '\p{L}+' '<$0>' ignore-case)" "$(whole "LC_ALL=C.UTF-8 sed -E 's/[[:alpha:]]+/<&>/g' $u8 > $work/ref")" 0.3
 paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
 paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
 # Unicode's full upper case, beside sed's in a UTF-8 locale.

@@ -235,9 +235,19 @@ TPatternMatcher::~TPatternMatcher() = default;
 namespace {
 
 [[noreturn]] void FailOnRow(int code, std::uint32_t index) {
-    if (code == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
-    throw TPatternRowError(
-        index, "the pattern needs more than the engine allows (" + EngineMessage(code) + ")");
+    switch (code) {
+        case PCRE2_ERROR_NOMEMORY:
+            throw std::bad_alloc();
+        case PCRE2_ERROR_MATCHLIMIT:
+        case PCRE2_ERROR_DEPTHLIMIT:
+        case PCRE2_ERROR_HEAPLIMIT:
+        case PCRE2_ERROR_JIT_STACKLIMIT:
+            throw TPatternRowError(index, "the pattern needs more than the engine allows (" +
+                                              EngineMessage(code) + ")");
+        default:
+            throw TPatternRowError(index,
+                                   "the pattern cannot be used here (" + EngineMessage(code) + ")");
+    }
 }
 
 }  // namespace
@@ -271,6 +281,9 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
             reinterpret_cast<PCRE2_UCHAR*>(at), &length);
         out.Truncate(start);
         if (result >= 0) {
+            if (length > kMaxTextBytes) {
+                throw TTextTooLarge("the result is larger than a line may be");
+            }
             out.Extend(length);
             return length;
         }
@@ -281,29 +294,14 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
     }
 }
 
-/// The letters of the code page that have no capital in it, by the capital that Unicode's
-/// case change gives them: in the code page they stay as they are.
-char32_t CodePageLetterOf(char32_t c) {
-    switch (c) {
-        case 0x039C:  // Μ and μ, from µ
-        case 0x03BC:
-            return 0x00B5;
-        case 0x1E9E:  // ẞ, from ß
-            return 0x00DF;
-        case 0x0191:  // Ƒ, from ƒ
-            return 0x0192;
-        default:
-            return c;
-    }
-}
-
-/// A result in UTF-8 from Windows-1252 rows, back in Windows-1252.
+/// A result in UTF-8 from Windows-1252 rows, back in Windows-1252. Upper case may have given
+/// a letter that has no capital in the code page one it lacks; there the letter stays.
 void AppendAsWindows1252(std::string_view utf8, std::uint32_t index, TextSink& out) {
     std::string mended;
     if (!FitsWindows1252(utf8)) {
         for (std::size_t i = 0; i < utf8.size();) {
             const std::size_t length = Utf8CharLength(utf8.data() + i, utf8.size() - i);
-            AppendUtf8(CodePageLetterOf(Utf8CharAt(utf8.data() + i, length)), mended);
+            AppendUtf8(Windows1252LetterOfCapital(Utf8CharAt(utf8.data() + i, length)), mended);
             i += length;
         }
         if (!FitsWindows1252(mended)) {

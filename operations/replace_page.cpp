@@ -5,6 +5,7 @@
 
 #include "operations/exact_text.h"
 #include "operations/operation_frame.h"
+#include "operations/rows_ahead.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {
@@ -25,6 +26,9 @@ void ReplaceTextMatchingCase(TLineList& list, std::string_view match,
 }
 
 namespace {
+
+// From this many rows on, a pattern replace runs on two threads.
+constexpr std::uint32_t kRowsForTwoThreads = 1'000'000;
 
 /// Whether a pattern is text that stands for itself alone, and a replacement too: the
 /// plain replace then gives what the pattern engine would, faster.
@@ -55,10 +59,26 @@ void ReplacePattern(TLineList& list, std::string_view pattern, std::string_view 
         return;
     }
     ApplyToAllLines(list, [&] {
-        return [matcher = std::make_unique<TPatternMatcher>(
-                    TPattern(pattern, replacement, letterCase, list.Encoding()))](
+        const TPattern compiled(pattern, replacement, letterCase, list.Encoding());
+        // Many rows: the second half on a second thread, each thread with its own matcher.
+        const std::uint32_t rows = list.LineCount();
+        std::uint32_t half = rows;
+        std::shared_ptr<TRowsAhead> ahead;
+        if (rows >= kRowsForTwoThreads) {
+            half = rows / 2;
+            ahead = std::make_shared<TRowsAhead>(list, compiled, half);
+            if (!ahead->Started()) {
+                ahead.reset();
+                half = rows;
+            }
+        }
+        return [matcher = std::make_unique<TPatternMatcher>(compiled), ahead, half](
                    std::string_view s, std::uint32_t index, TextSink& out) {
-            matcher->Replace(s, index, out);
+            if (index < half) {
+                matcher->Replace(s, index, out);
+            } else {
+                ahead->AppendResult(index, out);
+            }
         };
     });
 }

@@ -261,6 +261,44 @@ TEST(PatternLimits, OnlyALateRowFailsOnTheSecondThread) {
     EXPECT_EQ(list.LineCount(), 200000u);
 }
 
+TEST(PatternReplace, ManyRowsOnTwoThreadsComeOutInOrder) {
+    TLineList list;
+    list.SetEncoding(kUtf8);
+    const std::uint32_t rows = 1200000;
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const std::string row = "r" + std::to_string(i) + (i % 3 == 0 ? " x" : "");
+        list.AppendLine(row, row);
+    }
+    ReplacePattern(list, "^r(\\d+)( x)?$", "$1$2$2", kMatch);
+    ASSERT_EQ(list.LineCount(), rows);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        const std::string want = std::to_string(i) + (i % 3 == 0 ? " x x" : "");
+        if (list.NewLineAt(i) != want) {
+            ADD_FAILURE() << "row " << i << ": " << list.NewLineAt(i);
+            break;
+        }
+    }
+}
+
+TEST(PatternLimits, WithTwoThreadsTheFirstRowThatFailsIsNamed) {
+    for (const std::uint32_t hostile : {1100000u, 300000u}) {
+        TLineList list;
+        list.SetEncoding(kUtf8);
+        for (std::uint32_t i = 0; i < 1200000; ++i) list.AppendLine("aaa", "aaa");
+        list.SetNewLineAt(hostile, kHostileRow);
+        list.SetNewLineAt(1150000, kHostileRow);
+        const std::uint32_t changed = list.ChangedCount();
+        try {
+            ReplacePattern(list, "(a+)+$", "b", kMatch);
+            ADD_FAILURE() << "no error";
+        } catch (const TPatternRowError& error) {
+            EXPECT_EQ(error.Index(), hostile);
+        }
+        EXPECT_EQ(list.ChangedCount(), changed);
+        EXPECT_EQ(list.NewLineAt(0), "aaa");
+    }
+}
+
 TEST(PatternLimits, HostilePatternsOnALongRowEndAndChangeNothingWhenTheyFail) {
     const std::string longRow = std::string(100000, 'a') + "b";
     const char* const patterns[] = {"(a+)+$",    "(a|aa)+$",          "(a*)*$",   "^(\\w+\\s?)*$",
