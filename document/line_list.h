@@ -156,6 +156,13 @@ class TLineList {
         }
     }
 
+    /// Makes the action under way no step, as a stop does: once the outermost bracket closes,
+    /// the rows, their format and files are as the action found them. For an action of
+    /// several changes of which a later one failed.
+    void AbandonAction() noexcept {
+        if (updateDepth_ > 0) cancelled_ = true;
+    }
+
     /// Every OldLine lies in one buffer, the old text store, and every edited NewLine in one
     /// other, so the bytes between two texts of the same buffer can be read as well.
     std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }

@@ -145,18 +145,24 @@ void CountDuplicates(TLineList& list) {
     for (std::uint32_t row = 0; row < count; ++row) {
         if (first[row] == row) keptSizes.push_back(sizes[row]);
     }
-    RunGivingWay(
-        list,
-        [&] { list.RemoveLinesIf([&first](std::uint32_t row) { return first[row] != row; }); },
-        [] {});
-    ApplyToAllLines(list, [&keptSizes] {
-        return [&keptSizes](std::string_view s, std::uint32_t index, TextSink& out) {
-            char size[32];  // room for the widest count and the copy's whole words
-            const int n = std::snprintf(size, sizeof size, "%7u ", keptSizes[index]);
-            out.Append(std::string_view(size, static_cast<std::size_t>(n)));
-            out.Append(s);
-        };
-    });
+    // Two changes, one step: if the second fails, the first is taken back too.
+    try {
+        RunGivingWay(
+            list,
+            [&] { list.RemoveLinesIf([&first](std::uint32_t row) { return first[row] != row; }); },
+            [] {});
+        ApplyToAllLines(list, [&keptSizes] {
+            return [&keptSizes](std::string_view s, std::uint32_t index, TextSink& out) {
+                char size[32];  // room for the widest count and the copy's whole words
+                const int n = std::snprintf(size, sizeof size, "%7u ", keptSizes[index]);
+                out.Append(std::string_view(size, static_cast<std::size_t>(n)));
+                out.Append(s);
+            };
+        });
+    } catch (...) {
+        list.AbandonAction();
+        throw;
+    }
 }
 
 }  // namespace stravo

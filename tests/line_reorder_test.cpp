@@ -71,6 +71,26 @@ TEST(LineReorder, HandlesFollowTheirRows) {
     EXPECT_EQ(lastAgain.NewLine(), "D");
 }
 
+TEST(LineList, AnAbandonedActionPutsEverythingBackAndIsNoStep) {
+    TLineList list;
+    Fill(list, kRows);
+    const std::size_t steps = list.UndoCount();
+    RedrawCounter redraws(list);
+    {
+        const TUpdateGuard action(list);
+        list.RemoveLinesIf([](std::uint32_t row) { return row == 1; });
+        list.ReorderLines(std::vector<std::uint32_t>{2, 1, 0});
+        list.SetNewLineAt(0, "changed");
+        list.AbandonAction();
+    }
+    EXPECT_EQ(Snapshot(list), kRows);
+    EXPECT_EQ(list.UndoCount(), steps);
+    EXPECT_EQ(redraws.Count(), 1);
+    // The next action is a step as usual.
+    list.ReorderLines(std::vector<std::uint32_t>{1, 0, 2, 3});
+    EXPECT_EQ(list.UndoCount(), steps + 1);
+}
+
 TEST(LineReorder, SharesNothingWithTheStepsBefore) {
     // Edits of single rows, a rewrite and reorders interleaved with undo, against full copies.
     for (unsigned seed = 1; seed <= 20; ++seed) {
