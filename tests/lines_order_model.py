@@ -136,6 +136,8 @@ def model(lines, command, encoding):
             args = args[2:]
         key = sort_key(args[0], encoding)
         return sorted(lines, key=lambda line: key(keyed(line)), reverse=args[1] == 'descending')
+    if name == 'reverse':
+        return lines[::-1]
     if name == 'trim':
         if encoding == 'windows-1252':
             return [bytes(trim(list(line), args[0], encoding)) for line in lines]
@@ -203,6 +205,7 @@ def commands():
             for blanks in ('ignore-blanks', 'keep-blanks'):
                 yield ['dedupe-new', keep, case, blanks]
     yield ['count-duplicates']
+    yield ['reverse']
 
 
 def bad_arguments():
@@ -253,6 +256,14 @@ def main():
                                 break
                         if len(got) != len(expected):
                             print('  rows', len(got), 'expected', len(expected))
+    # A shuffle keeps every row, and the same seed gives the same order.
+    rng = random.Random(99)
+    lines = random_lines(rng, 'utf-8', 400)
+    first = run(lines, ['shuffle', '12'], 'utf-8')
+    again = run(lines, ['shuffle', '12'], 'utf-8')
+    if sorted(first) != sorted(lines) or first == lines or again != first:
+        print('FAIL shuffle 12')
+        failed += 1
     print('failed' if failed else 'passed', failed)
     return 1 if failed else 0
 
