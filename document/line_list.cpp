@@ -78,7 +78,7 @@ void TLineList::TRefArray::Reuse() {
     frozen = 0;
 }
 
-TLineList::TTextBlock::TTextBlock() : bytes(kTextBlockReserve) {}
+TLineList::TTextBlock::TTextBlock() : bytes(kTextBlockReserve, TBlockUse::Text) {}
 
 void TLineList::TTextBlock::Reuse() {
     bytes.Clear();
@@ -114,7 +114,7 @@ void TLineList::TSpares<T>::Trim(std::size_t keep) {
 
 TLineList::TLineList()
     : oldRefs_(spareArrays_.Take()),
-      oldStore_(kOldStoreReserve),
+      oldStore_(kOldStoreReserve, TBlockUse::Text),
       sources_(std::make_shared<const std::vector<std::string>>()) {}
 
 TLineList::~TLineList() {

@@ -450,7 +450,7 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
 
 void SetUtf16Halves(const TUtf16Halves& halves) { gUtf16Halves = halves; }
 
-TTextLines::TTextLines() : bytes_(kTextFileReserve), places_(kTextFileReserve) {}
+TTextLines::TTextLines() : bytes_(kTextFileReserve, TBlockUse::Text), places_(kTextFileReserve) {}
 
 void TTextLines::AddLine(std::size_t offset, std::size_t length, std::size_t mostLines) {
     if (Count() >= mostLines) return;

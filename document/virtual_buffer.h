@@ -4,6 +4,12 @@
 
 namespace stravo {
 
+/// What a block holds, which bounds how much of a limited address space it may reserve.
+enum class TBlockUse {
+    Text,   ///< the text of a file or of a command's result: up to a quarter of the limit
+    Index,  ///< a few bytes per line (references, places, tables): up to an eighth
+};
+
 /// A growable byte block whose address never changes: address space is reserved once and
 /// committed (and pre-faulted in large steps) as the block grows, so pointers into it stay
 /// valid and memory once touched is kept for reuse after `Clear`. A commit that the system
@@ -11,9 +17,10 @@ namespace stravo {
 /// pass the cap set by SetCommitCap, throws std::bad_alloc instead.
 class VirtualBuffer {
   public:
-    /// Reserves `reserveBytes` of address space; less where the address space is limited or
-    /// the system refuses that much, down to none (then every growth throws). Never throws.
-    explicit VirtualBuffer(std::size_t reserveBytes);
+    /// Reserves `reserveBytes` of address space; less where the address space is limited
+    /// (by `use`, and so that some stays free for the rest of the program) or the system
+    /// refuses that much, down to none (then every growth throws). Never throws.
+    explicit VirtualBuffer(std::size_t reserveBytes, TBlockUse use = TBlockUse::Index);
     ~VirtualBuffer();
     VirtualBuffer(const VirtualBuffer&) = delete;
     VirtualBuffer& operator=(const VirtualBuffer&) = delete;
