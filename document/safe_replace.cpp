@@ -312,7 +312,7 @@ void RunFault(TInPlaceStep step, int fd) {
 /// attributes. One save at a time: the file stays locked throughout. Its old bytes are kept
 /// aside with a record first, so that a failure, or a crash, puts them back.
 void WriteInPlace(int folder, const std::string& name, const struct stat& existing,
-                  const std::string& target, const TContentWriter& write) {
+                  const std::string& target, const TContentWriter& write, TWorkMeter* meter) {
     const int fd =
         ::openat(folder, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) FailOnFile("cannot write", target, errno);
@@ -324,7 +324,7 @@ void WriteInPlace(int folder, const std::string& name, const struct stat& existi
         FailOnFile("cannot replace", target, ESTALE);  // swapped since it was looked at
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    LockForSave(fd, target);
+    LockForSave(fd, target, meter);
     // What another save left may have changed it while this one waited.
     if (::fstat(fd, &opened) != 0) FailOnFile("cannot write", target, errno);
     TSaveRecord record(OpenAsideFolder(), fd, opened, folder, target);
@@ -372,7 +372,7 @@ UniqueFd OpenOldFile(int folder, const std::string& name, const std::string& tar
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, const TContentWriter& write) {
+void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMeter* meter) {
     if (path.empty()) throw TFileError("no file name", "no file name");
     const std::string target = ResolveSaveTarget(path);
     const std::string name = NameOf(target);
@@ -396,7 +396,7 @@ void ReplaceFile(const std::string& path, const TContentWriter& write) {
         }
         const bool folderWritable = ::faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
         if (existing.st_nlink > 1 || !folderWritable || !CanKeepOwner(existing)) {
-            WriteInPlace(folder.Get(), name, existing, target, write);
+            WriteInPlace(folder.Get(), name, existing, target, write, meter);
             return;
         }
     }
@@ -409,7 +409,9 @@ void ReplaceFile(const std::string& path, const TContentWriter& write) {
     Flush(file.Get(), target);
     // One save at a time links and renames in this folder (one opened only as a place
     // cannot be locked; its saves go unlocked as before).
-    if ((::fcntl(folder.Get(), F_GETFL) & O_PATH) == 0) LockForSave(folder.Get(), target);
+    if ((::fcntl(folder.Get(), F_GETFL) & O_PATH) == 0) {
+        LockForSave(folder.Get(), target, meter);
+    }
     file.Replace(name, exists);
     ::fsync(folder.Get());  // the new name itself made durable; the file is complete either way
     ::flock(folder.Get(), LOCK_UN);
