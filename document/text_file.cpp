@@ -37,6 +37,8 @@ constexpr std::size_t kDecodePiece = std::size_t{256} << 10;
 constexpr std::size_t kFaultPiece = kHugePageBytes;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
+// Text converted into the list's encoding goes in pieces of this size.
+constexpr std::size_t kConvertPiece = std::size_t{1} << 20;
 // The share of a large UTF-16 file's units that the calling thread decodes; the other thread
 // decodes the rest while this one splits the lines too.
 constexpr double kFirstUtf16Share = 0.35;
@@ -382,6 +384,21 @@ std::size_t Utf8SizeGuess(std::string_view head, const TFileSniff& sniff, std::s
     return std::min(guess + kReadPiece, size / 2 * 3 + 3);
 }
 
+/// Appends `text` converted to `to` to `store` and returns its size; in pieces, so that the
+/// memory committed follows the result rather than the most it could come to.
+std::size_t AppendConverted(std::string_view text, TTextEncoding to, VirtualBuffer& store) {
+    // Text converted to UTF-8 is Windows-1252, where every byte is a character: any cut is
+    // between two. The other way a byte in never gives more than a byte out.
+    const std::size_t piece = to == TTextEncoding::Utf8 ? kConvertPiece : text.size();
+    const std::size_t start = store.Size();
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::string_view part = text.substr(at, piece);
+        store.EnsureRoom(MaxConvertedSize(part.size(), to));
+        store.SetSize(store.Size() + ConvertText(part, to, store.Data() + store.Size()));
+    }
+    return store.Size() - start;
+}
+
 /// The text of a file as read into `store` from `start`, before it becomes rows.
 struct TReadText {
     std::size_t begin = 0;  // after a byte order mark, or room left unused before the text
@@ -482,15 +499,19 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
     const std::string_view read(data + text.begin, text.end - text.begin);
     result.encoding_ = IsAscii(read) ? into : RowEncoding(text.form);
     if (result.encoding_ != into && (into == TTextEncoding::Utf8 || FitsWindows1252(read))) {
-        // Converted after the bytes as read, and split again there.
-        result.bytes_.EnsureRoom(MaxConvertedSize(read.size(), into));
-        const char* converted = data + result.bytes_.Size();
+        // The lines kept, with the line end of the last, converted after the bytes as read
+        // and split again there.
+        std::size_t keptEnd = text.end;
+        if (result.Count() > 0 && result.Count() >= mostLines) {
+            keptEnd = result.PlaceEnd(result.Count() - 1);
+            if (keptEnd < text.end && data[keptEnd] == '\r') ++keptEnd;
+            if (keptEnd < text.end && data[keptEnd] == '\n') ++keptEnd;
+        }
+        const std::size_t at = result.bytes_.Size();
         const std::size_t size =
-            ConvertText(read, into, result.bytes_.Data() + result.bytes_.Size());
-        result.bytes_.SetSize(result.bytes_.Size() + size);
+            AppendConverted({data + text.begin, keptEnd - text.begin}, into, result.bytes_);
         result.places_.Clear();
-        const std::size_t at = static_cast<std::size_t>(converted - data);
-        SplitLines(converted, size, [&](std::size_t offset, std::size_t length) {
+        SplitLines(data + at, size, [&](std::size_t offset, std::size_t length) {
             result.AddLine(at + offset, length, mostLines);
         });
         result.encoding_ = into;
@@ -539,25 +560,31 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
             list.TakeFileFormat(text.form, text.lineEnds);
         } else if (encoding != list.Encoding() && !IsAscii(read)) {
             // Text of the other encoding: converted into the list's when it fits, else the
-            // list goes to UTF-8 first. The rows are added again over the converted bytes.
-            std::string bytes(read);
+            // list goes to UTF-8 first. The rows are added again over the bytes in the list's
+            // encoding. Everything stays in the store, whose memory is checked: the list's
+            // converted text, or the file's, goes after the bytes as read.
             dropRows();
-            store.SetSize(start);
-            if (encoding == TTextEncoding::Utf8 && !FitsWindows1252(bytes)) {
-                list.ConvertTo(TTextEncoding::Utf8);
-                notes.convertedList = true;
-            } else {
-                std::string converted(MaxConvertedSize(bytes.size(), list.Encoding()), '\0');
-                converted.resize(ConvertText(bytes, list.Encoding(), converted.data()));
-                bytes = std::move(converted);
-                notes.convertedFile = true;
+            std::string_view rows = read;
+            try {
+                if (encoding == TTextEncoding::Utf8 && !FitsWindows1252(read)) {
+                    list.ConvertTo(TTextEncoding::Utf8);
+                    notes.convertedList = true;
+                } else {
+                    const std::size_t size = AppendConverted(read, list.Encoding(), store);
+                    // In the place of the bytes as read.
+                    std::memmove(store.Data() + start, store.Data() + store.Size() - size, size);
+                    store.SetSize(start + size);
+                    rows = {store.Data() + start, size};
+                    notes.convertedFile = true;
+                }
+            } catch (...) {
+                store.SetSize(start);
+                throw;
             }
-            const std::size_t at = store.Size();
-            std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
-            SplitLines(store.Data() + at, bytes.size(),
-                       [&](std::size_t offset, std::size_t length) {
-                           list.AppendStoredLine(at + offset, length);
-                       });
+            const auto at = static_cast<std::size_t>(rows.data() - store.Data());
+            SplitLines(rows.data(), rows.size(), [&](std::size_t offset, std::size_t length) {
+                list.AppendStoredLine(at + offset, length);
+            });
         }
         list.AddSourceFile(path);
     } catch (...) {

@@ -40,6 +40,12 @@ class TTextLines {
     };
     /// Notes the line at `offset` in the bytes, unless `mostLines` are noted already.
     void AddLine(std::size_t offset, std::size_t length, std::size_t mostLines);
+    /// Where line `i` ends in the bytes, before its line end.
+    std::size_t PlaceEnd(std::size_t i) const {
+        TPlace place{};
+        std::memcpy(&place, places_.Data() + i * sizeof(TPlace), sizeof place);
+        return place.offset + place.length;
+    }
 
     VirtualBuffer bytes_;
     VirtualBuffer places_;
