@@ -95,13 +95,14 @@ std::size_t AddressSpaceLimit() {
 }
 
 /// How much one block reserves at most: with a limit on the address space, a share of it by
-/// what the block holds. A load and a rewrite of it need four blocks at once (the store of
-/// loaded text, its references, and the rewrite's own references and text): two quarters and
-/// two eighths leave a quarter of the limit to the rest of the program.
+/// what the block holds. Commands in a row need three blocks of text at once (the store of
+/// loaded text, the rows' edited text and a command's new text) and three of references (8
+/// bytes a row, a few per cent of the text): three fifths and three sixteenths leave a fifth
+/// of the limit to the rest of the program.
 std::size_t ReserveCap(TBlockUse use) {
     const std::size_t limit = AddressSpaceLimit();
     if (limit == std::numeric_limits<std::size_t>::max()) return limit;
-    const std::size_t share = limit / (use == TBlockUse::Text ? 4 : 8);
+    const std::size_t share = limit / (use == TBlockUse::Text ? 5 : 16);
     return std::max(share / kHugePageBytes * kHugePageBytes, kHugePageBytes);
 }
 

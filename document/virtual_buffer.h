@@ -6,8 +6,8 @@ namespace stravo {
 
 /// What a block holds, which bounds how much of a limited address space it may reserve.
 enum class TBlockUse {
-    Text,   ///< the text of a file or of a command's result: up to a quarter of the limit
-    Index,  ///< a few bytes per line (references, places, tables): up to an eighth
+    Text,   ///< the text of a file or of a command's result: up to a fifth of the limit
+    Index,  ///< a few bytes per line (references, places, tables): up to a sixteenth
 };
 
 /// A growable byte block whose address never changes: address space is reserved once and

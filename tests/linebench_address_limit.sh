@@ -1,6 +1,6 @@
 #!/bin/sh
 # linebench and the window under a limit on the address space (ulimit -v) of V: a file of V/6
-# loads, and a rewrite of it runs and is saved whole.
+# loads, commands in a row rewrite it, and the result is saved whole.
 # Usage: linebench_address_limit.sh LINEBENCH [WINDOW_BENCH]
 set -eu
 linebench=$1
@@ -19,9 +19,9 @@ bytes=$((limit_kib * 1024 / 6 / 38 * 38))
 yes 'some line of text 0123456789 and more' | head -c "$bytes" > "$dir/in"
 (
     ulimit -v "$limit_kib"
-    "$linebench" "$dir/in" "$dir/out" upper 2> "$dir/err"
+    "$linebench" "$dir/in" "$dir/out" upper add x prefix 1 lower 2> "$dir/err"
 ) || fail "a file of a sixth of the address space did not load and rewrite"
-tr 'a-z' 'A-Z' < "$dir/in" | cmp -s - "$dir/out" || fail "the rewrite wrote other bytes"
+sed 's/^/x/' "$dir/in" | cmp -s - "$dir/out" || fail "the rewrites wrote other bytes"
 
 if [ -n "$window_bench" ]; then
     (
