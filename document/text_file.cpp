@@ -188,7 +188,7 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
 /// length)` for each of its lines from byte `skip` on (after a byte order mark), offsets
 /// counting from the text's first byte; returns the line ends met. The text of a file of
 /// `expected` bytes or more is split while a second thread reads on, and `checkIn(done,
-/// expected)` is told how far it has come, as often as pieces come. On failure, a stop
+/// expected)` is told how far it has come at least once a piece. On failure, a stop
 /// included, `into` is as it was.
 template <class Reader, class OnLine>
 TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
@@ -223,9 +223,12 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
                     }
                     now = progress.WaitBeyond(seen);
                 }
-                seen = now.count;
+                // At most a piece between check-ins, however far ahead the reader is: a file
+                // already in the page cache may be read whole before the first split.
+                const bool last = now.final && now.count - seen <= kReadPiece;
+                seen = last ? now.count : std::min<std::uint64_t>(now.count, seen + kReadPiece);
                 splitter.Take(bytes, seen, onLine);
-                if (now.final) break;
+                if (last) break;
             }
             reader.Join();
         } else {

@@ -224,6 +224,26 @@ TEST_F(WorkMeterTest, AStoppedLoadTakesBackEveryFileOfItsAction) {
     }
 }
 
+TEST_F(WorkMeterTest, ALoadChecksInEveryPieceThoughTheFileIsReadBeforeItsSplit) {
+    const std::string large = Write("large.txt", LargeText());
+    // The first check-in takes long enough for the reader to read the whole file: the split
+    // must still check in between its pieces, so that the stop asked there is heard.
+    struct TSlowFirst final : TWorkMeter {
+        bool Report(std::uint64_t /*done*/, std::uint64_t /*total*/) override {
+            if (++reports == 1) ::usleep(300'000);
+            return reports > 1;
+        }
+        int reports = 0;
+    } meter;
+    TLineList list;
+    {
+        const TMeterScope scope(list, meter);
+        EXPECT_THROW(LoadFile(list, large), TWorkCancelled);
+    }
+    EXPECT_EQ(meter.reports, 2);
+    EXPECT_EQ(list.LineCount(), 0u);
+}
+
 TEST_F(WorkMeterTest, AStoppedReadOfAFileThrowsWithNothingRead) {
     const std::string large = Write("large.txt", LargeText());
     TStopAfter meter(0);
