@@ -337,7 +337,7 @@ void TLineList::ConvertTo(TTextEncoding to) {
             toNew[i] = ref;
             if (ref == kSameAsOld) continue;  // conversion keeps equal texts equal
             const std::string_view text = NewText(ref);
-            VirtualBuffer& bytes = block->bytes;
+            TVirtualBuffer& bytes = block->bytes;
             bytes.EnsureRoom(MaxConvertedSize(text.size(), to));
             const std::size_t start = bytes.Size();
             std::uint64_t size = ConvertText(text, to, bytes.Data() + start);
@@ -381,7 +381,7 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     }
     const bool wasChanged = IsChangedAt(index);
     if (!texts_) texts_ = spareBlocks_.Take();
-    VirtualBuffer& block = texts_->bytes;
+    TVirtualBuffer& block = texts_->bytes;
     const std::size_t offset = block.Size();
     block.EnsureRoom(text.size());
     std::uint64_t length = text.size();

@@ -214,13 +214,13 @@ class TLineList {
 
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
-    VirtualBuffer& OldTextStore() { return oldStore_; }
-    const VirtualBuffer& OldTextStore() const { return oldStore_; }
+    TVirtualBuffer& OldTextStore() { return oldStore_; }
+    const TVirtualBuffer& OldTextStore() const { return oldStore_; }
     /// A new last row whose OldLine and NewLine are `length` bytes of the old text store,
     /// starting at `offset`; inside an update bracket.
     void AppendStoredLine(std::size_t offset, std::size_t length) {
         // Inline: a large file adds millions of rows through here.
-        VirtualBuffer& olds = oldRefs_->refs;
+        TVirtualBuffer& olds = oldRefs_->refs;
         if (length < kLongLength && count_ != kMaxLines && !newRefs_ &&
             count_ >= oldRefs_->frozen && olds.Committed() - olds.Size() >= sizeof(std::uint64_t)) {
             const std::uint64_t ref = std::uint64_t{offset} << kLengthBits | length;
@@ -249,7 +249,7 @@ class TLineList {
         TRefArray();
         void Reuse();
         std::size_t Committed() const { return refs.Committed(); }
-        VirtualBuffer refs;
+        TVirtualBuffer refs;
         // Kept states read the first `frozen` references: writing one of those copies the
         // array first. Worked out again whenever the list's arrays or the kept states change.
         std::uint32_t frozen = 0;
@@ -259,7 +259,7 @@ class TLineList {
         TTextBlock();
         void Reuse();
         std::size_t Committed() const { return bytes.Committed(); }
-        VirtualBuffer bytes;
+        TVirtualBuffer bytes;
         std::unordered_map<std::uint64_t, std::uint64_t> longLengths;  // offset -> length
     };
     /// A row's NewLine reference, as a step of single-row edits keeps it.
@@ -394,7 +394,7 @@ class TLineList {
     TSpares<TTextBlock> spareBlocks_;
     std::shared_ptr<TRefArray> oldRefs_;
     std::shared_ptr<TRefArray> newRefs_;
-    VirtualBuffer oldStore_;
+    TVirtualBuffer oldStore_;
     // The block the rows' edited texts are in; none while no row has one.
     std::shared_ptr<TTextBlock> texts_;
     std::unordered_map<std::uint64_t, std::uint64_t> longOld_;
@@ -495,7 +495,7 @@ class TNewTextPass {
     TNewTextPass& operator=(const TNewTextPass&) = delete;
 
     /// The sink for the next row's text, empty.
-    TextSink& BeginRow() {
+    TTextSink& BeginRow() {
         sink_.Start(slot_.Size());
         return sink_;
     }
@@ -531,9 +531,9 @@ class TNewTextPass {
   private:
     void NoteLongText(std::size_t start, std::size_t length);
 
-    class SlotSink final : public TextSink {
+    class TSlotSink final : public TTextSink {
       public:
-        explicit SlotSink(VirtualBuffer& slot) : slot_(slot) {}
+        explicit TSlotSink(TVirtualBuffer& slot) : slot_(slot) {}
         void Start(std::size_t at) {
             start_ = at;
             begin_ = slot_.Data() + at;
@@ -548,7 +548,7 @@ class TNewTextPass {
             slot_.EnsureRoom(extra);
             capacity_ = slot_.Committed() - start_;
         }
-        VirtualBuffer& slot_;
+        TVirtualBuffer& slot_;
         std::size_t start_ = 0;
     };
 
@@ -556,8 +556,8 @@ class TNewTextPass {
     std::shared_ptr<TLineList::TRefArray> refArray_;  // the pass's own, every row's room made
     std::uint64_t* newRefs_;
     std::shared_ptr<TLineList::TTextBlock> block_;  // a free block, emptied
-    VirtualBuffer& slot_;
-    SlotSink sink_;
+    TVirtualBuffer& slot_;
+    TSlotSink sink_;
     std::uint32_t changedRows_ = 0;  // among the rows written so far
     std::size_t nextSizeCheck_ = kFirstSizeCheck;
     // A result this small fits without asking.
@@ -568,16 +568,16 @@ template <class RowRule>
 void TNewTextPass::CheckTheRestFits(std::uint32_t done, RowRule&& rowRule) {
     nextSizeCheck_ = slot_.Size() * 2;
     const std::uint32_t left = list_.count_ - done;
-    const std::size_t room = VirtualBuffer::CommitRoom() + (slot_.Committed() - slot_.Size());
+    const std::size_t room = TVirtualBuffer::CommitRoom() + (slot_.Committed() - slot_.Size());
     const double foretold = static_cast<double>(slot_.Size()) / done * left;
     if (foretold <= static_cast<double>(room)) return;
-    VirtualBuffer scratch(std::size_t{1} << 39);
-    SlotSink sink(scratch);
+    TVirtualBuffer scratch(std::size_t{1} << 39);
+    TSlotSink sink(scratch);
     std::size_t needed = 0;
     for (std::uint32_t row = done; row < list_.count_; ++row) {
         if (row % kRowsPerCheckIn == 0) list_.CheckIn(row, list_.count_);
         sink.Start(0);
-        rowRule(row, static_cast<TextSink&>(sink));
+        rowRule(row, static_cast<TTextSink&>(sink));
         if (!SameText(sink.Text(), list_.OldText(list_.OldRefs()[row]))) needed += sink.Size();
         if (needed > room) throw std::bad_alloc();
     }
@@ -591,12 +591,13 @@ void TLineList::RewriteNewLines(Rule&& rule) {
     TNewTextPass pass(*this);
     for (std::uint32_t i = 0; i < count_; ++i) {
         if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
-        TextSink& out = pass.BeginRow();
+        TTextSink& out = pass.BeginRow();
         rule(NewLineAt(i), i, out);
         pass.EndRow(i);
         if (pass.SizeCheckDue()) [[unlikely]] {
-            pass.CheckTheRestFits(
-                i + 1, [&](std::uint32_t row, TextSink& sink) { rule(NewLineAt(row), row, sink); });
+            pass.CheckTheRestFits(i + 1, [&](std::uint32_t row, TTextSink& sink) {
+                rule(NewLineAt(row), row, sink);
+            });
         }
     }
     pass.Commit();

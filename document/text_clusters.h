@@ -132,16 +132,16 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
 // ---- Letter case ----
 
 /// 'a'..'z' to 'A'..'Z'; every other byte unchanged.
-void AppendAsciiUpper(std::string_view s, TextSink& out);
+void AppendAsciiUpper(std::string_view s, TTextSink& out);
 /// 'A'..'Z' to 'a'..'z'; every other byte unchanged.
-void AppendAsciiLower(std::string_view s, TextSink& out);
+void AppendAsciiLower(std::string_view s, TTextSink& out);
 
 /// Unicode's full upper-case mapping of UTF-8 text, as the root locale has it («straße»
 /// becomes «STRASSE»); stray bytes stay as they are.
-void AppendUtf8Upper(std::string_view s, TextSink& out);
+void AppendUtf8Upper(std::string_view s, TTextSink& out);
 /// Unicode's full lower-case mapping (a capital sigma at a word's end becomes «ς»).
-void AppendUtf8Lower(std::string_view s, TextSink& out);
+void AppendUtf8Lower(std::string_view s, TTextSink& out);
 /// The first character in Unicode's title case, the rest in lower case.
-void AppendUtf8Title(std::string_view s, TextSink& out);
+void AppendUtf8Title(std::string_view s, TTextSink& out);
 
 }  // namespace stravo

@@ -350,9 +350,9 @@ __attribute__((target("avx2"))) bool IsWellFormedUtf8UpToZeroAvx2(std::string_vi
 }
 #endif
 
-using CheckFunction = bool (*)(std::string_view, std::size_t&);
+using TCheckFunction = bool (*)(std::string_view, std::size_t&);
 
-CheckFunction BestCheck() {
+TCheckFunction BestCheck() {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return IsWellFormedUtf8UpToZeroAvx2;
@@ -373,7 +373,7 @@ bool IsWellFormedUtf8UpToZeroPortably(std::string_view text, std::size_t& end) {
 }
 
 bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end) {
-    static const CheckFunction best = BestCheck();
+    static const TCheckFunction best = BestCheck();
     return best(text, end);
 }
 

@@ -119,7 +119,7 @@ class TUtf8Detector {
 /// Appends the file's bytes to `into` piece by piece up to its end (a file that grows
 /// beyond the `expected` size meanwhile is read on to its new end), publishing how many
 /// bytes have come.
-void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBuffer& into,
+void ReadPieces(int fd, const std::string& path, std::size_t expected, TVirtualBuffer& into,
                 TProgress& progress, const std::stop_token& stop, TUtf8Detector* detector) {
     const std::size_t start = into.Size();
     while (!stop.stop_requested()) {
@@ -150,7 +150,7 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
 /// buffer that stays in the cache, publishing how many bytes have come. The first `skip`
 /// bytes (a byte order mark) are no text; `replaced` counts the units that were no character.
 void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::size_t skip,
-                       VirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
+                       TVirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
                        std::size_t& replaced) {
     const std::size_t start = into.Size();
     std::vector<char> piece(kDecodePiece + 4);
@@ -189,7 +189,7 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
 /// expected)` is told how far it has come, as often as pieces come. On failure, a stop
 /// included, `into` is as it was.
 template <class Reader, class OnLine>
-TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
+TLineEndsFound ReadLines(TVirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
                          std::size_t skip, const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
@@ -211,7 +211,7 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
             std::size_t faulted = 0;
             for (std::uint64_t seen = 0;;) {
                 checkIn(seen, expected);
-                TProgress::Seen now = progress.Peek();
+                TProgress::TSeen now = progress.Peek();
                 if (now.count == seen && !now.final) {
                     const std::size_t from = std::max<std::size_t>(faulted, seen + 2 * kReadPiece);
                     if (from < expected) {
@@ -258,7 +258,7 @@ struct TDecodedUtf16 {
 template <class OnLine>
 TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
                                     std::size_t skip, std::size_t size, std::size_t expected,
-                                    VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
+                                    TVirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
                                     const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const block = into.Data() + start;  // the block's address never changes
@@ -307,7 +307,7 @@ TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEnd
         if (firstDone && twoThreads) {
             for (std::uint64_t seen = 0;;) {
                 checkIn(first.written + seen, expected);
-                const TProgress::Seen now = progress.WaitBeyond(seen);
+                const TProgress::TSeen now = progress.WaitBeyond(seen);
                 seen = now.count;
                 splitter.Take(text, first.written + seen, lineAt);
                 if (now.final) break;
@@ -394,7 +394,7 @@ struct TReadText {
 /// offsets in `store`: UTF-16 decoded to UTF-8, 8-bit text as it is, its encoding told by its
 /// bytes. Fills in `notes`. On failure `store` is as it was. `checkIn` as for ReadLines.
 template <class OnLine>
-TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, OnLine&& onLine,
+TReadText ReadFileText(int fd, const std::string& path, TVirtualBuffer& store, OnLine&& onLine,
                        TLoadNotes& notes, const TCheckIn& checkIn) {
     TReadText text;
     const std::size_t start = store.Size();
@@ -471,7 +471,7 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
         if (skipped == TLoadResult::NoSuchFile) FailOnFile("cannot open", path, ENOENT);
         throw TFileError("cannot open '" + path + "': not a regular file", "not a regular file");
     }
-    UniqueFd file(fd);
+    TUniqueFd file(fd);
     TTextLines result;
     TLoadNotes notes;
     const char* data = result.bytes_.Data();  // the block's address never changes
@@ -502,10 +502,10 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
     TLoadResult skipped = TLoadResult::Loaded;
     const int fd = OpenRegularForReading(path, skipped);
     if (fd < 0) return skipped;
-    UniqueFd file(fd);
+    TUniqueFd file(fd);
     TUpdateGuard guard(list);
     list.ReclaimUndoneText();
-    VirtualBuffer& store = list.OldTextStore();
+    TVirtualBuffer& store = list.OldTextStore();
     const std::size_t start = store.Size();
     const std::uint32_t rowsBefore = list.LineCount();
     const auto dropRows = [&] {

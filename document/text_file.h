@@ -41,8 +41,8 @@ class TTextLines {
     /// Notes the line at `offset` in the bytes, unless `mostLines` are noted already.
     void AddLine(std::size_t offset, std::size_t length, std::size_t mostLines);
 
-    VirtualBuffer bytes_;
-    VirtualBuffer places_;
+    TVirtualBuffer bytes_;
+    TVirtualBuffer places_;
     TTextEncoding encoding_ = TTextEncoding::Utf8;
 };
 

@@ -31,7 +31,7 @@ void WriteTextFile(const std::string& path, std::size_t count,
 }
 
 void WriteNewLines(const std::string& path, const TLineList& list) {
-    const VirtualBuffer& loaded = list.OldTextStore();
+    const TVirtualBuffer& loaded = list.OldTextStore();
     const TTextFormat& format = list.Format();
     SaveSafely(path, {loaded.Data(), loaded.Size()}, [&](TLineWriter& writer) {
         writer.AddBytes(ByteOrderMark(format.encoding));

@@ -32,7 +32,7 @@ std::size_t InsertionPoint(const TPlacement& place, std::string_view line);
 
 /// Writes `line` with whatever `writeText(out)` appends placed into it, into `out`.
 template <class WriteText>
-void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
+void WritePlaced(std::string_view line, const TPlacement& place, TTextSink& out,
                  WriteText&& writeText) {
     const std::size_t split = InsertionPoint(place, line);
     out.Append(line.substr(0, split));
@@ -43,7 +43,7 @@ void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
 /// Writes `line` with `text` placed into it, into `out`. The hot-path form of InsertByMode:
 /// room for the whole result is made once.
 inline void InsertByMode(std::string_view line, std::string_view text, const TPlacement& place,
-                         TextSink& out) {
+                         TTextSink& out) {
     const std::size_t split = InsertionPoint(place, line);
     char* p = out.Extend(line.size() + text.size());
     CopyBytes(p, line.data(), split);
@@ -59,7 +59,7 @@ std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode
 
 /// Appends `number` in decimal, zero-padded to `digits` digits (over 32 counts as 0), a
 /// minus sign in front of the padding; never cut.
-void AppendSerialNumber(std::int64_t number, std::size_t digits, TextSink& out);
+void AppendSerialNumber(std::int64_t number, std::size_t digits, TTextSink& out);
 
 /// AppendSerialNumber as a string.
 std::string FormatSerialNumber(std::int64_t number, std::size_t digits);
@@ -88,10 +88,10 @@ class TDateStampFormat {
     /// "ZZZ"; an "MM" directly after "HH" is the minute. Other runs are copied as they stand.
     explicit TDateStampFormat(std::string_view format);
     /// Appends the stamp of `moment`.
-    void Append(const TDateTime& moment, TextSink& out) const;
+    void Append(const TDateTime& moment, TTextSink& out) const;
 
   private:
-    enum class Field {
+    enum class TField {
         Literal,
         Year,
         YearOfCentury,
@@ -102,11 +102,11 @@ class TDateStampFormat {
         Second,
         Millisecond
     };
-    struct Run {
-        Field field;
+    struct TRun {
+        TField field;
         std::string literal;  // the run's own text, for Literal runs
     };
-    std::vector<Run> runs_;
+    std::vector<TRun> runs_;
 };
 
 /// `moment` written in `format` (one of the eight formats of "Add DateTime:").

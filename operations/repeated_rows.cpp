@@ -82,7 +82,7 @@ bool FlagRepeatedIn(unsigned half, const TLineList& list, const std::uint64_t* h
     const auto rowBits = static_cast<int>(std::bit_width(count));
     const std::uint32_t tagMask = rowBits >= 32 ? 0 : ~std::uint32_t{0} << rowBits;
     // Fresh pages from the store come zeroed, which marks every slot empty.
-    VirtualBuffer table(capacity * sizeof(std::uint32_t));
+    TVirtualBuffer table(capacity * sizeof(std::uint32_t));
     auto* slots = reinterpret_cast<std::uint32_t*>(table.Extend(capacity * sizeof(std::uint32_t)));
     std::size_t distinct = 0;
     auto probe = [&](std::uint32_t row) {
@@ -125,11 +125,11 @@ bool FlagRepeatedIn(unsigned half, const TLineList& list, const std::uint64_t* h
 
 unsigned RepeatedSearchHalf(std::string_view text) { return HalfOf(HashOf(text)); }
 
-VirtualBuffer FlagRepeatedOldLines(const TLineList& list) {
+TVirtualBuffer FlagRepeatedOldLines(const TLineList& list) {
     const std::uint32_t count = list.LineCount();
-    VirtualBuffer flags(count);
+    TVirtualBuffer flags(count);
     auto* repeated = reinterpret_cast<std::uint8_t*>(flags.Extend(count));  // zeroed
-    VirtualBuffer hashStore(std::size_t{count} * sizeof(std::uint64_t));
+    TVirtualBuffer hashStore(std::size_t{count} * sizeof(std::uint64_t));
     auto* hashes = reinterpret_cast<std::uint64_t*>(
         hashStore.Extend(std::size_t{count} * sizeof(std::uint64_t)));
     if (count >= kTwoThreadsFrom) {

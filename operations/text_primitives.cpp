@@ -190,7 +190,7 @@ inline std::uint32_t TNoCaseReplacer::StartsAt(std::string_view s, std::size_t b
 }
 #endif
 
-void TNoCaseReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
+void TNoCaseReplacer::ApplyToBytes(std::string_view s, TTextSink& out) const {
     const std::size_t m = upperPattern_.size();
     if (m == 0 || m > s.size()) {
         out.Append(s);
@@ -239,7 +239,7 @@ void TNoCaseReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
 std::string ReplaceAllNoCase(std::string_view s, std::string_view pattern,
                              std::string_view replacement, TTextEncoding encoding) {
     const TNoCaseReplacer replacer(pattern, replacement, encoding);
-    return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
+    return WriteToString([&](TTextSink& out) { replacer.Apply(s, out); });
 }
 
 TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replacement,
@@ -283,7 +283,7 @@ TCharSetReplacer::TCharSetReplacer(std::string_view set, std::string_view replac
     }
 }
 
-void TCharSetReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
+void TCharSetReplacer::ApplyToBytes(std::string_view s, TTextSink& out) const {
     if (byteMap_) {
         // Every byte becomes at most one byte: map in one sweep, without a branch per byte.
         char* p = out.Extend(s.size());
@@ -317,15 +317,15 @@ void TCharSetReplacer::ApplyToBytes(std::string_view s, TextSink& out) const {
 std::string ReplaceEachChar(std::string_view s, std::string_view set, std::string_view replacement,
                             TTextEncoding encoding) {
     const TCharSetReplacer replacer(set, replacement, encoding);
-    return WriteToString([&](TextSink& out) { replacer.Apply(s, out); });
+    return WriteToString([&](TTextSink& out) { replacer.Apply(s, out); });
 }
 
 std::string UpperAscii(std::string_view s) {
-    return WriteToString([&](TextSink& out) { AppendUpperAscii(s, out); });
+    return WriteToString([&](TTextSink& out) { AppendUpperAscii(s, out); });
 }
 
 std::string LowerAscii(std::string_view s) {
-    return WriteToString([&](TextSink& out) { AppendLowerAscii(s, out); });
+    return WriteToString([&](TTextSink& out) { AppendLowerAscii(s, out); });
 }
 
 bool IsBlankText(std::string_view s) {

@@ -71,8 +71,8 @@ std::string ReplaceEachChar(std::string_view s, std::string_view set, std::strin
 std::string UpperAscii(std::string_view s);
 /// 'A'..'Z' to 'a'..'z'; every other byte unchanged.
 std::string LowerAscii(std::string_view s);
-inline void AppendUpperAscii(std::string_view s, TextSink& out) { AppendAsciiUpper(s, out); }
-inline void AppendLowerAscii(std::string_view s, TextSink& out) { AppendAsciiLower(s, out); }
+inline void AppendUpperAscii(std::string_view s, TTextSink& out) { AppendAsciiUpper(s, out); }
+inline void AppendLowerAscii(std::string_view s, TTextSink& out) { AppendAsciiLower(s, out); }
 
 /// True when `s` is empty or holds only bytes 0..32.
 bool IsBlankText(std::string_view s);
@@ -88,7 +88,7 @@ std::int32_t ReadNumberField(std::string_view text);
 class TNoCaseReplacer {
   public:
     TNoCaseReplacer(std::string_view pattern, std::string_view replacement, TTextEncoding encoding);
-    void Apply(std::string_view s, TextSink& out) const {
+    void Apply(std::string_view s, TTextSink& out) const {
         if (utf8_) {
             utf8_->Apply(s, out);
             return;
@@ -103,7 +103,7 @@ class TNoCaseReplacer {
                            const std::function<void(std::size_t)>& found) const;
 
   private:
-    void ApplyToBytes(std::string_view s, TextSink& out) const;
+    void ApplyToBytes(std::string_view s, TTextSink& out) const;
     /// Whether the whole pattern matches at `at`, its first byte already known to.
     bool RestMatchesAt(std::string_view s, std::size_t at) const {
         return s.size() - at >= upperPattern_.size() && MatchesAt(s, at);
@@ -137,7 +137,7 @@ bool MayJoinCodePoints(std::string_view s);
 class TCharSetReplacer {
   public:
     TCharSetReplacer(std::string_view set, std::string_view replacement, TTextEncoding encoding);
-    void Apply(std::string_view s, TextSink& out) const {
+    void Apply(std::string_view s, TTextSink& out) const {
         if (utf8_ && (utf8Always_ || MayJoinCodePoints(s))) {
             utf8_->Apply(s, out);
             return;
@@ -146,7 +146,7 @@ class TCharSetReplacer {
     }
 
   private:
-    void ApplyToBytes(std::string_view s, TextSink& out) const;
+    void ApplyToBytes(std::string_view s, TTextSink& out) const;
     // The characters of UTF-8 text. Where the set matches only ASCII characters, the bytes
     // of a line in which every code point is a character by itself are replaced alike.
     std::shared_ptr<const TUtf8CharSetReplacer> utf8_;

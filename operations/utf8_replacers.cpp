@@ -136,7 +136,7 @@ std::size_t TUtf8NoCaseReplacer::MatchAt(std::string_view s, std::size_t at) con
     return q - at;
 }
 
-void TUtf8NoCaseReplacer::Apply(std::string_view s, TextSink& out) const {
+void TUtf8NoCaseReplacer::Apply(std::string_view s, TTextSink& out) const {
     if (upperPattern_.empty() || s.empty()) {
         out.Append(s);
         return;
@@ -259,7 +259,7 @@ std::int32_t TUtf8CharSetReplacer::PassOf(std::string_view c) const {
     return it == passOfKey_.end() ? kNone : it->second;
 }
 
-void TUtf8CharSetReplacer::Apply(std::string_view s, TextSink& out) const {
+void TUtf8CharSetReplacer::Apply(std::string_view s, TTextSink& out) const {
     const std::size_t start = out.Size();
     std::size_t copied = 0;
     for (std::size_t i = 0; i < s.size();) {

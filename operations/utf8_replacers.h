@@ -26,7 +26,7 @@ namespace stravo {
 class TUtf8NoCaseReplacer {
   public:
     TUtf8NoCaseReplacer(std::string_view pattern, std::string_view replacement);
-    void Apply(std::string_view s, TextSink& out) const;
+    void Apply(std::string_view s, TTextSink& out) const;
     /// TNoCaseReplacer::ForEachContaining.
     void ForEachContaining(std::span<const std::string_view> texts,
                            const std::function<void(std::size_t)>& found) const;
@@ -55,7 +55,7 @@ class TUtf8NoCaseReplacer {
 class TUtf8CharSetReplacer {
   public:
     TUtf8CharSetReplacer(std::string_view set, std::string_view replacement);
-    void Apply(std::string_view s, TextSink& out) const;
+    void Apply(std::string_view s, TTextSink& out) const;
 
   private:
     /// A character's code points, each in its simple upper case: equal for matching ones.

@@ -130,16 +130,18 @@ TEST(LineList, EditingBackToTheOldBytesIsNoChange) {
     EXPECT_TRUE(row.IsChanged());
     row.SetNewLine("abc");
     EXPECT_FALSE(row.IsChanged());
-    list.RewriteNewLines([](std::string_view, std::uint32_t, TextSink& out) { out.Append("xbc"); });
+    list.RewriteNewLines(
+        [](std::string_view, std::uint32_t, TTextSink& out) { out.Append("xbc"); });
     EXPECT_TRUE(list.IsChangedAt(0));
-    list.RewriteNewLines([](std::string_view, std::uint32_t, TextSink& out) { out.Append("abc"); });
+    list.RewriteNewLines(
+        [](std::string_view, std::uint32_t, TTextSink& out) { out.Append("abc"); });
     EXPECT_FALSE(list.IsChangedAt(0));
 }
 
 TEST(LineList, ResetRestoresTextsButNotRemovedRows) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
-    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append('!');
     });
@@ -272,7 +274,7 @@ TEST(LineList, FailedRewriteChangesNoRow) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
     list.FirstLine().SetNewLine("A");
-    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append('1');
     });
@@ -280,7 +282,7 @@ TEST(LineList, FailedRewriteChangesNoRow) {
     int notified = 0;
     list.SetUpdateListener([&] { ++notified; });
     EXPECT_THROW(
-        list.RewriteNewLines([](std::string_view text, std::uint32_t index, TextSink& out) {
+        list.RewriteNewLines([](std::string_view text, std::uint32_t index, TTextSink& out) {
             out.Append(text);
             out.Append("22");
             if (index == 2) throw std::runtime_error("rule failed");
@@ -298,8 +300,8 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
     constexpr std::size_t kRowBytes = std::size_t{64} << 10;
     constexpr std::uint32_t kRows = 40000;  // 2.5 GiB of new text
     struct CapGuard {
-        CapGuard() { VirtualBuffer::SetCommitCap(kCap); }
-        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+        CapGuard() { TVirtualBuffer::SetCommitCap(kCap); }
+        ~CapGuard() { TVirtualBuffer::SetCommitCap(~std::size_t{0}); }
     } cap;
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "rows edited before" : "no row edited before");
@@ -308,7 +310,7 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
         if (edited) list.SetNewLineAt(1, "edited");
         const Rows before = Snapshot(list);
         std::uint32_t calls = 0;
-        EXPECT_THROW(list.RewriteNewLines([&](std::string_view, std::uint32_t, TextSink& out) {
+        EXPECT_THROW(list.RewriteNewLines([&](std::string_view, std::uint32_t, TTextSink& out) {
             ++calls;
             std::memset(out.Extend(kRowBytes), 'x', kRowBytes);
         }),
@@ -316,7 +318,7 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
         EXPECT_EQ(Snapshot(list), before);
         EXPECT_LT(calls, kRows / 4) << "it went on long after the result could not fit";
 
-        list.RewriteNewLines([&](std::string_view, std::uint32_t index, TextSink& out) {
+        list.RewriteNewLines([&](std::string_view, std::uint32_t index, TTextSink& out) {
             const std::size_t size = index < 1500 ? kRowBytes : 1;
             std::memset(out.Extend(size), 'y', size);
         });
@@ -332,7 +334,7 @@ TEST(LineList, LongLinesKeepTheirLength) {
     list.AppendLine(longOld, longOld);
     list.AppendLine("short", "short");
     EXPECT_EQ(list.OldLineAt(0).size(), longOld.size());
-    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append(text);
     });
@@ -397,7 +399,7 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 const bool fails = !model.empty() && random() % 4 == 0;
                 const std::size_t failAt = fails ? random() % model.size() : 0;
                 auto rewrite = [&] {
-                    list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TextSink& out) {
+                    list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TTextSink& out) {
                         out.Append(i % 2 == 0 ? t.substr(t.size() / 2) : t);
                         out.Append(suffix);
                         if (fails && i == failAt) throw std::runtime_error("rule failed");

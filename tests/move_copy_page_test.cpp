@@ -132,7 +132,7 @@ TEST(MoveTest, AgreesWithTheDefinitionForAllSmallArguments) {
         for (int to = -2; to <= 10; ++to) {
             for (int p = -1; p <= 10; ++p) {
                 const TPlacement place{PlaceMode::AtPosition, p};
-                const std::string got = WriteToString([&](TextSink& out) {
+                const std::string got = WriteToString([&](TTextSink& out) {
                     MoveRange(s, {from, to}, place, out);
                 });
                 ASSERT_EQ(got, MoveByDefinition(s, from, to, place))

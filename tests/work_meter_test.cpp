@@ -65,7 +65,7 @@ class WorkMeterTest : public TTempFolderTest {
             }
         }
         list.SetEncoding(TTextEncoding::Utf8);
-        list.RewriteNewLines([](std::string_view s, std::uint32_t i, TextSink& out) {
+        list.RewriteNewLines([](std::string_view s, std::uint32_t i, TTextSink& out) {
             out.Append(s);
             if (i < kRows / 3) out.Append("+");
         });
@@ -81,7 +81,7 @@ struct TPassCase {
 // Each kind of pass, alone or after other changes of the same action, stopped part way.
 TEST_F(WorkMeterTest, AStoppedPassLeavesTheRowsAndTheirHistoryAsBefore) {
     const auto rewrite = [](TLineList& list) {
-        list.RewriteNewLines([](std::string_view s, std::uint32_t, TextSink& out) {
+        list.RewriteNewLines([](std::string_view s, std::uint32_t, TTextSink& out) {
             out.Append(s);
             out.Append("!");
         });
