@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "document/text_clusters.h"
+#include "operations/number_field.h"
 #include "operations/operation_frame.h"
+#include "operations/replacers.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/text_clusters.h"
+#include "operations/number_field.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 

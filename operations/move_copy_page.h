@@ -5,7 +5,7 @@
 
 #include "document/line_list.h"
 #include "document/text_sink.h"
-#include "operations/add_page.h"
+#include "operations/placement.h"
 
 namespace stravo {
 

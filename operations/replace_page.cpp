@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "operations/operation_frame.h"
+#include "operations/replacers.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 #include "tests/page_test_rows.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {

@@ -42,10 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto at = static_cast<std::int32_t>(from / 2 + count / 3);
     const stravo::TSourceRange range{static_cast<std::int32_t>(from),
                                      static_cast<std::int32_t>(count)};
-    stravo::TPlacement place;
-    place.mode = stravo::PlaceMode::AtPosition;
-    place.position = at;
-    place.encoding = TTextEncoding::Utf8;
+    const stravo::TPlacement place{stravo::PlaceMode::AtPosition, at, TTextEncoding::Utf8};
     const std::string copied = stravo::WriteToString(
         [&](stravo::TTextSink& out) { stravo::CopyRange(s, range, place, out); });
     stravo::fuzz::Check(copied == ref::Concat(ref::InsertAt(
