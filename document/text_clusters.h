@@ -123,6 +123,20 @@ inline std::size_t SkipChars(std::string_view text, std::size_t from, std::uint6
     return from + static_cast<std::size_t>(std::min<std::uint64_t>(count, text.size() - from));
 }
 
+/// The bytes of the whole characters at the start of `text` that fit in `most` bytes: all
+/// of it when it fits, else those before the first character that does not fit whole.
+inline std::size_t WholeCharsWithin(std::string_view text, std::size_t most,
+                                    TTextEncoding encoding) {
+    if (text.size() <= most) return text.size();
+    if (encoding != TTextEncoding::Utf8) return most;
+    std::size_t end = 0;
+    for (;;) {
+        const std::size_t next = Utf8ClusterEnd(text, end);
+        if (next > most) return end;
+        end = next;
+    }
+}
+
 /// The byte offsets after the first chars[k] characters of `text` (0 for none or fewer, its
 /// size beyond its end), in one walk.
 std::array<std::size_t, 4> CharOffsets(std::string_view text,

@@ -436,4 +436,63 @@ bool MatchesAsciiOnly(std::string_view text) {
     return true;
 }
 
+std::size_t DecodedLength(std::string_view text, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::Utf8) return text.size();
+    // Two units for a code point beyond U+FFFF, one for any other or a stray byte.
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + at, text.size() - at);
+        units += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return units;
+}
+
+std::size_t Utf8CodePointStart(std::string_view text, std::size_t at) {
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        const std::size_t start = at - back;
+        if (Utf8CharLength(text.data() + start, text.size() - start) > back) return start;
+    }
+    return at;
+}
+
+std::size_t Utf8SkipCodePointsBack(std::string_view text, std::size_t at, std::size_t count) {
+    // A lead byte never continues another sequence, so the longest sequence that ends where
+    // the walk stands is the one a walk from the start finds there too.
+    for (; count > 0 && at > 0; --count) {
+        std::size_t length = 1;
+        for (std::size_t back = 4; back >= 2; --back) {
+            if (back <= at &&
+                Utf8CharLength(text.data() + at - back, text.size() - at + back) == back) {
+                length = back;
+                break;
+            }
+        }
+        at -= length;
+    }
+    return at;
+}
+
+std::uint64_t Utf8CodePointCount(std::string_view text) {
+    if (IsWellFormedUtf8(text)) {
+        // Every byte but a continuation byte starts a code point.
+        std::uint64_t count = 0;
+        for (const char byte : text) count += !IsUtf8Continuation(static_cast<unsigned char>(byte));
+        return count;
+    }
+    std::uint64_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) at = Utf8NextCodePoint(text, at);
+    return count;
+}
+
+std::size_t Utf8OpenTailStart(std::string_view text) {
+    const std::size_t end = text.size();
+    for (std::size_t k = 1; k <= 4 && k <= end; ++k) {
+        const auto b = static_cast<unsigned char>(text[end - k]);
+        if (b < 0x80) return end - k + 1;
+        if (b >= 0xC0) return end - k;
+    }
+    return end;
+}
+
 }  // namespace stravo

@@ -92,7 +92,10 @@ class TUtf8Detector {
     /// `bytes` holds `size` bytes of the text; more follow unless `last`.
     void Take(const char* bytes, std::size_t size, bool last) {
         if (!wellFormed_) return;
-        const std::size_t end = last ? size : CharacterStartBefore(bytes, size);
+        const std::size_t end =
+            last || size <= checked_
+                ? size
+                : checked_ + Utf8OpenTailStart({bytes + checked_, size - checked_});
         if (end <= checked_) return;
         wellFormed_ = IsWellFormedUtf8({bytes + checked_, end - checked_});
         checked_ = end;
@@ -100,18 +103,8 @@ class TUtf8Detector {
     bool WellFormed() const { return wellFormed_; }
 
   private:
-    /// Where the last character that may go on beyond `end` starts: after the last ASCII
-    /// byte or at the last lead byte among the last four (four continuation bytes in a row
-    /// are wrong anyway, wherever the check stops).
-    std::size_t CharacterStartBefore(const char* bytes, std::size_t end) const {
-        for (std::size_t k = 1; k <= 4 && k <= end && end - k >= checked_; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[end - k]);
-            if (b < 0x80) return end - k + 1;
-            if (b >= 0xC0) return end - k;
-        }
-        return end;
-    }
-
+    // The check stops before a last character that may go on beyond what is read (four
+    // continuation bytes in a row are wrong anyway, wherever it stops).
     std::size_t checked_ = 0;
     bool wellFormed_ = true;
 };

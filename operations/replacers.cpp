@@ -323,7 +323,7 @@ void TUtf8NoCaseReplacer::ForEachContaining(std::span<const std::string_view> te
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string_view s = texts[i];
         for (std::size_t at = 0; at < s.size();
-             at += everyCharacter_ ? Utf8CharLength(s.data() + at, s.size() - at) : 1) {
+             at = everyCharacter_ ? Utf8NextCodePoint(s, at) : at + 1) {
             if ((everyCharacter_ || startsMatch_[static_cast<unsigned char>(s[at])]) &&
                 matchesAt(s, at)) {
                 found(i);
@@ -365,7 +365,7 @@ void TUtf8NoCaseReplacer::Apply(std::string_view s, TTextSink& out) const {
             if (const std::size_t length = MatchAt(s, next)) {
                 take(next, length);
             } else {
-                next += Utf8CharLength(s.data() + next, n - next);
+                next = Utf8NextCodePoint(s, next);
             }
         }
         out.Append(s.substr(copied));

@@ -26,15 +26,12 @@ std::size_t FindTextUtf8(std::string_view pattern, std::string_view s) {
     // The first byte match that starts and ends at code points' boundaries; one walk over
     // the code points finds where they start on the way.
     std::size_t walked = 0;
-    const auto boundaryFrom = [&s](std::size_t at) {
-        return at + Utf8CharLength(s.data() + at, s.size() - at);
-    };
     for (std::size_t at = s.find(pattern); at != std::string_view::npos;
          at = s.find(pattern, at + 1)) {
-        while (walked < at) walked = boundaryFrom(walked);
+        while (walked < at) walked = Utf8NextCodePoint(s, walked);
         if (walked != at) continue;
         std::size_t end = at;
-        while (end < at + pattern.size()) end = boundaryFrom(end);
+        while (end < at + pattern.size()) end = Utf8NextCodePoint(s, end);
         if (end == at + pattern.size()) return at;
     }
     return std::string_view::npos;
