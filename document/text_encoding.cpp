@@ -1,6 +1,7 @@
 #include "document/text_encoding.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -393,15 +394,28 @@ char32_t SimpleUpperBeyondAscii(char32_t c) {
 
 namespace {
 
-/// Every character that its simple upper case changes, by that upper case: built once.
+/// Every character that its simple upper case changes, by that upper case: built once, from
+/// ICU's set of the characters that upper-casing changes (a simple mapping is never made
+/// where the full one leaves the character as it is).
 const std::vector<std::pair<char32_t, char32_t>>& LowerByUpper() {
     static const std::vector<std::pair<char32_t, char32_t>> table = [] {
         std::vector<std::pair<char32_t, char32_t>> pairs;
-        for (char32_t c = 0; c < 0x110000; ++c) {
-            if (c == 0xD800) c = 0xE000;
-            const char32_t upper = SimpleUpper(c);
-            if (upper != c) pairs.emplace_back(upper, c);
+        UErrorCode error = U_ZERO_ERROR;
+        USet* changing = uset_openEmpty();
+        uset_applyIntPropertyValue(changing, UCHAR_CHANGES_WHEN_UPPERCASED, 1, &error);
+        const std::int32_t ranges = U_SUCCESS(error) ? uset_getRangeCount(changing) : 0;
+        for (std::int32_t r = 0; r < ranges; ++r) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            uset_getItem(changing, r, &first, &last, nullptr, 0, &error);
+            for (UChar32 c = first; c <= last; ++c) {
+                const char32_t upper = SimpleUpper(static_cast<char32_t>(c));
+                if (upper != static_cast<char32_t>(c)) {
+                    pairs.emplace_back(upper, static_cast<char32_t>(c));
+                }
+            }
         }
+        uset_close(changing);
         std::sort(pairs.begin(), pairs.end());
         return pairs;
     }();
