@@ -227,9 +227,9 @@ class TForm1 : public QMainWindow {
     void GuardTyping(QWidget& page);
     /// Says on the status bar that character `c` cannot be typed.
     void NoteUnencodable(const QString& c);
-    /// Appends the lines of one file: Loaded, or why it was skipped. A failure to read it
-    /// passes on.
-    TLoadResult LoadFile(const QString& path);
+    /// Appends the lines of one file: Loaded, or why it was skipped (`notes` tell whether
+    /// the path names a folder). A failure to read it passes on.
+    TLoadResult LoadFile(const QString& path, TLoadNotes& notes);
     /// Adds `note` after the status bar's note of this action.
     void AddNote(const QString& note);
     /// The file a save writes, asked about if it exists: none when cancelled.

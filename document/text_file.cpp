@@ -48,9 +48,18 @@ TUtf16Halves gUtf16Halves;
 /// the opened file itself, so a path that is swapped for something else after a check is
 /// still caught. The file stays non-blocking: a pseudo-file that calls itself regular but
 /// waits for data (the kernel's log) fails its read rather than hang the program.
-int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
+int OpenRegularForReading(const std::string& path, TLoadResult& skipped, bool& isFolder) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (error == EACCES && ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
+            // A folder that may not be read is a folder still.
+            isFolder = true;
+            skipped = TLoadResult::NotRegularFile;
+            return -1;
+        }
+        errno = error;
         if (errno == ENOENT || errno == ENOTDIR) {
             skipped = TLoadResult::NoSuchFile;
             return -1;
@@ -63,6 +72,7 @@ int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        isFolder = S_ISDIR(info.st_mode);
         ::close(fd);
         skipped = TLoadResult::NotRegularFile;
         return -1;
@@ -451,15 +461,11 @@ void TTextLines::AddLine(std::size_t offset, std::size_t length, std::size_t mos
     std::memcpy(places_.Extend(sizeof place), &place, sizeof place);
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t mostLines,
                         TWorkMeter* meter) {
     TLoadResult skipped = TLoadResult::Loaded;
-    const int fd = OpenRegularForReading(path, skipped);
+    bool isFolder = false;
+    const int fd = OpenRegularForReading(path, skipped, isFolder);
     if (fd < 0) {
         if (skipped == TLoadResult::NoSuchFile) FailOnFile("cannot open", path, ENOENT);
         throw TFileError("cannot open '" + path + "': not a regular file", "not a regular file");
@@ -493,8 +499,12 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
 
 TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notesOut) {
     TLoadResult skipped = TLoadResult::Loaded;
-    const int fd = OpenRegularForReading(path, skipped);
-    if (fd < 0) return skipped;
+    bool isFolder = false;
+    const int fd = OpenRegularForReading(path, skipped, isFolder);
+    if (fd < 0) {
+        if (notesOut != nullptr) notesOut->isFolder = isFolder;
+        return skipped;
+    }
     TUniqueFd file(fd);
     TUpdateGuard guard(list);
     list.ReclaimUndoneText();

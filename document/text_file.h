@@ -46,9 +46,6 @@ class TTextLines {
     TTextEncoding encoding_ = TTextEncoding::Utf8;
 };
 
-/// True when `path` names an existing folder (following symbolic links).
-bool IsDirectory(const std::string& path);
-
 /// Reads a whole text file and splits it into lines, as LoadFile reads it, in encoding
 /// `into` when its text fits there (UTF-8 text that Windows-1252 cannot hold stays UTF-8),
 /// keeping the first `mostLines` lines. Throws TFileError when the path is no regular file
@@ -74,6 +71,8 @@ struct TLoadNotes {
     bool convertedFile = false;
     /// The list was converted to UTF-8 to take the file's characters.
     bool convertedList = false;
+    /// The file was skipped as no regular file because the path names a folder.
+    bool isFolder = false;
 };
 
 /// How a large UTF-16 file is decoded on two threads at once. Only tests change it.
