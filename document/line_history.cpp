@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "document/available_memory.h"
 #include "document/line_list.h"
@@ -42,8 +43,8 @@ void TLineList::PutState(TRowsState&& state) {
     texts_ = std::move(state.texts);
     storeEnd_ = state.storeEnd;
     // Appending goes on after the rows in use, whatever a later state had there.
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
 }
 
 void TLineList::Freeze(const TRowsState& state) {
@@ -65,15 +66,13 @@ void TLineList::Thaw() {
 
 bool TLineList::DiffersFrom(const TRowsState& state) const {
     if (count_ != state.count) return true;
-    const auto* olds = reinterpret_cast<const std::uint64_t*>(state.oldRefs->refs.Data());
-    const auto* news = state.newRefs
-                           ? reinterpret_cast<const std::uint64_t*>(state.newRefs->refs.Data())
-                           : nullptr;
+    const TTextRef* olds = std::as_const(*state.oldRefs).Refs();
+    const TTextRef* news = state.newRefs ? std::as_const(*state.newRefs).Refs() : nullptr;
     for (std::uint32_t i = 0; i < count_; ++i) {
         const std::string_view old = OldText(olds[i]);
         if (olds[i] != OldRefs()[i] && old != OldLineAt(i)) return true;
-        const std::uint64_t ref = news != nullptr ? news[i] : kSameAsOld;
-        if ((ref == kSameAsOld ? old : TextIn(*state.texts, ref)) != NewLineAt(i)) return true;
+        const TTextRef ref = news != nullptr ? news[i] : TTextRef::SameAsOld();
+        if ((ref.IsSameAsOld() ? old : TextIn(*state.texts, ref)) != NewLineAt(i)) return true;
     }
     return false;
 }
@@ -170,11 +169,11 @@ void TLineList::SettleStart() {
     if (!patches_.empty() && start_.newRefs && start_.newRefs == newRefs_) {
         // start_ shares the array the edits went to: it gets its rows back, and the list
         // goes on with a copy that keeps the edits.
-        const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
+        const std::size_t bytes = std::size_t{count_} * sizeof(TTextRef);
         MakeRoomForStep(bytes);
         std::shared_ptr<TRefArray> copy = TakeRefArray(count_);  // may throw
         CopyBytes(copy->refs.Data(), newRefs_->refs.Data(), bytes);
-        std::uint64_t* shared = NewRefs();
+        TTextRef* shared = NewRefs();
         for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) shared[p->index] = p->ref;
         newRefs_ = std::move(copy);
     }
@@ -188,7 +187,7 @@ bool TLineList::PatchesChangeRows() const {
     std::unordered_set<std::uint32_t> seen;
     for (const TRowPatch& p : patches_) {
         if (!seen.insert(p.index).second) continue;
-        const std::string_view was = p.ref == kSameAsOld ? OldLineAt(p.index) : NewText(p.ref);
+        const std::string_view was = p.ref.IsSameAsOld() ? OldLineAt(p.index) : NewText(p.ref);
         if (was != NewLineAt(p.index)) return true;
     }
     return false;
@@ -198,7 +197,7 @@ void TLineList::ApplyPatch(const TRowsState& step, TRowsState& reverse) {
     reverse.isPatch = true;
     reverse.count = count_;
     reverse.changedCount = changedCount_;
-    std::uint64_t* refs = NewRefs();
+    TTextRef* refs = NewRefs();
     for (auto p = step.patch.rbegin(); p != step.patch.rend(); ++p) {
         reverse.patch.push_back({p->index, refs[p->index]});
         refs[p->index] = p->ref;
@@ -211,8 +210,8 @@ void TLineList::KeepArraysOf(TRowsState& state) {
     newRefs_ = std::move(state.newRefs);
     texts_ = std::move(state.texts);
     changedCount_ = state.changedCount;
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
 }
 
 std::size_t TLineList::HistoryBytes() const {
@@ -230,7 +229,7 @@ std::size_t TLineList::HistoryBytes() const {
                 bytes += state.patch.capacity() * sizeof(TRowPatch);
                 continue;
             }
-            const std::size_t refBytes = std::size_t{state.count} * sizeof(std::uint64_t);
+            const std::size_t refBytes = std::size_t{state.count} * sizeof(TTextRef);
             note(state.oldRefs.get(), refBytes);
             if (state.newRefs) note(state.newRefs.get(), refBytes);
             if (state.texts) note(state.texts.get(), state.texts->bytes.Size());
@@ -261,7 +260,7 @@ void TLineList::MakeRoomForStep(std::size_t bytes) {
 TLineList& TLineList::MakeRoomForRewrite() {
     SettleStart();
     // The references and texts a rewrite replaces go to the history.
-    MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(std::uint64_t) : 0) +
+    MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(TTextRef) : 0) +
                     (texts_ ? texts_->bytes.Size() : 0));
     return *this;
 }

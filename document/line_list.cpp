@@ -71,7 +71,7 @@ bool TLineData::IsChanged() const {
 
 // ---- TLineList ----
 
-TLineList::TRefArray::TRefArray() : refs((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)) {}
+TLineList::TRefArray::TRefArray() : refs((std::size_t{kMaxLines} + 1) * sizeof(TTextRef)) {}
 
 void TLineList::TRefArray::Reuse() {
     refs.Clear();
@@ -138,17 +138,14 @@ void TLineList::DetachHandle(TLineData* handle) {
     handle->prev_ = handle->next_ = nullptr;
 }
 
-std::uint64_t TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
-    if (length >= kLongLength) {
-        longOld_[offset] = length;
-        length = kLongLength;
-    }
-    return offset << kLengthBits | length;
+TTextRef TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
+    if (length >= TTextRef::kLongLength) longOld_[offset] = length;
+    return TTextRef::At(offset, length);
 }
 
 std::shared_ptr<TLineList::TRefArray> TLineList::TakeRefArray(std::uint32_t rows) {
     std::shared_ptr<TRefArray> array = spareArrays_.Take();
-    array->refs.Extend(std::size_t{rows} * sizeof(std::uint64_t));
+    array->refs.Extend(std::size_t{rows} * sizeof(TTextRef));
     return array;
 }
 
@@ -160,13 +157,13 @@ void TLineList::TrimSpares() {
 void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
                         std::uint32_t copied) {
     if (from >= array->frozen) return;
-    MakeRoomForStep(std::size_t{count_} * sizeof(std::uint64_t));
+    MakeRoomForStep(std::size_t{count_} * sizeof(TTextRef));
     std::shared_ptr<TRefArray> copy = TakeRefArray(count_);
-    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(std::uint64_t));
+    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(TTextRef));
     array = std::move(copy);
 }
 
-void TLineList::PushRow(std::uint64_t oldRef) {
+void TLineList::PushRow(TTextRef oldRef) {
     if (count_ == kMaxLines) throw std::length_error("too many lines");
     SettleStart();
     // Room in both arrays first, so that a failure adds nothing.
@@ -176,21 +173,22 @@ void TLineList::PushRow(std::uint64_t oldRef) {
     if (newRefs_) newRefs_->refs.EnsureRoom(sizeof oldRef);
     std::memcpy(oldRefs_->refs.Extend(sizeof oldRef), &oldRef, sizeof oldRef);
     if (newRefs_) {
-        std::memcpy(newRefs_->refs.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
+        const TTextRef same = TTextRef::SameAsOld();
+        std::memcpy(newRefs_->refs.Extend(sizeof same), &same, sizeof same);
     }
     ++count_;
 }
 
-std::uint64_t* TLineList::PatchableNewRefs() {
+TTextRef* TLineList::PatchableNewRefs() {
     if (newRefs_) return NewRefs();
     return EditableNewRefs(0);
 }
 
-std::uint64_t* TLineList::EditableNewRefs(std::uint32_t from) {
+TTextRef* TLineList::EditableNewRefs(std::uint32_t from) {
     if (!newRefs_) {
         std::shared_ptr<TRefArray> made = TakeRefArray(count_);  // may throw
-        static_assert(kSameAsOld == ~std::uint64_t{0}, "every byte of \"same as old\" is 0xFF");
-        std::memset(made->refs.Data(), 0xFF, std::size_t{count_} * sizeof(std::uint64_t));
+        std::memset(made->refs.Data(), TTextRef::kSameAsOldByte,
+                    std::size_t{count_} * sizeof(TTextRef));
         newRefs_ = std::move(made);
     } else {
         Unshare(newRefs_, from);
@@ -235,12 +233,12 @@ void TLineList::RemoveLine(TLineData& row) {
     if (newRefs_) Unshare(newRefs_, gone);
     NoteRowsTouched(gone);
     if (IsChangedAt(gone)) --changedCount_;
-    const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(std::uint64_t);
+    const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(TTextRef);
     std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
     if (newRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
     --count_;
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
+    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
     ++removalGeneration_;
     RenumberHandles([gone](std::uint32_t index) {
         return index == gone ? kMaxLines : index > gone ? index - 1 : index;
@@ -322,8 +320,8 @@ void TLineList::ConvertTo(TTextEncoding to) {
         std::shared_ptr<TRefArray> olds = TakeRefArray(count_);
         std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
         std::shared_ptr<TTextBlock> block = changedCount_ != 0 ? spareBlocks_.Take() : nullptr;
-        auto* toOld = reinterpret_cast<std::uint64_t*>(olds->refs.Data());
-        auto* toNew = news ? reinterpret_cast<std::uint64_t*>(news->refs.Data()) : nullptr;
+        TTextRef* toOld = olds->Refs();
+        TTextRef* toNew = news ? news->Refs() : nullptr;
         for (std::uint32_t i = 0; i < count_; ++i) {
             if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
             const std::string_view old = OldLineAt(i);
@@ -333,20 +331,17 @@ void TLineList::ConvertTo(TTextEncoding to) {
             toOld[i] = OldRef(at, length);
             oldStore_.SetSize(at + length);
             if (toNew == nullptr) continue;
-            const std::uint64_t ref = NewRefs()[i];
+            const TTextRef ref = NewRefs()[i];
             toNew[i] = ref;
-            if (ref == kSameAsOld) continue;  // conversion keeps equal texts equal
+            if (ref.IsSameAsOld()) continue;  // conversion keeps equal texts equal
             const std::string_view text = NewText(ref);
             TVirtualBuffer& bytes = block->bytes;
             bytes.EnsureRoom(MaxConvertedSize(text.size(), to));
             const std::size_t start = bytes.Size();
-            std::uint64_t size = ConvertText(text, to, bytes.Data() + start);
+            const std::uint64_t size = ConvertText(text, to, bytes.Data() + start);
             bytes.SetSize(start + size);
-            if (size >= kLongLength) {
-                block->longLengths[start] = size;
-                size = kLongLength;
-            }
-            toNew[i] = std::uint64_t{start} << kLengthBits | size;
+            if (size >= TTextRef::kLongLength) block->longLengths[start] = size;
+            toNew[i] = TTextRef::At(start, size);
         }
         oldRefs_ = std::move(olds);
         newRefs_ = std::move(news);
@@ -370,10 +365,10 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
         patches_.reserve(std::max<std::size_t>(8, 2 * patches_.size()));
     }
     // Room first, so that a failure leaves the row untouched.
-    std::uint64_t* news = patch ? PatchableNewRefs() : EditableNewRefs(index);
-    const std::uint64_t former = news[index];
+    TTextRef* news = patch ? PatchableNewRefs() : EditableNewRefs(index);
+    const TTextRef former = news[index];
     if (text == OldText(OldRefs()[index])) {
-        news[index] = kSameAsOld;
+        news[index] = TTextRef::SameAsOld();
         --changedCount_;
         NoteRowsTouched(index);
         if (patch) patches_.push_back({index, former});
@@ -384,13 +379,9 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     TVirtualBuffer& block = texts_->bytes;
     const std::size_t offset = block.Size();
     block.EnsureRoom(text.size());
-    std::uint64_t length = text.size();
-    if (length >= kLongLength) {
-        texts_->longLengths[offset] = length;
-        length = kLongLength;
-    }
+    if (text.size() >= TTextRef::kLongLength) texts_->longLengths[offset] = text.size();
     if (!text.empty()) std::memcpy(block.Extend(text.size()), text.data(), text.size());
-    news[index] = std::uint64_t{offset} << kLengthBits | length;
+    news[index] = TTextRef::At(offset, text.size());
     if (!wasChanged) ++changedCount_;
     NoteRowsTouched(index);
     if (patch) patches_.push_back({index, former});
@@ -412,7 +403,7 @@ void TLineList::Reset() {
 TNewTextPass::TNewTextPass(TLineList& list)
     : list_(list.MakeRoomForRewrite()),
       refArray_(list.TakeRefArray(list.count_)),  // may throw; nothing has changed yet
-      newRefs_(reinterpret_cast<std::uint64_t*>(refArray_->refs.Data())),
+      newRefs_(refArray_->Refs()),
       block_(list.spareBlocks_.Take()),
       slot_(block_->bytes),
       sink_(slot_) {}

@@ -17,6 +17,7 @@
 
 #include "document/file_encoding.h"
 #include "document/text_encoding.h"
+#include "document/text_ref.h"
 #include "document/text_sink.h"
 #include "document/virtual_buffer.h"
 #include "document/work_meter.h"
@@ -159,11 +160,11 @@ class TLineList {
     /// other, so the bytes between two texts of the same buffer can be read as well.
     std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }
     std::string_view NewLineAt(std::uint32_t index) const {
-        const std::uint64_t ref = NewRefAt(index);
-        return ref == kSameAsOld ? OldText(OldRefs()[index]) : NewText(ref);
+        const TTextRef ref = NewRefAt(index);
+        return ref.IsSameAsOld() ? OldText(OldRefs()[index]) : NewText(ref);
     }
     /// A NewLine equal to its OldLine is always stored as "same as old", so this is O(1).
-    bool IsChangedAt(std::uint32_t index) const { return NewRefAt(index) != kSameAsOld; }
+    bool IsChangedAt(std::uint32_t index) const { return !NewRefAt(index).IsSameAsOld(); }
     /// The rows whose NewLine differs from their OldLine, kept as rows change: O(1).
     std::uint32_t ChangedCount() const { return changedCount_; }
     /// The row's NewLine; a text equal to its OldLine makes the row unchanged again.
@@ -221,9 +222,9 @@ class TLineList {
     void AppendStoredLine(std::size_t offset, std::size_t length) {
         // Inline: a large file adds millions of rows through here.
         TVirtualBuffer& olds = oldRefs_->refs;
-        if (length < kLongLength && count_ != kMaxLines && !newRefs_ &&
-            count_ >= oldRefs_->frozen && olds.Committed() - olds.Size() >= sizeof(std::uint64_t)) {
-            const std::uint64_t ref = std::uint64_t{offset} << kLengthBits | length;
+        if (length < TTextRef::kLongLength && count_ != kMaxLines && !newRefs_ &&
+            count_ >= oldRefs_->frozen && olds.Committed() - olds.Size() >= sizeof(TTextRef)) {
+            const TTextRef ref = TTextRef::At(offset, length);
             std::memcpy(olds.Extend(sizeof ref), &ref, sizeof ref);
             ++count_;
             return;
@@ -235,20 +236,18 @@ class TLineList {
     friend class TLineData;
     friend class TNewTextPass;
 
-    // A row is two references: its OldLine's, offset in the old store << 24 | length (or
-    // kLongLength), and its NewLine's, kSameAsOld or offset in the current text block << 24 |
-    // length (or kLongLength). They stand in two arrays, and the second is made only when a
-    // row is first edited: until then every NewLine is the same as its OldLine, and a loaded
-    // row takes 8 bytes.
-    static constexpr std::uint64_t kSameAsOld = ~std::uint64_t{0};
-    static constexpr std::uint64_t kLengthBits = 24;
-    static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
+    // A row is two references: its OldLine's, into the old store, and its NewLine's, "same
+    // as old" or into the current text block. They stand in two arrays, and the second is
+    // made only when a row is first edited: until then every NewLine is the same as its
+    // OldLine, and a loaded row takes 8 bytes.
 
     /// One array of row references, shared by the list and the states the history keeps.
     struct TRefArray {
         TRefArray();
         void Reuse();
         std::size_t Committed() const { return refs.Committed(); }
+        TTextRef* Refs() { return reinterpret_cast<TTextRef*>(refs.Data()); }
+        const TTextRef* Refs() const { return reinterpret_cast<const TTextRef*>(refs.Data()); }
         TVirtualBuffer refs;
         // Kept states read the first `frozen` references: writing one of those copies the
         // array first. Worked out again whenever the list's arrays or the kept states change.
@@ -265,7 +264,7 @@ class TLineList {
     /// A row's NewLine reference, as a step of single-row edits keeps it.
     struct TRowPatch {
         std::uint32_t index;
-        std::uint64_t ref;
+        TTextRef ref;
     };
     /// The rows at one point of the history.
     struct TRowsState {
@@ -300,17 +299,13 @@ class TLineList {
         std::vector<std::shared_ptr<T>> all_;  // every one alive; free when only here
     };
 
-    std::uint64_t* OldRefs() { return reinterpret_cast<std::uint64_t*>(oldRefs_->refs.Data()); }
-    const std::uint64_t* OldRefs() const {
-        return reinterpret_cast<const std::uint64_t*>(oldRefs_->refs.Data());
-    }
+    TTextRef* OldRefs() { return oldRefs_->Refs(); }
+    const TTextRef* OldRefs() const { return oldRefs_->Refs(); }
     /// The NewLine references; only while newRefs_ is set.
-    std::uint64_t* NewRefs() { return reinterpret_cast<std::uint64_t*>(newRefs_->refs.Data()); }
-    const std::uint64_t* NewRefs() const {
-        return reinterpret_cast<const std::uint64_t*>(newRefs_->refs.Data());
-    }
-    std::uint64_t NewRefAt(std::uint32_t index) const {
-        return newRefs_ ? NewRefs()[index] : kSameAsOld;
+    TTextRef* NewRefs() { return newRefs_->Refs(); }
+    const TTextRef* NewRefs() const { return newRefs_->Refs(); }
+    TTextRef NewRefAt(std::uint32_t index) const {
+        return newRefs_ ? NewRefs()[index] : TTextRef::SameAsOld();
     }
     /// An empty reference array with room for `rows` references already in use; throws
     /// std::bad_alloc when there is no memory for it.
@@ -326,10 +321,10 @@ class TLineList {
     }
     /// The NewLine references, writable from row `from` on, made first (all "same as old")
     /// if there were none. Throws std::bad_alloc, with nothing changed, on no memory.
-    std::uint64_t* EditableNewRefs(std::uint32_t from);
+    TTextRef* EditableNewRefs(std::uint32_t from);
     /// The NewLine references to write in place, as a step of single-row edits does: made
     /// first if there were none, never copied.
-    std::uint64_t* PatchableNewRefs();
+    TTextRef* PatchableNewRefs();
     /// Makes the action an ordinary step before it changes rows otherwise: rows it edited in
     /// place go back to how the action found them, and the list goes on with a copy. Throws,
     /// with nothing changed, on no memory.
@@ -340,21 +335,21 @@ class TLineList {
     void ApplyPatch(const TRowsState& step, TRowsState& reverse);
     /// Takes back the arrays and block of `state`, whose rows equal the list's.
     void KeepArraysOf(TRowsState& state);
-    std::string_view OldText(std::uint64_t ref) const {
-        const std::uint64_t offset = ref >> kLengthBits;
-        std::uint64_t length = ref & kLongLength;
-        if (length == kLongLength) length = longOld_.at(offset);
+    std::string_view OldText(TTextRef ref) const {
+        const std::uint64_t offset = ref.Offset();
+        const std::uint64_t length = ref.IsLong() ? longOld_.at(offset) : ref.ShortLength();
         return {oldStore_.Data() + offset, length};
     }
-    std::string_view NewText(std::uint64_t ref) const { return TextIn(*texts_, ref); }
-    static std::string_view TextIn(const TTextBlock& block, std::uint64_t ref) {
-        const std::uint64_t offset = ref >> kLengthBits;
-        std::uint64_t length = ref & kLongLength;
-        if (length == kLongLength) length = block.longLengths.at(offset);
+    std::string_view NewText(TTextRef ref) const { return TextIn(*texts_, ref); }
+    static std::string_view TextIn(const TTextBlock& block, TTextRef ref) {
+        const std::uint64_t offset = ref.Offset();
+        const std::uint64_t length =
+            ref.IsLong() ? block.longLengths.at(offset) : ref.ShortLength();
         return {block.bytes.Data() + offset, length};
     }
-    std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
-    void PushRow(std::uint64_t oldRef);
+    /// The reference of the old store's `length` bytes at `offset`, a long length kept aside.
+    TTextRef OldRef(std::uint64_t offset, std::uint64_t length);
+    void PushRow(TTextRef oldRef);
     void AppendStoredLineSlowly(std::size_t offset, std::size_t length);
     void AttachHandle(TLineData* handle);
     void DetachHandle(TLineData* handle);
@@ -503,14 +498,13 @@ class TNewTextPass {
     [[gnu::always_inline]] void EndRow(std::uint32_t index) {
         const std::size_t start = sink_.StartOffset();
         const std::string_view text = sink_.Text();
-        std::uint64_t& newRef = newRefs_[index];
+        TTextRef& newRef = newRefs_[index];
         if (SameText(text, list_.OldText(list_.OldRefs()[index]))) {
             slot_.SetSize(start);  // equal to the old text: stored as "same as old"
-            newRef = TLineList::kSameAsOld;
+            newRef = TTextRef::SameAsOld();
         } else {
-            if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
-            newRef = std::uint64_t{start} << TLineList::kLengthBits |
-                     std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
+            if (text.size() >= TTextRef::kLongLength) NoteLongText(start, text.size());
+            newRef = TTextRef::At(start, text.size());
             slot_.SetSize(start + text.size());
             ++changedRows_;
         }
@@ -554,7 +548,7 @@ class TNewTextPass {
 
     TLineList& list_;
     std::shared_ptr<TLineList::TRefArray> refArray_;  // the pass's own, every row's room made
-    std::uint64_t* newRefs_;
+    TTextRef* newRefs_;
     std::shared_ptr<TLineList::TTextBlock> block_;  // a free block, emptied
     TVirtualBuffer& slot_;
     TSlotSink sink_;
@@ -627,14 +621,14 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     std::sort(marks.begin(), marks.end());
     std::vector<std::pair<TLineData*, std::uint32_t>> moves;
     std::size_t nextMark = 0;
-    const std::uint64_t* fromOld = OldRefs();
-    const std::uint64_t* fromNew = newRefs_ ? NewRefs() : nullptr;
+    const TTextRef* fromOld = OldRefs();
+    const TTextRef* fromNew = newRefs_ ? NewRefs() : nullptr;
     // Rows are written back only from the first removed one on, and into arrays that no kept
     // state reads from there: the list's own, or copies made at that point.
     std::shared_ptr<TRefArray> toOldArray;
     std::shared_ptr<TRefArray> toNewArray;
-    std::uint64_t* toOld = nullptr;
-    std::uint64_t* toNew = nullptr;
+    TTextRef* toOld = nullptr;
+    TTextRef* toNew = nullptr;
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
@@ -648,11 +642,11 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
         if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
             Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
-            toOld = reinterpret_cast<std::uint64_t*>(toOldArray->refs.Data());
+            toOld = toOldArray->Refs();
             if (fromNew != nullptr) {
                 toNewArray = newRefs_;
                 Unshare(toNewArray, i, i);
-                toNew = reinterpret_cast<std::uint64_t*>(toNewArray->refs.Data());
+                toNew = toNewArray->Refs();
             }
         }
         if (!gone) {
@@ -663,7 +657,7 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             ++kept;
         } else {
             NoteRowsTouched(i);
-            if (fromNew != nullptr && fromNew[i] != kSameAsOld) ++changedGone;
+            if (fromNew != nullptr && !fromNew[i].IsSameAsOld()) ++changedGone;
         }
     }
     if (kept == count_) return;
@@ -671,8 +665,8 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     if (toNewArray) newRefs_ = std::move(toNewArray);
     count_ = kept;
     changedCount_ -= changedGone;
-    oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
+    oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
+    if (newRefs_) newRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
     ++removalGeneration_;
     for (auto& [handle, to] : moves) {
         if (to == kMaxLines) {
