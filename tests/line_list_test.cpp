@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/new_text_pass.h"
 #include "tests/page_test_rows.h"
 
 namespace stravo {

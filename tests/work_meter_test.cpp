@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "document/new_text_pass.h"
 #include "document/text_file.h"
 #include "tests/page_test_rows.h"
 #include "tests/temp_folder_fixture.h"
