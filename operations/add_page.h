@@ -7,12 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "document/line_list.h"
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 #include "operations/placement.h"
 
 namespace stravo {
+
+class TLineList;
 
 /// Appends `number` in decimal, zero-padded to `digits` digits (over 32 counts as 0), a
 /// minus sign in front of the padding; never cut.

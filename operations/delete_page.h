@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "document/line_list.h"
-
 namespace stravo {
+
+class TLineList;
 
 /// The characters "Remove All Numbers:" removes.
 inline constexpr std::string_view DigitSet = "0123456789";

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/line_list.h"
 #include "document/text_sink.h"
 #include "operations/placement.h"
 
 namespace stravo {
+
+class TLineList;
 
 /// The positions "Source From" to "To" of the page "Move/Copy", read once per command.
 struct TSourceRange {
