@@ -71,16 +71,16 @@ bool TLineData::IsChanged() const {
 
 // ---- TLineList ----
 
-TLineList::TRefArray::TRefArray() : refs((std::size_t{kMaxLines} + 1) * sizeof(TTextRef)) {}
+TRefArray::TRefArray() : refs((std::size_t{TLineList::kMaxLines} + 1) * sizeof(TTextRef)) {}
 
-void TLineList::TRefArray::Reuse() {
+void TRefArray::Reuse() {
     refs.Clear();
     frozen = 0;
 }
 
-TLineList::TTextBlock::TTextBlock() : bytes(kTextBlockReserve) {}
+TTextBlock::TTextBlock() : bytes(kTextBlockReserve) {}
 
-void TLineList::TTextBlock::Reuse() {
+void TTextBlock::Reuse() {
     bytes.Clear();
     longLengths.clear();
 }
@@ -143,7 +143,7 @@ TTextRef TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
     return TTextRef::At(offset, length);
 }
 
-std::shared_ptr<TLineList::TRefArray> TLineList::TakeRefArray(std::uint32_t rows) {
+std::shared_ptr<TRefArray> TLineList::TakeRefArray(std::uint32_t rows) {
     std::shared_ptr<TRefArray> array = spareArrays_.Take();
     array->refs.Extend(std::size_t{rows} * sizeof(TTextRef));
     return array;

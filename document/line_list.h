@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/file_encoding.h"
+#include "document/line_history.h"
 #include "document/text_encoding.h"
 #include "document/text_ref.h"
 #include "document/text_sink.h"
@@ -174,9 +175,9 @@ class TLineList {
     void Reset();
 
     /// Steps that Undo can take back.
-    std::size_t UndoCount() const { return undo_.size(); }
+    std::size_t UndoCount() const { return history_.UndoCount(); }
     /// Steps that Redo can apply again.
-    std::size_t RedoCount() const { return redo_.size(); }
+    std::size_t RedoCount() const { return history_.RedoCount(); }
     /// Puts back the rows as they were before the last step, notifying once; false when there
     /// is none. Row handles become none. Throws std::logic_error inside an update bracket.
     bool Undo();
@@ -185,15 +186,15 @@ class TLineList {
     /// Caps the bytes the history keeps (for tests); 0 restores the default: the larger of
     /// 256 MiB and twice the loaded bytes, at most a quarter of the memory the machine and
     /// the process's cgroup allow.
-    void SetHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
+    void SetHistoryBudget(std::size_t bytes) { history_.SetBudget(bytes); }
     /// Bytes of references and edited texts that only the kept steps hold.
-    std::size_t HistoryBytes() const;
+    std::size_t HistoryBytes() const { return history_.Bytes(Live()); }
     /// Gives up the oldest undo steps, more on each call of an action (one, then two, four
     /// and so on), so that work that failed for want of memory may fit when run again;
     /// false when there was none to give up.
     bool GiveUpOldestSteps();
     /// Undo steps given up to make room since the last call, which starts the count again.
-    std::size_t TakeStepsGivenUp() { return std::exchange(stepsUntold_, 0); }
+    std::size_t TakeStepsGivenUp() { return history_.TakeStepsGivenUp(); }
     /// Called by a loader before it adds a file: when the steps that Redo could apply again
     /// alone read loaded text (an undone load), they are given up and that text with them,
     /// so that the file is read into the same memory.
@@ -242,51 +243,6 @@ class TLineList {
     // made only when a row is first edited: until then every NewLine is the same as its
     // OldLine, and a loaded row takes 8 bytes.
 
-    /// One array of row references, shared by the list and the states the history keeps.
-    struct TRefArray {
-        TRefArray();
-        void Reuse();
-        std::size_t Committed() const { return refs.Committed(); }
-        TTextRef* Refs() { return reinterpret_cast<TTextRef*>(refs.Data()); }
-        const TTextRef* Refs() const { return reinterpret_cast<const TTextRef*>(refs.Data()); }
-        TVirtualBuffer refs;
-        // Kept states read the first `frozen` references: writing one of those copies the
-        // array first. Worked out again whenever the list's arrays or the kept states change.
-        std::uint32_t frozen = 0;
-    };
-    /// Edited texts, only ever appended to while a row or a kept state refers into them.
-    struct TTextBlock {
-        TTextBlock();
-        void Reuse();
-        std::size_t Committed() const { return bytes.Committed(); }
-        TVirtualBuffer bytes;
-        std::unordered_map<std::uint64_t, std::uint64_t> longLengths;  // offset -> length
-    };
-    /// A row's NewLine reference, as a step of single-row edits keeps it.
-    struct TRowPatch {
-        std::uint32_t index;
-        TTextRef ref;
-    };
-    /// The rows at one point of the history.
-    struct TRowsState {
-        TTextFormat format;
-        // The step from (or to) this state chose or converted the encoding: moving through
-        // it restores the format too. Other steps leave switches made since alone.
-        bool changesFormat = false;
-        std::shared_ptr<const std::vector<std::string>> sources;
-        std::uint32_t count = 0;
-        std::uint32_t changedCount = 0;
-        std::shared_ptr<TRefArray> oldRefs;
-        std::shared_ptr<TRefArray> newRefs;  // none: every NewLine is its OldLine
-        std::shared_ptr<TTextBlock> texts;   // the block the NewLine references point into
-        // A state a step of single-row edits leads to keeps no arrays: it is the state next
-        // to it in the history, whose arrays and block the list then has, with these rows'
-        // references written over, last first.
-        bool isPatch = false;
-        std::vector<TRowPatch> patch;
-        // The rows read the old store only below here (none for a patch).
-        std::size_t storeEnd = 0;
-    };
     /// Arrays or blocks no longer in use, kept with their memory for the next that needs one.
     template <class T>
     class TSpares {
@@ -362,10 +318,10 @@ class TLineList {
     // The history.
     TRowsState CurrentState() const;
     void PutState(TRowsState&& state);
-    /// Marks the arrays of `state` as read by it up to its row count.
-    static void Freeze(const TRowsState& state);
+    /// The arrays and block the rows use now.
+    TLiveRows Live() const { return {oldRefs_.get(), newRefs_.get(), texts_.get()}; }
     /// Works out again how far kept states (and the action's start) read the list's arrays.
-    void Thaw();
+    void Thaw() { history_.Thaw(Live(), start_); }
     /// Whether any row's texts, or their number or order, differ from `state`'s.
     bool DiffersFrom(const TRowsState& state) const;
     void BeginAction() noexcept;
@@ -374,13 +330,13 @@ class TLineList {
     void NoteRowsTouched(std::uint32_t index) {
         if (index < start_.count) rowsTouched_ = true;
     }
-    void FitHistory();
+    void FitHistory() { history_.Fit(Budget(), Live()); }
     /// Drops the oldest steps until the history can take `bytes` more, that an action is
     /// about to hand it, within the budget: the memory they free serves the action.
-    void MakeRoomForStep(std::size_t bytes);
+    void MakeRoomForStep(std::size_t bytes) { history_.MakeRoom(bytes, Budget(), Live()); }
     /// Makes room for the step a whole-list rewrite is about to make; returns the list.
     TLineList& MakeRoomForRewrite();
-    std::size_t Budget() const;
+    std::size_t Budget() const { return history_.Budget(oldStore_.Size()); }
     bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
     void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
     /// Puts back the rows as the action found them, for an action that was stopped.
@@ -407,15 +363,10 @@ class TLineList {
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
     TLineData* handles_ = nullptr;
-    // The rows before each kept step, oldest first, and after each undone step.
-    std::deque<TRowsState> undo_;
-    std::deque<TRowsState> redo_;
-    std::size_t historyBudget_ = 0;
+    TLineHistory history_;
     // The rows read the old store only below here; an undone load leaves bytes beyond.
     std::size_t storeEnd_ = 0;
     std::size_t storeAtStart_ = 0;  // the store's size as the action began
-    std::size_t stepsGivenUp_ = 0;  // by the action, to make room for it
-    std::size_t stepsUntold_ = 0;   // given up since TakeStepsGivenUp
     TRowsState start_;              // the rows as the outermost bracket began
     bool rowsTouched_ = false;      // rows that stood then have changed
     // The action has only edited single rows so far, in place; patches_ holds each edited

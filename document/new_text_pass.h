@@ -82,9 +82,9 @@ class TNewTextPass {
     };
 
     TLineList& list_;
-    std::shared_ptr<TLineList::TRefArray> refArray_;  // the pass's own, every row's room made
+    std::shared_ptr<TRefArray> refArray_;  // the pass's own, every row's room made
     TTextRef* newRefs_;
-    std::shared_ptr<TLineList::TTextBlock> block_;  // a free block, emptied
+    std::shared_ptr<TTextBlock> block_;  // a free block, emptied
     TVirtualBuffer& slot_;
     TSlotSink sink_;
     std::uint32_t changedRows_ = 0;  // among the rows written so far
