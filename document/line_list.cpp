@@ -12,63 +12,6 @@ constexpr std::size_t kTextBlockReserve = std::size_t{1} << 39;
 
 }  // namespace
 
-// ---- TLineData ----
-
-TLineData::TLineData(TLineList* list, std::uint32_t index) { Attach(list, index); }
-
-TLineData::TLineData(const TLineData& other) {
-    if (other.list_ != nullptr) Attach(other.list_, other.index_);
-}
-
-TLineData& TLineData::operator=(const TLineData& other) {
-    if (this != &other) {
-        Detach();
-        if (other.list_ != nullptr) Attach(other.list_, other.index_);
-    }
-    return *this;
-}
-
-TLineData::~TLineData() { Detach(); }
-
-void TLineData::Attach(TLineList* list, std::uint32_t index) {
-    list_ = list;
-    index_ = index;
-    list_->AttachHandle(this);
-}
-
-void TLineData::Detach() {
-    if (list_ == nullptr) return;
-    list_->DetachHandle(this);
-    list_ = nullptr;
-    index_ = 0;
-}
-
-namespace {
-void RequireRow(const TLineList* list) {
-    if (list == nullptr) throw std::logic_error("no row");
-}
-}  // namespace
-
-std::string_view TLineData::OldLine() const {
-    RequireRow(list_);
-    return list_->OldLineAt(index_);
-}
-
-std::string_view TLineData::NewLine() const {
-    RequireRow(list_);
-    return list_->NewLineAt(index_);
-}
-
-void TLineData::SetNewLine(std::string_view text) {
-    RequireRow(list_);
-    list_->SetNewLineAt(index_, text);
-}
-
-bool TLineData::IsChanged() const {
-    RequireRow(list_);
-    return list_->IsChangedAt(index_);
-}
-
 // ---- TLineList ----
 
 TRefArray::TRefArray() : refs((std::size_t{TLineList::kMaxLines} + 1) * sizeof(TTextRef)) {}
@@ -117,26 +60,7 @@ TLineList::TLineList()
       oldStore_(kOldStoreReserve),
       sources_(std::make_shared<const std::vector<std::string>>()) {}
 
-TLineList::~TLineList() {
-    while (handles_ != nullptr) handles_->Detach();
-}
-
-void TLineList::AttachHandle(TLineData* handle) {
-    handle->prev_ = nullptr;
-    handle->next_ = handles_;
-    if (handles_ != nullptr) handles_->prev_ = handle;
-    handles_ = handle;
-}
-
-void TLineList::DetachHandle(TLineData* handle) {
-    if (handle->prev_ != nullptr) {
-        handle->prev_->next_ = handle->next_;
-    } else {
-        handles_ = handle->next_;
-    }
-    if (handle->next_ != nullptr) handle->next_->prev_ = handle->prev_;
-    handle->prev_ = handle->next_ = nullptr;
-}
+TLineList::~TLineList() = default;
 
 TTextRef TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
     if (length >= TTextRef::kLongLength) longOld_[offset] = length;
@@ -196,53 +120,18 @@ TTextRef* TLineList::EditableNewRefs(std::uint32_t from) {
     return NewRefs();
 }
 
-TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
+std::uint32_t TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
     const std::size_t offset = oldStore_.Size();
     CopyBytes(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
     PushRow(OldRef(offset, oldText.size()));
     storeEnd_ = oldStore_.Size();  // also outside an update bracket
     const std::uint32_t index = count_ - 1;
     if (newText != oldText) SetNewLineAt(index, newText);
-    return TLineData(this, index);
+    return index;
 }
 
 void TLineList::AppendStoredLineSlowly(std::size_t offset, std::size_t length) {
     PushRow(OldRef(offset, length));
-}
-
-TLineData TLineList::FirstLine() { return count_ == 0 ? TLineData() : TLineData(this, 0); }
-
-TLineData TLineList::LastLine() { return count_ == 0 ? TLineData() : TLineData(this, count_ - 1); }
-
-TLineData TLineList::NextLine(const TLineData& row) {
-    if (row.list_ != this || row.index_ + 1 >= count_) return {};
-    return TLineData(this, row.index_ + 1);
-}
-
-TLineData TLineList::PreviousLine(const TLineData& row) {
-    if (row.list_ != this || row.index_ == 0) return {};
-    return TLineData(this, row.index_ - 1);
-}
-
-void TLineList::RemoveLine(TLineData& row) {
-    if (row.list_ != this) throw std::invalid_argument("not a row of this list");
-    const std::uint32_t gone = row.index_;
-    TUpdateGuard guard(*this);
-    SettleStart();
-    Unshare(oldRefs_, gone);  // may throw: nothing has changed yet
-    if (newRefs_) Unshare(newRefs_, gone);
-    NoteRowsTouched(gone);
-    if (IsChangedAt(gone)) --changedCount_;
-    const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(TTextRef);
-    std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
-    if (newRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
-    --count_;
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
-    ++removalGeneration_;
-    RenumberHandles([gone](std::uint32_t index) {
-        return index == gone ? kMaxLines : index > gone ? index - 1 : index;
-    });
 }
 
 void TLineList::CloseUpdate() noexcept {

@@ -25,44 +25,18 @@
 
 namespace stravo {
 
-class TLineList;
-
-/// A handle to one row of a TLineList. It keeps pointing at the same row, whatever is
-/// appended or removed elsewhere, for as long as that row is in the list; once the row is
-/// removed the handle is none. A default-constructed handle is none.
-class TLineData {
+/// Hears where rows go as they are removed, or that the rows were put back whole, for
+/// handles that follow rows (tests walk a list with them).
+class TRowWatcher {
   public:
-    TLineData() = default;
-    TLineData(const TLineData& other);
-    TLineData& operator=(const TLineData& other);
-    ~TLineData();
-
-    explicit operator bool() const { return list_ != nullptr; }
-    /// Same list, same row.
-    bool operator==(const TLineData& other) const {
-        return list_ == other.list_ && (list_ == nullptr || index_ == other.index_);
-    }
-
-    /// The line as loaded; never changes.
-    std::string_view OldLine() const;
-    /// The line as edited.
-    std::string_view NewLine() const;
-    void SetNewLine(std::string_view text);
-    /// The row's position in the list, counting from 0.
-    std::uint32_t Index() const { return index_; }
-    /// OldLine and NewLine differ in length or in a byte.
-    bool IsChanged() const;
-
-  private:
-    friend class TLineList;
-    TLineData(TLineList* list, std::uint32_t index);
-    void Attach(TLineList* list, std::uint32_t index);
-    void Detach();
-
-    TLineList* list_ = nullptr;
-    std::uint32_t index_ = 0;
-    TLineData* prev_ = nullptr;
-    TLineData* next_ = nullptr;
+    virtual ~TRowWatcher() = default;
+    /// The rows watched now.
+    virtual std::vector<std::uint32_t> WatchedRows() const = 0;
+    /// After a removal: for each watched row its index before and now, or
+    /// TLineList::kMaxLines for a removed one, in the order of the indices before.
+    virtual void RowsMoved(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moves) = 0;
+    /// Undo, redo or a stopped action put back whole rows: no watched row stands any more.
+    virtual void RowsReplaced() = 0;
 };
 
 /// The ordered rows of the document, each with the text it was loaded with (OldLine) and its
@@ -89,15 +63,13 @@ class TLineList {
     TLineList(const TLineList&) = delete;
     TLineList& operator=(const TLineList&) = delete;
 
-    /// A new last row with the given texts and Index equal to the former row count.
-    TLineData AppendLine(std::string_view oldText, std::string_view newText);
-    TLineData FirstLine();
-    TLineData NextLine(const TLineData& row);
-    TLineData LastLine();
-    TLineData PreviousLine(const TLineData& row);
-    /// Removes the row; later rows move up and their Index drops by one. `row` becomes none.
-    void RemoveLine(TLineData& row);
+    /// A new last row with the given texts, its text copied to the old text store; returns
+    /// its index, the former row count.
+    std::uint32_t AppendLine(std::string_view oldText, std::string_view newText);
     std::uint32_t LineCount() const { return count_; }
+    /// The one watcher of where rows go, or none; the list owns it.
+    void SetRowWatcher(std::unique_ptr<TRowWatcher> watcher) { watcher_ = std::move(watcher); }
+    TRowWatcher* RowWatcher() const { return watcher_.get(); }
 
     /// Opens an update bracket; brackets nest.
     void OpenUpdate() {
@@ -179,7 +151,8 @@ class TLineList {
     /// Steps that Redo can apply again.
     std::size_t RedoCount() const { return history_.RedoCount(); }
     /// Puts back the rows as they were before the last step, notifying once; false when there
-    /// is none. Row handles become none. Throws std::logic_error inside an update bracket.
+    /// is none. The row watcher hears that the rows were replaced. Throws std::logic_error inside
+    /// an update bracket.
     bool Undo();
     /// Applies the last undone step again, with exactly its result; false when there is none.
     bool Redo();
@@ -235,7 +208,6 @@ class TLineList {
     }
 
   private:
-    friend class TLineData;
     friend class TNewTextPass;
 
     // A row is two references: its OldLine's, into the old store, and its NewLine's, "same
@@ -308,12 +280,6 @@ class TLineList {
     TTextRef OldRef(std::uint64_t offset, std::uint64_t length);
     void PushRow(TTextRef oldRef);
     void AppendStoredLineSlowly(std::size_t offset, std::size_t length);
-    void AttachHandle(TLineData* handle);
-    void DetachHandle(TLineData* handle);
-    /// Moves live handles after a removal: `newIndexOf(old)` gives the new index, or
-    /// kMaxLines for a removed row.
-    template <class Map>
-    void RenumberHandles(Map&& newIndexOf);
 
     // The history.
     TRowsState CurrentState() const;
@@ -362,7 +328,7 @@ class TLineList {
     bool sourcesStepped_ = false;  // this action loaded a file
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
-    TLineData* handles_ = nullptr;
+    std::unique_ptr<TRowWatcher> watcher_;
     TLineHistory history_;
     // The rows read the old store only below here; an undone load leaves bytes beyond.
     std::size_t storeEnd_ = 0;
@@ -432,29 +398,16 @@ class TMeterScope {
     TWorkMeter* before_;
 };
 
-template <class Map>
-void TLineList::RenumberHandles(Map&& newIndexOf) {
-    for (TLineData* h = handles_; h != nullptr;) {
-        TLineData* next = h->next_;
-        const std::uint32_t to = newIndexOf(h->index_);
-        if (to == kMaxLines) {
-            h->Detach();
-        } else {
-            h->index_ = to;
-        }
-        h = next;
-    }
-}
-
 template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
     SettleStart();
-    // Live handles are few: note where each of their rows ends up while compacting.
-    std::vector<std::pair<std::uint32_t, TLineData*>> marks;
-    for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
+    // Watched rows are few: note where each ends up while compacting.
+    std::vector<std::uint32_t> marks;
+    if (watcher_) marks = watcher_->WatchedRows();
     std::sort(marks.begin(), marks.end());
-    std::vector<std::pair<TLineData*, std::uint32_t>> moves;
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
     std::size_t nextMark = 0;
     const TTextRef* fromOld = OldRefs();
     const TTextRef* fromNew = newRefs_ ? NewRefs() : nullptr;
@@ -471,8 +424,8 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
         // only ever written into copies, and the stopped action drops the rest.
         if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
         const bool gone = remove(i);
-        for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
-            moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
+        for (; nextMark < marks.size() && marks[nextMark] == i; ++nextMark) {
+            moves.emplace_back(i, gone ? kMaxLines : kept);
         }
         if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
@@ -503,13 +456,7 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
     if (newRefs_) newRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
     ++removalGeneration_;
-    for (auto& [handle, to] : moves) {
-        if (to == kMaxLines) {
-            handle->Detach();
-        } else {
-            handle->index_ = to;
-        }
-    }
+    if (watcher_ && !moves.empty()) watcher_->RowsMoved(moves);
 }
 
 }  // namespace stravo

@@ -71,7 +71,7 @@ void TLineList::PutBackStart() noexcept {
     start_.changesFormat = true;
     PutState(std::move(start_));
     ++removalGeneration_;
-    while (handles_ != nullptr) handles_->Detach();
+    if (watcher_) watcher_->RowsReplaced();
 }
 
 void TLineList::FinishAction() noexcept {
@@ -233,7 +233,7 @@ bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRow
             ++removalGeneration_;
         }
         from.pop_back();
-        while (handles_ != nullptr) handles_->Detach();
+        if (watcher_) watcher_->RowsReplaced();
         Thaw();
     }
     movingThroughHistory_ = false;

@@ -1,4 +1,5 @@
 #include "document/line_list.h"
+#include "tests/line_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ using testing_rows::Snapshot;
 
 TEST(LineList, EmptyListHasNoRows) {
     TLineList list;
-    EXPECT_FALSE(list.FirstLine());
-    EXPECT_FALSE(list.LastLine());
+    EXPECT_FALSE(FirstLine(list));
+    EXPECT_FALSE(LastLine(list));
     EXPECT_EQ(list.LineCount(), 0u);
     int notified = 0;
     list.SetUpdateListener([&] { ++notified; });
@@ -35,10 +36,10 @@ TEST(LineList, EmptyListHasNoRows) {
 TEST(LineList, AppendNumbersRowsAndRemovalRenumbers) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
-    TLineData third = list.LastLine();
-    TLineData middle = list.NextLine(list.FirstLine());
+    TLineData third = LastLine(list);
+    TLineData middle = NextLine(list, FirstLine(list));
     EXPECT_EQ(third.Index(), 2u);
-    list.RemoveLine(middle);
+    RemoveLine(list, middle);
     EXPECT_FALSE(middle);
     EXPECT_EQ(third.Index(), 1u);
     EXPECT_EQ(third.OldLine(), "c");
@@ -48,18 +49,18 @@ TEST(LineList, AppendNumbersRowsAndRemovalRenumbers) {
 TEST(LineList, HandlesFollowTheirRowsThroughAppendsAndRemovals) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
-    TLineData d = list.LastLine();
+    TLineData d = LastLine(list);
     TLineData copy = d;
-    TLineData a = list.FirstLine();
+    TLineData a = FirstLine(list);
     list.AppendLine("e", "e");
-    TLineData b = list.NextLine(a);
-    list.RemoveLine(b);
+    TLineData b = NextLine(list, a);
+    RemoveLine(list, b);
     EXPECT_EQ(d.Index(), 2u);
     EXPECT_EQ(copy.NewLine(), "d");
-    list.RemoveLine(a);
+    RemoveLine(list, a);
     EXPECT_EQ(d.Index(), 1u);
     EXPECT_EQ(copy.Index(), 1u);
-    list.RemoveLine(copy);
+    RemoveLine(list, copy);
     EXPECT_FALSE(d);
     EXPECT_FALSE(copy);
     EXPECT_EQ(Snapshot(list), (Rows{{"c", "c"}, {"e", "e"}}));
@@ -69,25 +70,25 @@ TEST(LineList, LastToFirstWalkRemovingEveryRowVisitsEachOnce) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
     std::string visited;
-    for (TLineData row = list.LastLine(); row;) {
+    for (TLineData row = LastLine(list); row;) {
         visited += row.OldLine();
-        TLineData previous = list.PreviousLine(row);
-        list.RemoveLine(row);
+        TLineData previous = PreviousLine(list, row);
+        RemoveLine(list, row);
         row = previous;
     }
     EXPECT_EQ(visited, "dcba");
     EXPECT_EQ(list.LineCount(), 0u);
-    EXPECT_FALSE(list.FirstLine());
+    EXPECT_FALSE(FirstLine(list));
 }
 
 TEST(LineList, LastToFirstWalkRemovingTheFirstRowEndsCleanly) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
     std::string visited;
-    for (TLineData row = list.LastLine(); row;) {
+    for (TLineData row = LastLine(list); row;) {
         visited += row.OldLine();
-        TLineData previous = list.PreviousLine(row);
-        if (row.Index() == 0) list.RemoveLine(row);
+        TLineData previous = PreviousLine(list, row);
+        if (row.Index() == 0) RemoveLine(list, row);
         row = previous;
     }
     EXPECT_EQ(visited, "cba");
@@ -97,12 +98,12 @@ TEST(LineList, LastToFirstWalkRemovingTheFirstRowEndsCleanly) {
 TEST(LineList, ForwardWalkGoesOnAfterRemovingLaterRows) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
-    TLineData first = list.FirstLine();
-    TLineData third = list.LastLine();
-    list.RemoveLine(third);
-    TLineData second = list.LastLine();
-    list.RemoveLine(second);
-    EXPECT_FALSE(list.NextLine(first));
+    TLineData first = FirstLine(list);
+    TLineData third = LastLine(list);
+    RemoveLine(list, third);
+    TLineData second = LastLine(list);
+    RemoveLine(list, second);
+    EXPECT_FALSE(NextLine(list, first));
     EXPECT_EQ(first.Index(), 0u);
     EXPECT_EQ(list.LineCount(), 1u);
 }
@@ -118,7 +119,7 @@ TEST(LineList, ChangedMeansDifferentBytes) {
     };
     for (const Case& c : cases) {
         TLineList list;
-        TLineData row = list.AppendLine(c.oldText, c.newText);
+        const TLineData row(list, list.AppendLine(c.oldText, c.newText));
         EXPECT_EQ(row.IsChanged(), c.changed) << c.oldText << " / " << c.newText;
         EXPECT_EQ(row.NewLine(), c.newText);
     }
@@ -126,7 +127,7 @@ TEST(LineList, ChangedMeansDifferentBytes) {
 
 TEST(LineList, EditingBackToTheOldBytesIsNoChange) {
     TLineList list;
-    TLineData row = list.AppendLine("abc", "abc");
+    TLineData row(list, list.AppendLine("abc", "abc"));
     row.SetNewLine("xyz");
     EXPECT_TRUE(row.IsChanged());
     row.SetNewLine("abc");
@@ -146,8 +147,8 @@ TEST(LineList, ResetRestoresTextsButNotRemovedRows) {
         out.Append(text);
         out.Append('!');
     });
-    TLineData b = list.NextLine(list.FirstLine());
-    list.RemoveLine(b);
+    TLineData b = NextLine(list, FirstLine(list));
+    RemoveLine(list, b);
     list.Reset();
     EXPECT_EQ(Snapshot(list), (Rows{{"a", "a"}, {"c", "c"}}));
     EXPECT_FALSE(list.IsChangedAt(0));
@@ -274,7 +275,7 @@ TEST(LineList, GuardClosesTheBracketWhenWorkThrows) {
 TEST(LineList, FailedRewriteChangesNoRow) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
-    list.FirstLine().SetNewLine("A");
+    FirstLine(list).SetNewLine("A");
     list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append('1');
@@ -341,14 +342,14 @@ TEST(LineList, LongLinesKeepTheirLength) {
     });
     EXPECT_EQ(list.NewLineAt(0).size(), 2 * longOld.size());
     EXPECT_EQ(list.NewLineAt(1), "shortshort");
-    list.FirstLine().SetNewLine(std::string(std::size_t{20} << 20, 'y'));
+    FirstLine(list).SetNewLine(std::string(std::size_t{20} << 20, 'y'));
     EXPECT_EQ(list.NewLineAt(0).size(), std::size_t{20} << 20);
     EXPECT_EQ(list.OldLineAt(0), longOld);
 }
 
 TLineData RowAt(TLineList& list, std::size_t index) {
-    TLineData row = list.FirstLine();
-    while (row.Index() != index) row = list.NextLine(row);
+    TLineData row = FirstLine(list);
+    while (row.Index() != index) row = NextLine(list, row);
     return row;
 }
 
@@ -356,9 +357,9 @@ TLineData RowAt(TLineList& list, std::size_t index) {
 Rows WalkRemoving(const Rows& rows, const std::vector<bool>& gone) {
     TLineList list;
     Fill(list, rows);
-    for (TLineData row = list.LastLine(); row;) {
-        TLineData previous = list.PreviousLine(row);
-        if (gone[row.Index()]) list.RemoveLine(row);
+    for (TLineData row = LastLine(list); row;) {
+        TLineData previous = PreviousLine(list, row);
+        if (gone[row.Index()]) RemoveLine(list, row);
         row = previous;
     }
     return Snapshot(list);
@@ -456,7 +457,7 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 if (!model.empty() && random() % 3 == 0) {
                     const auto i = static_cast<std::uint32_t>(random() % model.size());
                     TLineData row = RowAt(list, i);
-                    list.RemoveLine(row);
+                    RemoveLine(list, row);
                     model.erase(model.begin() + i);
                 }
                 break;

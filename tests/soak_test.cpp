@@ -29,6 +29,7 @@
 #include "operations/number_field_ui.h"
 #include "operations/other_page_ui.h"
 #include "operations/replace_page_ui.h"
+#include "tests/line_handles.h"
 #include "tests/page_window_fixture.h"
 
 namespace stravo {
@@ -392,7 +393,7 @@ class SoakTest : public testing::PageWindowTest {
         EXPECT_EQ(static_cast<std::uint32_t>(GridRows()), lines.LineCount());
         std::size_t newBytes = 0;
         std::uint32_t position = 0;
-        for (TLineData row = lines.FirstLine(); row; row = lines.NextLine(row), ++position) {
+        for (TLineData row = FirstLine(lines); row; row = NextLine(lines, row), ++position) {
             const std::string_view oldLine = row.OldLine();
             const std::string_view newLine = row.NewLine();
             newBytes += newLine.size();
