@@ -43,7 +43,7 @@ struct TTextBlock {
 
 /// A row's NewLine reference, as a step of single-row edits keeps it.
 struct TRowPatch {
-    std::uint32_t index;
+    std::uint32_t index = 0;
     TTextRef ref;
 };
 

@@ -181,10 +181,10 @@ class TLineList {
     void RewriteNewLines(Rule&& rule);
 
     /// Removes, in one update bracket and one pass, each row for which `remove(index)` is
-    /// true; `remove` is asked once per row, first to last, with the row's Index before the
+    /// true; `remove` is asked once per row, first to last, with the row's index before the
     /// removal, and may read that row (earlier rows may already have moved). The rows left
-    /// are those a last-to-first walk removing the same rows leaves, in the same order, with
-    /// Index renumbered from 0.
+    /// are those a last-to-first walk removing the same rows leaves, in the same order,
+    /// numbered from 0 again.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
 
@@ -404,7 +404,9 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     SettleStart();
     // Watched rows are few: note where each ends up while compacting.
     std::vector<std::uint32_t> marks;
-    if (watcher_) marks = watcher_->WatchedRows();
+    if (watcher_) {
+        marks = watcher_->WatchedRows();
+    }
     std::sort(marks.begin(), marks.end());
     marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
@@ -450,11 +452,15 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     }
     if (kept == count_) return;
     oldRefs_ = std::move(toOldArray);
-    if (toNewArray) newRefs_ = std::move(toNewArray);
+    if (toNewArray) {
+        newRefs_ = std::move(toNewArray);
+    }
     count_ = kept;
     changedCount_ -= changedGone;
     oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
+    if (newRefs_) {
+        newRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
+    }
     ++removalGeneration_;
     if (watcher_ && !moves.empty()) watcher_->RowsMoved(moves);
 }

@@ -15,8 +15,8 @@ enum class PlaceMode { Prefix, Suffix, AtPosition };
 
 /// A PlaceMode with its position already read, so a command parses the field once.
 struct TPlacement {
-    PlaceMode mode = PlaceMode::Prefix;
-    std::int32_t position = 0;  // only meaningful for AtPosition, in characters
+    PlaceMode mode;
+    std::int32_t position;  // only meaningful for AtPosition, in characters
     TTextEncoding encoding;
 };
 
