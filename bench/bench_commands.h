@@ -11,23 +11,23 @@
 namespace stravo::bench {
 
 /// One linebench command: its name, how many arguments follow it, and what it does.
-struct BenchCommand {
+struct TBenchCommand {
     std::string_view name;
     std::size_t argumentCount;
     std::function<void(TLineList&, const std::vector<std::string>&)> run;
 };
-using BenchCommands = std::vector<BenchCommand>;
+using TBenchCommands = std::vector<TBenchCommand>;
 
 /// Commands of the list itself: reset, undo, redo, conversion and one row's edit.
-BenchCommands CoreCommands();
+TBenchCommands CoreCommands();
 /// The commands of each operation page.
-BenchCommands AddPageCommands();
-BenchCommands DeletePageCommands();
-BenchCommands ReplacePageCommands();
-BenchCommands CasePageCommands();
-BenchCommands MoveCopyPageCommands();
-BenchCommands OtherPageCommands();
+TBenchCommands AddPageCommands();
+TBenchCommands DeletePageCommands();
+TBenchCommands ReplacePageCommands();
+TBenchCommands CasePageCommands();
+TBenchCommands MoveCopyPageCommands();
+TBenchCommands OtherPageCommands();
 /// Finding rows, as the window's find bar does.
-BenchCommands FindCommands();
+TBenchCommands FindCommands();
 
 }  // namespace stravo::bench

@@ -3,13 +3,13 @@
 
 namespace stravo::bench {
 
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
-BenchCommands ReplacePageCommands() {
+TBenchCommands ReplacePageCommands() {
     return {
-        {"replace", 2, [](TLineList& list, const Args& a) { ReplaceText(list, a[0], a[1]); }},
+        {"replace", 2, [](TLineList& list, const TArgs& a) { ReplaceText(list, a[0], a[1]); }},
         {"replace-set", 2,
-         [](TLineList& list, const Args& a) { ReplaceCharSet(list, a[0], a[1]); }},
+         [](TLineList& list, const TArgs& a) { ReplaceCharSet(list, a[0], a[1]); }},
     };
 }
 

@@ -50,9 +50,18 @@ TUtf16Halves gUtf16Halves;
 /// the opened file itself, so a path that is swapped for something else after a check is
 /// still caught. The file stays non-blocking: a pseudo-file that calls itself regular but
 /// waits for data (the kernel's log) fails its read rather than hang the program.
-int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
+int OpenRegularForReading(const std::string& path, TLoadResult& skipped, bool& isFolder) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (error == EACCES && ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
+            // A folder that may not be read is a folder still.
+            isFolder = true;
+            skipped = TLoadResult::NotRegularFile;
+            return -1;
+        }
+        errno = error;
         if (errno == ENOENT || errno == ENOTDIR) {
             skipped = TLoadResult::NoSuchFile;
             return -1;
@@ -65,6 +74,7 @@ int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        isFolder = S_ISDIR(info.st_mode);
         ::close(fd);
         skipped = TLoadResult::NotRegularFile;
         return -1;
@@ -94,7 +104,10 @@ class TUtf8Detector {
     /// `bytes` holds `size` bytes of the text; more follow unless `last`.
     void Take(const char* bytes, std::size_t size, bool last) {
         if (!wellFormed_) return;
-        const std::size_t end = last ? size : CharacterStartBefore(bytes, size);
+        const std::size_t end =
+            last || size <= checked_
+                ? size
+                : checked_ + Utf8OpenTailStart({bytes + checked_, size - checked_});
         if (end <= checked_) return;
         wellFormed_ = IsWellFormedUtf8({bytes + checked_, end - checked_});
         checked_ = end;
@@ -102,18 +115,8 @@ class TUtf8Detector {
     bool WellFormed() const { return wellFormed_; }
 
   private:
-    /// Where the last character that may go on beyond `end` starts: after the last ASCII
-    /// byte or at the last lead byte among the last four (four continuation bytes in a row
-    /// are wrong anyway, wherever the check stops).
-    std::size_t CharacterStartBefore(const char* bytes, std::size_t end) const {
-        for (std::size_t k = 1; k <= 4 && k <= end && end - k >= checked_; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[end - k]);
-            if (b < 0x80) return end - k + 1;
-            if (b >= 0xC0) return end - k;
-        }
-        return end;
-    }
-
+    // The check stops before a last character that may go on beyond what is read (four
+    // continuation bytes in a row are wrong anyway, wherever it stops).
     std::size_t checked_ = 0;
     bool wellFormed_ = true;
 };
@@ -121,7 +124,7 @@ class TUtf8Detector {
 /// Appends the file's bytes to `into` piece by piece up to its end (a file that grows
 /// beyond the `expected` size meanwhile is read on to its new end), publishing how many
 /// bytes have come.
-void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBuffer& into,
+void ReadPieces(int fd, const std::string& path, std::size_t expected, TVirtualBuffer& into,
                 TProgress& progress, const std::stop_token& stop, TUtf8Detector* detector) {
     const std::size_t start = into.Size();
     while (!stop.stop_requested()) {
@@ -152,7 +155,7 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
 /// buffer that stays in the cache, publishing how many bytes have come. The first `skip`
 /// bytes (a byte order mark) are no text; `replaced` counts the units that were no character.
 void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::size_t skip,
-                       VirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
+                       TVirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
                        std::size_t& replaced) {
     const std::size_t start = into.Size();
     std::vector<char> piece(kDecodePiece + 4);
@@ -191,7 +194,7 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
 /// expected)` is told how far it has come at least once a piece. On failure, a stop
 /// included, `into` is as it was.
 template <class Reader, class OnLine>
-TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
+TLineEndsFound ReadLines(TVirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
                          std::size_t skip, const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
@@ -213,7 +216,7 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
             std::size_t faulted = 0;
             for (std::uint64_t seen = 0;;) {
                 checkIn(seen, expected);
-                TProgress::Seen now = progress.Peek();
+                TProgress::TSeen now = progress.Peek();
                 if (now.count == seen && !now.final) {
                     const std::size_t from = std::max<std::size_t>(faulted, seen + 2 * kReadPiece);
                     if (from < expected) {
@@ -263,7 +266,7 @@ struct TDecodedUtf16 {
 template <class OnLine>
 TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
                                     std::size_t skip, std::size_t size, std::size_t expected,
-                                    VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
+                                    TVirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
                                     const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const block = into.Data() + start;  // the block's address never changes
@@ -312,7 +315,7 @@ TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEnd
         if (firstDone && twoThreads) {
             for (std::uint64_t seen = 0;;) {
                 checkIn(first.written + seen, expected);
-                const TProgress::Seen now = progress.WaitBeyond(seen);
+                const TProgress::TSeen now = progress.WaitBeyond(seen);
                 seen = now.count;
                 splitter.Take(text, first.written + seen, lineAt);
                 if (now.final) break;
@@ -389,7 +392,7 @@ std::size_t Utf8SizeGuess(std::string_view head, const TFileSniff& sniff, std::s
 
 /// Appends `text` converted to `to` to `store` and returns its size; in pieces, so that the
 /// memory committed follows the result rather than the most it could come to.
-std::size_t AppendConverted(std::string_view text, TTextEncoding to, VirtualBuffer& store) {
+std::size_t AppendConverted(std::string_view text, TTextEncoding to, TVirtualBuffer& store) {
     // Text converted to UTF-8 is Windows-1252, where every byte is a character: any cut is
     // between two. The other way a byte in never gives more than a byte out.
     const std::size_t piece = to == TTextEncoding::Utf8 ? kConvertPiece : text.size();
@@ -414,7 +417,7 @@ struct TReadText {
 /// offsets in `store`: UTF-16 decoded to UTF-8, 8-bit text as it is, its encoding told by its
 /// bytes. Fills in `notes`. On failure `store` is as it was. `checkIn` as for ReadLines.
 template <class OnLine>
-TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, OnLine&& onLine,
+TReadText ReadFileText(int fd, const std::string& path, TVirtualBuffer& store, OnLine&& onLine,
                        TLoadNotes& notes, const TCheckIn& checkIn) {
     TReadText text;
     const std::size_t start = store.Size();
@@ -478,20 +481,16 @@ void TTextLines::AddLine(std::size_t offset, std::size_t length, std::size_t mos
     std::memcpy(places_.Extend(sizeof place), &place, sizeof place);
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t mostLines,
                         TWorkMeter* meter) {
     TLoadResult skipped = TLoadResult::Loaded;
-    const int fd = OpenRegularForReading(path, skipped);
+    bool isFolder = false;
+    const int fd = OpenRegularForReading(path, skipped, isFolder);
     if (fd < 0) {
         if (skipped == TLoadResult::NoSuchFile) FailOnFile("cannot open", path, ENOENT);
         throw TFileError("cannot open '" + path + "': not a regular file", "not a regular file");
     }
-    UniqueFd file(fd);
+    TUniqueFd file(fd);
     TTextLines result;
     TLoadNotes notes;
     const char* data = result.bytes_.Data();  // the block's address never changes
@@ -524,12 +523,16 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
 
 TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notesOut) {
     TLoadResult skipped = TLoadResult::Loaded;
-    const int fd = OpenRegularForReading(path, skipped);
-    if (fd < 0) return skipped;
-    UniqueFd file(fd);
+    bool isFolder = false;
+    const int fd = OpenRegularForReading(path, skipped, isFolder);
+    if (fd < 0) {
+        if (notesOut != nullptr) notesOut->isFolder = isFolder;
+        return skipped;
+    }
+    TUniqueFd file(fd);
     TUpdateGuard guard(list);
     list.ReclaimUndoneText();
-    VirtualBuffer& store = list.OldTextStore();
+    TVirtualBuffer& store = list.OldTextStore();
     const std::size_t start = store.Size();
     const std::uint32_t rowsBefore = list.LineCount();
     const auto dropRows = [&] {

@@ -35,7 +35,7 @@ void WriteTextFile(const std::string& path, std::size_t count,
 }
 
 void WriteNewLines(const std::string& path, const TLineList& list) {
-    const VirtualBuffer& loaded = list.OldTextStore();
+    const TVirtualBuffer& loaded = list.OldTextStore();
     const TTextFormat& format = list.Format();
     TWorkMeter* meter = list.WorkMeter();
     SaveSafely(path, {loaded.Data(), loaded.Size()}, meter, [&](TLineWriter& writer) {

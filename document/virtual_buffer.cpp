@@ -115,7 +115,7 @@ std::size_t ReserveHeadroom() {
 
 }  // namespace
 
-VirtualBuffer::VirtualBuffer(std::size_t reserveBytes, TBlockUse use) {
+TVirtualBuffer::TVirtualBuffer(std::size_t reserveBytes, TBlockUse use) {
     std::size_t want =
         std::min(RoundUp(std::max(reserveBytes, kHugePageBytes), kHugePageBytes), ReserveCap(use));
     const std::size_t headroom = RoundUp(ReserveHeadroom(), kHugePageBytes);
@@ -146,9 +146,9 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes, TBlockUse use) {
     }
 }
 
-VirtualBuffer::~VirtualBuffer() { Release(); }
+TVirtualBuffer::~TVirtualBuffer() { Release(); }
 
-void VirtualBuffer::Release() noexcept {
+void TVirtualBuffer::Release() noexcept {
     if (base_ == nullptr) return;
     if (committed_ > 0) TPrefaultThread::Instance().Forget(base_, reserved_);
     munmap(base_, reserved_);
@@ -156,13 +156,13 @@ void VirtualBuffer::Release() noexcept {
     base_ = nullptr;
 }
 
-VirtualBuffer::VirtualBuffer(VirtualBuffer&& other) noexcept
+TVirtualBuffer::TVirtualBuffer(TVirtualBuffer&& other) noexcept
     : base_(std::exchange(other.base_, nullptr)),
       reserved_(std::exchange(other.reserved_, 0)),
       committed_(std::exchange(other.committed_, 0)),
       size_(std::exchange(other.size_, 0)) {}
 
-VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
+TVirtualBuffer& TVirtualBuffer::operator=(TVirtualBuffer&& other) noexcept {
     if (this != &other) {
         Release();
         base_ = std::exchange(other.base_, nullptr);
@@ -173,7 +173,7 @@ VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
     return *this;
 }
 
-void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
+void TVirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     if (extra > reserved_ - size_) throw std::bad_alloc();
     const std::size_t needed = size_ + extra;
     // Grow in large steps: every commit is a system call, and pre-faulting a large range at
@@ -205,13 +205,13 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     committed_ = target;
 }
 
-std::size_t VirtualBuffer::CommitRoom() {
+std::size_t TVirtualBuffer::CommitRoom() {
     const std::size_t total = committedTotal.load();
     return std::min(RoomBelowCap(total), SystemRoom().Room(total, true));
 }
 
-std::size_t VirtualBuffer::CommittedTotal() { return committedTotal.load(); }
+std::size_t TVirtualBuffer::CommittedTotal() { return committedTotal.load(); }
 
-void VirtualBuffer::SetCommitCap(std::size_t bytes) { imposedCap = bytes; }
+void TVirtualBuffer::SetCommitCap(std::size_t bytes) { imposedCap = bytes; }
 
 }  // namespace stravo

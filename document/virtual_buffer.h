@@ -15,17 +15,17 @@ enum class TBlockUse {
 /// valid and memory once touched is kept for reuse after `Clear`. A commit that the system
 /// cannot give (by its available memory and the process's memory cgroups), or that would
 /// pass the cap set by SetCommitCap, throws std::bad_alloc instead.
-class VirtualBuffer {
+class TVirtualBuffer {
   public:
     /// Reserves `reserveBytes` of address space; less where the address space is limited
     /// (by `use`, and so that some stays free for the rest of the program) or the system
     /// refuses that much, down to none (then every growth throws). Never throws.
-    explicit VirtualBuffer(std::size_t reserveBytes, TBlockUse use = TBlockUse::Index);
-    ~VirtualBuffer();
-    VirtualBuffer(const VirtualBuffer&) = delete;
-    VirtualBuffer& operator=(const VirtualBuffer&) = delete;
-    VirtualBuffer(VirtualBuffer&& other) noexcept;
-    VirtualBuffer& operator=(VirtualBuffer&& other) noexcept;
+    explicit TVirtualBuffer(std::size_t reserveBytes, TBlockUse use = TBlockUse::Index);
+    ~TVirtualBuffer();
+    TVirtualBuffer(const TVirtualBuffer&) = delete;
+    TVirtualBuffer& operator=(const TVirtualBuffer&) = delete;
+    TVirtualBuffer(TVirtualBuffer&& other) noexcept;
+    TVirtualBuffer& operator=(TVirtualBuffer&& other) noexcept;
 
     char* Data() { return base_; }
     const char* Data() const { return base_; }

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "document/line_list.h"
-
 namespace stravo {
+
+class TLineList;
 
 /// The first set field's text at start: ) . + ' ! " / / /
 inline constexpr std::string_view DefaultSet1 = ").+'!\"///";

@@ -280,7 +280,7 @@ TEST_F(SaveFaultsTest, ASaveWaitingForAnotherSaysSoAndEscStopsIt) {
                       0);
         }
         // The other save's lock.
-        UniqueFd other(::open(qPrintable(c.inPlace ? folder.filePath("out.txt") : folder.path()),
+        TUniqueFd other(::open(qPrintable(c.inPlace ? folder.filePath("out.txt") : folder.path()),
                               O_RDONLY | O_CLOEXEC));
         ASSERT_GE(other.Get(), 0);
         ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
@@ -301,7 +301,7 @@ TEST_F(SaveFaultsTest, ASaveWaitingForAnotherSaysSoAndEscStopsIt) {
                 QCoreApplication::postEvent(
                     form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             } else {
-                other = UniqueFd(-1);  // its lock goes with it
+                other = TUniqueFd(-1);  // its lock goes with it
             }
         });
         probe.start();

@@ -1,4 +1,5 @@
 #include "document/text_file.h"
+#include "tests/line_handles.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -153,8 +154,8 @@ TEST_F(TextFileTest, LoadFileAppendsUnchangedRowsInOneBracket) {
         EXPECT_EQ(list.NewLineAt(i), list.OldLineAt(i));
         EXPECT_FALSE(list.IsChangedAt(i));
     }
-    TLineData fourth = list.FirstLine();
-    for (int i = 0; i < 3; ++i) fourth = list.NextLine(fourth);
+    TLineData fourth = FirstLine(list);
+    for (int i = 0; i < 3; ++i) fourth = NextLine(list, fourth);
     EXPECT_EQ(fourth.Index(), 3u);
 }
 
@@ -212,7 +213,7 @@ TEST_F(TextFileTest, WritesEveryLineWithCrLf) {
 TEST_F(TextFileTest, SavedLinesLoadBackUnchanged) {
     TLineList list;
     LoadFile(list, Write("in.txt", "alpha\rbeta\n\ngamma \xE9\r\n"));
-    list.LastLine().SetNewLine("GAMMA");
+    LastLine(list).SetNewLine("GAMMA");
     WriteNewLines(PathOf("out.txt"), list);
     TLineList again;
     LoadFile(again, PathOf("out.txt"));

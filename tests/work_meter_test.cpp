@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "document/new_text_pass.h"
 #include "document/text_file.h"
 #include "tests/page_test_rows.h"
 #include "tests/temp_folder_fixture.h"
@@ -65,7 +66,7 @@ class WorkMeterTest : public TTempFolderTest {
             }
         }
         list.SetEncoding(TTextEncoding::Utf8);
-        list.RewriteNewLines([](std::string_view s, std::uint32_t i, TextSink& out) {
+        list.RewriteNewLines([](std::string_view s, std::uint32_t i, TTextSink& out) {
             out.Append(s);
             if (i < kRows / 3) out.Append("+");
         });
@@ -81,7 +82,7 @@ struct TPassCase {
 // Each kind of pass, alone or after other changes of the same action, stopped part way.
 TEST_F(WorkMeterTest, AStoppedPassLeavesTheRowsAndTheirHistoryAsBefore) {
     const auto rewrite = [](TLineList& list) {
-        list.RewriteNewLines([](std::string_view s, std::uint32_t, TextSink& out) {
+        list.RewriteNewLines([](std::string_view s, std::uint32_t, TTextSink& out) {
             out.Append(s);
             out.Append("!");
         });
