@@ -281,7 +281,7 @@ TEST_F(SaveFaultsTest, ASaveWaitingForAnotherSaysSoAndEscStopsIt) {
         }
         // The other save's lock.
         TUniqueFd other(::open(qPrintable(c.inPlace ? folder.filePath("out.txt") : folder.path()),
-                              O_RDONLY | O_CLOEXEC));
+                               O_RDONLY | O_CLOEXEC));
         ASSERT_GE(other.Get(), 0);
         ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
         const FolderState before = StateOf(folder.path());
