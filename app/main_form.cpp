@@ -43,6 +43,7 @@
 #include "operations/button_picture_ui.h"
 #include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
+#include "operations/lines_page_ui.h"
 #include "operations/move_copy_page_ui.h"
 #include "operations/other_page_ui.h"
 #include "operations/replace_page_ui.h"
@@ -192,6 +193,7 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     caseTab_ = AddTab<TCasePage>("TabSheet5", "Case", &TForm1::ConnectCasePage);
     moveCopyTab_ = AddTab<TMoveCopyPage>("TabSheet1", "Move/Copy", &TForm1::ConnectMoveCopyPage);
     otherTab_ = AddTab<TOtherPage>("TabSheet6", "Other", &TForm1::ConnectOtherPage);
+    linesTab_ = AddTab<TLinesPage>("TabSheet7", "Lines", &TForm1::ConnectLinesPage);
     PageControl1->setCurrentIndex(0);
     GiveWindowStyle(*PageControl1->tabBar());
     auto* fill = new QVBoxLayout(Panel1);
@@ -221,6 +223,7 @@ TReplacePage* TForm1::TabSheet4() { return static_cast<TReplacePage*>(replaceTab
 TCasePage* TForm1::TabSheet5() { return static_cast<TCasePage*>(caseTab_->Get()); }
 TMoveCopyPage* TForm1::TabSheet1() { return static_cast<TMoveCopyPage*>(moveCopyTab_->Get()); }
 TOtherPage* TForm1::TabSheet6() { return static_cast<TOtherPage*>(otherTab_->Get()); }
+TLinesPage* TForm1::TabSheet7() { return static_cast<TLinesPage*>(linesTab_->Get()); }
 
 void TForm1::PlaceInTabOrderAfter(QWidget* last) {
     setTabOrder(last, BitBtn1);

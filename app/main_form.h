@@ -22,6 +22,7 @@
 
 class QAction;
 class QFrame;
+class QLineEdit;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
@@ -35,8 +36,10 @@ class TFindBar;
 class THelpWindow;
 class TLazyPage;
 class TLineGridView;
+class TLinesPage;
 class TMoveCopyPage;
 class TOtherPage;
+class TPatternFailure;
 class TReplacePage;
 class TRowEditor;
 class TStatusPanel;
@@ -208,6 +211,9 @@ class TForm1 : public QMainWindow {
     void btnMergeClick();
     void btnDupClick();
     void btnEmptyClick();
+    // Handlers of the page "Lines".
+    void btnKeepLinesClick();    // "Keep Matching Lines"
+    void btnRemoveLinesClick();  // "Remove Matching Lines"
     // Finding rows; the find bar has its own handlers.
     void GoToRowClick();  // Ctrl+G
 
@@ -224,6 +230,7 @@ class TForm1 : public QMainWindow {
     TCasePage* TabSheet5();      // "Case"
     TMoveCopyPage* TabSheet1();  // "Move/Copy"
     TOtherPage* TabSheet6();     // "Other"
+    TLinesPage* TabSheet7();     // "Lines"
     QFrame* Panel2 = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn3 = nullptr;
@@ -285,6 +292,12 @@ class TForm1 : public QMainWindow {
     void ConnectCasePage();
     void ConnectMoveCopyPage();
     void ConnectOtherPage();
+    void ConnectLinesPage();
+    /// Names the fields of the pattern command about to run, in their usual colours: a
+    /// failure of its pattern or replacement marks the one it lies in.
+    void WatchPatternFields(QLineEdit* pattern, QLineEdit* replacement);
+    /// Says on the status bar why a pattern command failed, and marks its field.
+    void ShowPatternFailure(const TPatternFailure& failure);
     void CentreOnScreen();
 
     TLazyPage* addTab_ = nullptr;
@@ -293,6 +306,10 @@ class TForm1 : public QMainWindow {
     TLazyPage* caseTab_ = nullptr;
     TLazyPage* moveCopyTab_ = nullptr;
     TLazyPage* otherTab_ = nullptr;
+    TLazyPage* linesTab_ = nullptr;
+    // The fields of the pattern command running, while one runs.
+    QLineEdit* patternField_ = nullptr;
+    QLineEdit* replacementField_ = nullptr;
     // The list outlives the model that listens to it.
     TLineList lines_;
     TLineGridModel gridModel_;

@@ -1,5 +1,6 @@
 // The handlers of the page "Replace".
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include "app/main_form.h"
@@ -15,8 +16,19 @@ void TForm1::ConnectReplacePage() {
 }
 
 void TForm1::btnReplaceClick() {
-    ReplaceText(lines_, FieldBytes(TabSheet4()->edmatch->text()),
-                FieldBytes(TabSheet4()->edReplace->text()));
+    TReplacePage& page = *TabSheet4();
+    const std::string match = FieldBytes(page.edmatch->text());
+    const std::string replacement = FieldBytes(page.edReplace->text());
+    const TLetterCase letterCase =
+        page.chkMatchCase->isChecked() ? TLetterCase::Match : TLetterCase::Ignore;
+    if (page.chkRegex->isChecked()) {
+        WatchPatternFields(page.edmatch, page.edReplace);
+        ReplacePattern(lines_, match, replacement, letterCase);
+    } else if (letterCase == TLetterCase::Match) {
+        ReplaceTextMatchingCase(lines_, match, replacement);
+    } else {
+        ReplaceText(lines_, match, replacement);
+    }
 }
 
 void TForm1::SpeedButton13Click() {

@@ -1,10 +1,13 @@
 // Long work of the window's actions: its progress on the status bar, and its stop.
 #include <QApplication>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <new>
 
+#include "app/field_mark.h"
 #include "app/main_form.h"
 #include "app/status_panel.h"
+#include "operations/pattern_engine.h"
 
 namespace stravo {
 
@@ -20,8 +23,12 @@ void TForm1::RunAction(const std::function<void()>& action) {
     TWorkProgress progress(*StatusBar1, progressTiming_);
     const QScopedValueRollback<TWorkProgress*> running(work_, &progress);
     const TMeterScope meter(lines_, progress);
+    const QScopedValueRollback<QLineEdit*> pattern(patternField_, nullptr);
+    const QScopedValueRollback<QLineEdit*> replacement(replacementField_, nullptr);
     try {
         action();
+    } catch (const TPatternFailure& failure) {
+        ShowPatternFailure(failure);
     } catch (const TWorkCancelled&) {
         StatusBar1->ShowNote(QStringLiteral("Stopped: the rows are as they were."));
     } catch (const std::bad_alloc&) {
@@ -33,6 +40,28 @@ void TForm1::RunAction(const std::function<void()>& action) {
                            : QStringLiteral("The %1 oldest undo steps were given up to make room.")
                                  .arg(steps));
     }
+}
+
+void TForm1::WatchPatternFields(QLineEdit* pattern, QLineEdit* replacement) {
+    StatusBar1->ShowNote({});  // a failure of the last run no longer holds
+    patternField_ = pattern;
+    replacementField_ = replacement;
+    for (QLineEdit* field : {pattern, replacement}) {
+        if (field != nullptr) ClearFieldMark(*field);
+    }
+}
+
+void TForm1::ShowPatternFailure(const TPatternFailure& failure) {
+    if (const auto* error = dynamic_cast<const TPatternError*>(&failure)) {
+        QLineEdit* field =
+            error->Field() == TPatternField::Pattern ? patternField_ : replacementField_;
+        if (field != nullptr) MarkFieldWrong(*field);
+        StatusBar1->ShowNote(QString::fromStdString(error->what()));
+        return;
+    }
+    // A row that failed: its number counts from 1, as the grid's rows do.
+    StatusBar1->ShowNote(
+        QStringLiteral("Nothing changed: %1").arg(QString::fromStdString(failure.what())));
 }
 
 }  // namespace stravo

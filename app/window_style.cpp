@@ -12,7 +12,7 @@ TWindowStyle::TWindowStyle(const QString& baseName)
 int TWindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                               const QWidget* widget) const {
     const int value = QProxyStyle::pixelMetric(metric, option, widget);
-    return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    return metric == PM_TabBarTabHSpace ? value / 4 : value;
 }
 
 QIcon TWindowStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,

@@ -4,8 +4,8 @@
 
 namespace stravo {
 
-/// The platform's style with the window's own touches: tabs with half the usual room around
-/// their captions, so that all six pages' tabs fit side by side in the operation panel,
+/// The platform's style with the window's own touches: tabs with a quarter of the usual room
+/// around their captions, so that all seven pages' tabs fit side by side in the operation panel,
 /// drawn pictures for the overflow buttons of menu bars, so that no image file is decoded
 /// when the window starts, and the menu bar reached with Alt.
 class TWindowStyle final : public QProxyStyle {

@@ -27,6 +27,7 @@ TBenchCommands ReplacePageCommands();
 TBenchCommands CasePageCommands();
 TBenchCommands MoveCopyPageCommands();
 TBenchCommands OtherPageCommands();
+TBenchCommands LinesPageCommands();
 /// Finding rows, as the window's find bar does.
 TBenchCommands FindCommands();
 

@@ -3,8 +3,9 @@
 // Loads INPUT (auto: in the encoding the window would choose), runs the commands on the rows as the
 // window would, writes every NewLine to OUTPUT (not at all when OUTPUT is "-") in the input's form
 // and line end (or the one given), and reports on standard error how long each step took and the
-// peak memory. A command that fails ends the run with status 1 and OUTPUT untouched. Saves in
-// place that a crash left unfinished are settled first, and named on standard error.
+// peak memory. A command that fails ends the run with status 1 and OUTPUT untouched, one whose
+// pattern or arguments cannot be used with status 2. Saves in place that a crash left
+// unfinished are settled first, and named on standard error.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "document/line_list.h"
 #include "document/save_records.h"
 #include "document/text_file.h"
+#include "operations/pattern_engine.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ TBenchCommands AllCommands() {
     for (TBenchCommands part :
          {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
           b::ReplacePageCommands(), b::CasePageCommands(), b::MoveCopyPageCommands(),
-          b::OtherPageCommands(), b::FindCommands()}) {
+          b::OtherPageCommands(), b::LinesPageCommands(), b::FindCommands()}) {
         for (TBenchCommand& c : part) all.push_back(std::move(c));
     }
     return all;
@@ -159,17 +161,21 @@ int main(int argc, char** argv) {
     }
     for (const TStep& step : steps) {
         const std::string name(step.command->name);
-        bool failed = false;
+        int status = 0;
         Timed(name.c_str(), [&] {
             try {
                 step.command->run(list, step.arguments);
+            } catch (const stravo::TPatternFailure& e) {
+                // A pattern, a replacement or a word of its arguments that cannot be used.
+                std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), e.what());
+                status = 2;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), Reason(e));
-                failed = true;
+                status = 1;
             }
         });
         // A script must be able to tell: nothing is written after a command that failed.
-        if (failed) return 1;
+        if (status != 0) return status;
     }
     try {
         if (output != "-") Timed("save", [&] { stravo::WriteNewLines(output, list); });

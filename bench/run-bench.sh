@@ -89,6 +89,20 @@ row "remove empty lines" "$(stravo_step remove-empty remove-empty)" "$(whole "LC
 row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr -d 0-9 < $in > $work/ref")" 0.6
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
+# Regular expressions (PCRE2) beside sed -E and grep; a plain-text pattern beside the plain
+# replace in the same runs, each run doing both, the pattern first.
+row "regex groups (sed -E)" "$(stravo_step replace-regex replace-regex '([a-z]+)([0-9]+)' '$2$1' match-case)" "$(whole "sed -E 's/([a-z]+)([0-9]+)/\\2\\1/g' $in > $work/ref")" 0.25
+pattern_rows() {
+    set -- $(stravo_steps "replace-regex replace" replace-regex ab XY ignore-case undo replace ab XY)
+    row "regex ab, case ign. (vs replace)" "$1" "$2" 1.5
+}
+pattern_rows
+row "keep lines, text (grep -iF)" "$(stravo_step keep-lines keep-lines text abc ignore-case)" "$(whole "LC_ALL=C grep -i -F abc $in > $work/ref")" 0.3
+# grep finds no such row and exits 1, which hyperfine is told to take; its command is in a
+# script, since a comma in hyperfine's command would split the columns of its CSV.
+printf '#!/bin/sh\nLC_ALL=C exec grep -E %s "$1"\n' "'^[0-9]+,'" > "$work/grep-rows"
+chmod +x "$work/grep-rows"
+row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "$work/grep-rows $in > $work/ref" "$runs" -i)" 0.3
 # The find bar's search once typing pauses (one pass over every row, case ignored) for a text
 # that only the last row holds, beside grep stopping at its first match.
 find_row() {
@@ -136,6 +150,10 @@ history_rows() {
     row "undo of remove duplicates" "$2" "$1" 1.0
     set -- $(stravo_steps "remove-blank undo" remove-blank undo)
     row "undo of remove blank lines" "$2" "$1" 1.0
+    set -- $(stravo_steps "keep-lines undo" keep-lines text abc ignore-case undo)
+    row "undo of keep lines" "$2" "$1" 1.0
+    set -- $(stravo_steps "replace-regex undo" replace-regex '([a-z]+)([0-9]+)' '$2$1' match-case undo)
+    row "undo of regex replace" "$2" "$1" 0.05
 }
 history_rows
 
@@ -199,6 +217,7 @@ row "utf-8: remove first 2" "$(u8_step utf-8 remove-first remove-first 2)" "$(wh
 paired_row "utf-8: remove first 2, 1252" 1.5 utf-8 windows-1252 remove-first remove-first 2
 row "utf-8: replace é, case ign." "$(u8_step utf-8 replace replace é e)" "$(whole "LC_ALL=C.UTF-8 sed 's/é/e/gI' $u8 > $work/ref")" 0.2
 paired_row "utf-8: replace ab, 1252" 1.3 utf-8 windows-1252 replace replace ab XY
+row "utf-8: regex letters (sed -E)" "$(u8_step utf-8 replace-regex replace-regex '\p{L}+' '<$0>' ignore-case)" "$(whole "LC_ALL=C.UTF-8 sed -E 's/[[:alpha:]]+/<&>/g' $u8 > $work/ref")" 0.3
 paired_row "utf-8: at position 3, 1252" 1.5 utf-8 windows-1252 add add - pos 3
 paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
 # Unicode's full upper case, beside sed's in a UTF-8 locale.

@@ -137,6 +137,20 @@ char16_t DecodeWindows1252Byte(unsigned char byte) {
 
 const std::array<unsigned char, 256>& Windows1252UpperTable() { return kUpper; }
 
+char32_t Windows1252LetterOfCapital(char32_t c) {
+    switch (c) {
+        case 0x039C:  // Μ, and μ, which some case tables give µ as its other case
+        case 0x03BC:
+            return 0x00B5;
+        case 0x1E9E:  // ẞ, from ß
+            return 0x00DF;
+        case 0x0191:  // Ƒ, from ƒ
+            return 0x0192;
+        default:
+            return c;
+    }
+}
+
 void AppendUtf8(char32_t c, std::string& out) {
     if (c >= kInvalidByteBase) {
         out.push_back(static_cast<char>(c - kInvalidByteBase));

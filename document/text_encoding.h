@@ -50,6 +50,10 @@ const std::array<unsigned char, 256>& Windows1252UpperTable();
 
 inline unsigned char Windows1252Upper(unsigned char byte) { return Windows1252UpperTable()[byte]; }
 
+/// For a capital that Unicode gives a letter of the code page that has none in it (µ, ß, ƒ),
+/// that letter, which the code page's upper case leaves as it is; any other `c` unchanged.
+char32_t Windows1252LetterOfCapital(char32_t c);
+
 // ---- UTF-8 ----
 
 /// A character of UTF-8 text: a scalar value, or for a byte outside any well-formed sequence

@@ -2,7 +2,9 @@
 
 // Sizes and spacing that the operation pages share.
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QSizePolicy>
 
 #include "operations/apply_button_ui.h"
@@ -23,6 +25,23 @@ inline TApplyButton* MakeCaptionedApplyButton(const QString& caption, int width,
     button->setMinimumSize(width, 22);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
+}
+
+/// A check box of how a match is read ("Regular expression", "Match case"): off at start.
+inline QCheckBox* MakePatternCheckBox(const QString& caption, QWidget* parent) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setChecked(false);
+    return box;
+}
+
+/// Two check boxes side by side, at the left of their line.
+inline QHBoxLayout* MakeCheckBoxRow(QCheckBox* first, QCheckBox* second) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(first);
+    row->addWidget(second);
+    row->addStretch(1);
+    return row;
 }
 
 /// An empty row of `grid` that sets a section off from the one above it.

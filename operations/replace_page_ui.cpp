@@ -1,5 +1,6 @@
 #include "operations/replace_page_ui.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -52,12 +53,15 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
     Label12 = new QLabel(kReplaceCaption, GroupBox1);
     edReplace = new QLineEdit(GroupBox1);
     btnReplace = MakeSmallApplyButton(GroupBox1);
+    chkRegex = MakePatternCheckBox(QStringLiteral("Regular expression"), GroupBox1);
+    chkMatchCase = MakePatternCheckBox(QStringLiteral("Match case"), GroupBox1);
     QGridLayout* grid1 = MakeGroupGrid(GroupBox1);
     grid1->addWidget(Label11, 0, 0);
     grid1->addWidget(edmatch, 0, 1);
     grid1->addWidget(Label12, 1, 0);
     grid1->addWidget(edReplace, 1, 1);
     grid1->addWidget(btnReplace, 1, 2);
+    grid1->addLayout(MakeCheckBoxRow(chkRegex, chkMatchCase), 2, 0, 1, 3);
 
     // The two set groups: the caption and the set field across the group, the replacement
     // field below them.
@@ -88,7 +92,9 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
     // Each button after its group's fields; Enter in a field runs its group's command.
     setTabOrder(edmatch, edReplace);
     setTabOrder(edReplace, btnReplace);
-    setTabOrder(btnReplace, edReplaceAll1);
+    setTabOrder(btnReplace, chkRegex);
+    setTabOrder(chkRegex, chkMatchCase);
+    setTabOrder(chkMatchCase, edReplaceAll1);
     setTabOrder(edReplaceAll1, edmatchAll1);
     setTabOrder(edmatchAll1, SpeedButton13);
     setTabOrder(SpeedButton13, edReplaceAll2);

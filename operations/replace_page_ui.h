@@ -4,6 +4,7 @@
 
 #include "operations/apply_button_ui.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,8 @@ class TReplacePage : public QWidget {
     QLabel* Label12 = nullptr;  // "Replace"
     QLineEdit* edReplace = nullptr;
     TApplyButton* btnReplace = nullptr;
+    QCheckBox* chkRegex = nullptr;      // "Regular expression": the match is a pattern
+    QCheckBox* chkMatchCase = nullptr;  // "Match case"
 
     // The first set of characters.
     QGroupBox* GroupBox2 = nullptr;

@@ -36,6 +36,7 @@
 #include "operations/apply_button_ui.h"
 #include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
+#include "operations/lines_page_ui.h"
 #include "operations/move_copy_page_ui.h"
 #include "operations/operation_frame.h"
 #include "operations/other_page_ui.h"
@@ -51,8 +52,8 @@ namespace {
 using testing::FakeShell;
 using testing::TestApplication;
 
-const QStringList kPageNames = {"TabSheet2", "TabSheet3", "TabSheet4",
-                                "TabSheet5", "TabSheet1", "TabSheet6"};
+const QStringList kPageNames = {"TabSheet2", "TabSheet3", "TabSheet4", "TabSheet5",
+                                "TabSheet1", "TabSheet6", "TabSheet7"};
 
 class MainFormTest : public ::testing::Test {
   protected:
@@ -77,8 +78,8 @@ class MainFormTest : public ::testing::Test {
     }
     /// The pages in the order of their tabs.
     QList<QWidget*> Pages() const {
-        return {form_->TabSheet2(), form_->TabSheet3(), form_->TabSheet4(),
-                form_->TabSheet5(), form_->TabSheet1(), form_->TabSheet6()};
+        return {form_->TabSheet2(), form_->TabSheet3(), form_->TabSheet4(), form_->TabSheet5(),
+                form_->TabSheet1(), form_->TabSheet6(), form_->TabSheet7()};
     }
     QStringList FilesInDir() const { return QDir(dir_.path()).entryList(QDir::Files); }
 
@@ -134,7 +135,8 @@ TEST_F(MainFormTest, TitleChangesWhenFirstShown) {
 }
 
 TEST_F(MainFormTest, PagesStandInTheirOrderWithAddShowing) {
-    const QStringList captions = {"Add", "Delete", "Replace", "Case", "Move/Copy", "Other"};
+    const QStringList captions = {"Add",       "Delete", "Replace", "Case",
+                                  "Move/Copy", "Other",  "Lines"};
     QTabWidget* pages = form_->PageControl1;
     ASSERT_EQ(pages->count(), captions.size());
     const QList<QWidget*> built = Pages();

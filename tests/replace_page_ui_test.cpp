@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <cstdlib>
 #include <functional>
 
+#include "app/field_mark.h"
+#include "app/status_panel.h"
 #include "operations/replace_page_ui.h"
 #include "tests/page_layout_checks.h"
 #include "tests/page_window_fixture.h"
@@ -96,9 +101,10 @@ TEST_F(ReplacePageTest, TabGoesDownTheGroupsReplacementBeforeSetField) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form_->isActiveWindow(); }));
     page.edmatch->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == page.edmatch; }));
-    const QList<QWidget*> expected = {page.edmatch,       page.edReplace,   page.btnReplace,
-                                      page.edReplaceAll1, page.edmatchAll1, page.SpeedButton13,
-                                      page.edReplaceAll2, page.edmatchAll2, page.SpeedButton14};
+    const QList<QWidget*> expected = {page.edmatch,     page.edReplace,     page.btnReplace,
+                                      page.chkRegex,    page.chkMatchCase,  page.edReplaceAll1,
+                                      page.edmatchAll1, page.SpeedButton13, page.edReplaceAll2,
+                                      page.edmatchAll2, page.SpeedButton14};
     QList<QWidget*> seen = {QApplication::focusWidget()};
     while (seen.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -153,6 +159,101 @@ TEST_F(ReplacePageTest, EachButtonReplacesWithItsOwnGroupsFields) {
         ExpectShadingFollowsChanges();
         EXPECT_TRUE(IsShaded(0, 1));
     }
+}
+
+TEST_F(ReplacePageTest, TheCheckBoxesStartOffAndChooseHowTheMatchIsRead) {
+    struct Case {
+        const char* name;
+        bool regex;
+        bool matchCase;
+        QString match;
+        QString replacement;
+        std::string after;
+    };
+    const std::string before = "Apple apple a.c abc";
+    const Case cases[] = {
+        {"plain text, case ignored", false, false, "a.c", "X", "Apple apple X abc"},
+        {"plain text, case matched", false, true, "Apple", "X", "X apple a.c abc"},
+        {"pattern, case ignored", true, false, "a.c", "X", "Apple apple X X"},
+        {"pattern, case matched", true, true, "(A)pple", "[$1]", "[A] apple a.c abc"},
+        {"groups and upper case", true, false, "(\\w)(\\w*)", "\\U$1\\E$2", "Apple Apple A.C Abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindow();
+        ShowPage(&Page());
+        EXPECT_FALSE(Page().chkRegex->isChecked());
+        EXPECT_FALSE(Page().chkMatchCase->isChecked());
+        EXPECT_EQ(Page().chkRegex->text(), "Regular expression");
+        EXPECT_EQ(Page().chkMatchCase->text(), "Match case");
+        FillSame({before});
+        Page().chkRegex->setChecked(c.regex);
+        Page().chkMatchCase->setChecked(c.matchCase);
+        Type(Page().edmatch, c.match);
+        Type(Page().edReplace, c.replacement);
+        Page().btnReplace->click();
+        EXPECT_EQ(NewLines(), std::vector<std::string>{c.after});
+        ExpectShadingFollowsChanges();
+    }
+}
+
+TEST_F(ReplacePageTest, EnterInEitherFieldRunsThePatternReplace) {
+    for (QLineEdit* TReplacePage::*field : {&TReplacePage::edmatch, &TReplacePage::edReplace}) {
+        NewWindow();
+        ShowPage(&Page());
+        FillSame({"a1b22"});
+        Page().chkRegex->setChecked(true);
+        Type(Page().edmatch, "\\d+");
+        Type(Page().edReplace, "<$0>");
+        QTest::keyClick(Page().*field, Qt::Key_Return);
+        EXPECT_EQ(NewLines(), std::vector<std::string>{"a<1>b<22>"});
+    }
+}
+
+TEST_F(ReplacePageTest, ABadPatternOrReplacementTurnsItsFieldRedAndSaysWhatAndWhere) {
+    ShowPage(&Page());
+    FillSame({"abc"});
+    const std::size_t steps = form_->Lines().UndoCount();
+    TReplacePage& page = Page();
+    const auto note = [this] { return form_->StatusBar1->lblNote->text(); };
+    page.chkRegex->setChecked(true);
+    Type(page.edmatch, "(abcd");
+    page.btnReplace->click();
+    EXPECT_TRUE(IsFieldMarkedWrong(*page.edmatch));
+    EXPECT_EQ(page.edmatch->palette().color(QPalette::Base), QColor(255, 204, 204));
+    EXPECT_FALSE(IsFieldMarkedWrong(*page.edReplace));
+    EXPECT_EQ(note(), "missing closing parenthesis at 5");
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"abc"});
+    EXPECT_EQ(form_->Lines().UndoCount(), steps);
+
+    // Typing in the field takes the mark away; a bad replacement marks its own field.
+    Type(page.edmatch, "(b)");
+    EXPECT_FALSE(IsFieldMarkedWrong(*page.edmatch));
+    Type(page.edReplace, "$7");
+    page.btnReplace->click();
+    EXPECT_TRUE(IsFieldMarkedWrong(*page.edReplace));
+    EXPECT_FALSE(IsFieldMarkedWrong(*page.edmatch));
+    EXPECT_EQ(note(), "unknown substring in the replacement at 2");
+
+    // A run that works clears both the mark and the note.
+    page.edReplace->setText("[$1]");  // set, not typed: the mark stays until the run
+    ASSERT_TRUE(IsFieldMarkedWrong(*page.edReplace));
+    page.btnReplace->click();
+    EXPECT_FALSE(IsFieldMarkedWrong(*page.edReplace));
+    EXPECT_TRUE(note().isEmpty());
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"a[b]c"});
+}
+
+TEST_F(ReplacePageTest, ARowPastTheEnginesLimitsIsNamedAndNothingChanges) {
+    ShowPage(&Page());
+    FillSame({"aaa", std::string(30, 'a') + "b"});
+    Page().chkRegex->setChecked(true);
+    Type(Page().edmatch, "(a+)+$");
+    Page().btnReplace->click();
+    EXPECT_TRUE(form_->StatusBar1->lblNote->text().startsWith("Nothing changed: row 2: "))
+        << form_->StatusBar1->lblNote->text().toStdString();
+    EXPECT_FALSE(IsFieldMarkedWrong(*Page().edmatch));
+    EXPECT_EQ(form_->Lines().ChangedCount(), 0u);
 }
 
 }  // namespace

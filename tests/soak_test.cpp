@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "operations/apply_button_ui.h"
 #include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
+#include "operations/lines_page_ui.h"
 #include "operations/move_copy_page_ui.h"
 #include "operations/number_field_ui.h"
 #include "operations/other_page_ui.h"
@@ -69,6 +71,8 @@ enum class RowEffect {
     RemovesBlankOldLines,     // "Remove Blank Lines"
     RemovesRepeatedOldLines,  // "Remove Duplicate Lines "
     RemovesBlankNewLines,     // "Remove Empty Lines"
+    KeepsNewLinesWithText,    // "Keep Matching Lines", plain text, case matched
+    RemovesNewLinesWithText,  // "Remove Matching Lines", plain text, case matched
     AppendsRowsFile,          // "&Load File" of the rows file
 };
 
@@ -202,6 +206,12 @@ class SoakTest : public testing::PageWindowTest {
         TCasePage* cas = form_->TabSheet5();
         TMoveCopyPage* move = form_->TabSheet1();
         TOtherPage* other = form_->TabSheet6();
+        TLinesPage* lines = form_->TabSheet7();
+        const auto linesText = [this, lines] {
+            lines->chkLinesRegex->setChecked(false);
+            lines->chkLinesMatchCase->setChecked(true);
+            lines->edLinesMatch->setText(ShortText());
+        };
         const auto addMode = [this, add] {
             CheckOneOf(add->rbPre, add->rbSuf, add->rbPos);
             add->edAddPos->SetText(AnyNumberText());
@@ -258,8 +268,24 @@ class SoakTest : public testing::PageWindowTest {
              [=, this] {
                  // A long replacement only for a long match: the rows grow threefold at most.
                  const QString match = AnyText();
+                 rep->chkRegex->setChecked(false);
+                 rep->chkMatchCase->setChecked(Pick(2) == 0);
                  rep->edmatch->setText(match);
                  rep->edReplace->setText(match.size() >= 100 ? AnyText() : ShortText());
+             },
+             RowEffect::None},
+            {"Replace Pattern", rep, rep->btnReplace,
+             [=, this] {
+                 // Good and bad patterns and replacements; none grows a row more than threefold.
+                 static const char* const kPatterns[] = {
+                     "a+", "(\\w)(\\w*)", "^.", "\\d", "\xC9|\xE9", "[", "(a+)+$", "", "\\s+$"};
+                 static const char* const kReplacements[] = {"$1", "<$0>", "\\U$0",   "$7",
+                                                             "",   "-",    "\\L$2$1", "${1}"};
+                 rep->chkRegex->setChecked(true);
+                 rep->chkMatchCase->setChecked(Pick(2) == 0);
+                 rep->edmatch->setText(FromWindows1252(kPatterns[Pick(std::size(kPatterns))]));
+                 rep->edReplace->setText(
+                     FromWindows1252(kReplacements[Pick(std::size(kReplacements))]));
              },
              RowEffect::None},
             {"Replace Set 1", rep, rep->SpeedButton13,
@@ -293,6 +319,10 @@ class SoakTest : public testing::PageWindowTest {
             {"Remove Duplicate Lines", other, other->btnDup, none,
              RowEffect::RemovesRepeatedOldLines},
             {"Remove Empty Lines", other, other->btnEmpty, none, RowEffect::RemovesBlankNewLines},
+            {"Keep Matching Lines", lines, lines->btnKeepLines, linesText,
+             RowEffect::KeepsNewLinesWithText},
+            {"Remove Matching Lines", lines, lines->btnRemoveLines, linesText,
+             RowEffect::RemovesNewLinesWithText},
             {"&Reset", nullptr, form_->BitBtn3, none, RowEffect::None},
             {"&Load File", nullptr, form_->BitBtn1, [this] { shell_->openAnswer = rowsFile_; },
              RowEffect::AppendsRowsFile},
@@ -307,6 +337,20 @@ class SoakTest : public testing::PageWindowTest {
         if (command.effect == RowEffect::RemovesBlankNewLines) {
             for (std::uint32_t i = 0; i < form_->Lines().LineCount(); ++i) {
                 blankNewLine.push_back(IsBlank(form_->Lines().NewLineAt(i)));
+            }
+        }
+        // Plain text, case matched: the rows whose NewLine holds its bytes. An empty text
+        // looks for nothing.
+        std::vector<bool> holdsText;
+        if (command.effect == RowEffect::KeepsNewLinesWithText ||
+            command.effect == RowEffect::RemovesNewLinesWithText) {
+            const std::string text =
+                FieldBytes(form_->TabSheet7()->edLinesMatch->text(), form_->Lines().Encoding());
+            for (std::uint32_t i = 0; i < form_->Lines().LineCount(); ++i) {
+                holdsText.push_back(text.empty()
+                                        ? command.effect == RowEffect::KeepsNewLinesWithText
+                                        : form_->Lines().NewLineAt(i).find(text) !=
+                                              std::string_view::npos);
             }
         }
         command.button->click();
@@ -332,6 +376,13 @@ class SoakTest : public testing::PageWindowTest {
             case RowEffect::RemovesBlankNewLines:
                 for (std::size_t i = 0; i < oldLines_.size(); ++i) {
                     if (!blankNewLine[i]) kept.push_back(std::move(oldLines_[i]));
+                }
+                break;
+            case RowEffect::KeepsNewLinesWithText:
+            case RowEffect::RemovesNewLinesWithText:
+                for (std::size_t i = 0; i < oldLines_.size(); ++i) {
+                    const bool keep = command.effect == RowEffect::KeepsNewLinesWithText;
+                    if (holdsText[i] == keep) kept.push_back(std::move(oldLines_[i]));
                 }
                 break;
         }

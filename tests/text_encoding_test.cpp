@@ -65,6 +65,22 @@ TEST(Windows1252, UpperCaseIsPinnedByteForByte) {
     }
 }
 
+TEST(Windows1252, LettersWithoutACapitalInTheCodePageComeBackFromUnicodesCapital) {
+    int found = 0;
+    for (int b = 0x80; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const char32_t c = DecodeWindows1252Byte(byte);
+        const char32_t capital = SimpleUpper(c);
+        if (Windows1252Upper(byte) != byte || capital == c) continue;
+        EXPECT_EQ(Windows1252LetterOfCapital(capital), c) << std::hex << b;
+        ++found;
+    }
+    EXPECT_GE(found, 2);  // µ and ƒ at least; ß has a capital only in full case mapping
+    EXPECT_EQ(Windows1252LetterOfCapital(0x1E9E), U'\u00DF');
+    EXPECT_EQ(Windows1252LetterOfCapital(0x03BC), U'\u00B5');  // μ, another case of µ
+    EXPECT_EQ(Windows1252LetterOfCapital(U'A'), U'A');
+}
+
 TEST(TextEncoding, NamesBothEncodings) {
     EXPECT_EQ(EncodingName(TTextEncoding::Utf8), "UTF-8");
     EXPECT_EQ(EncodingName(TTextEncoding::Windows1252), "Western (Windows-1252)");

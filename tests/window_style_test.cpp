@@ -13,13 +13,13 @@
 namespace stravo {
 namespace {
 
-TEST(WindowStyle, TabsGetHalfTheRoomOfTheBaseStyle) {
+TEST(WindowStyle, TabsGetAQuarterOfTheRoomOfTheBaseStyle) {
     testing::TestApplication();
     const QString base = QApplication::style()->name();
     const TWindowStyle style(base);
     QTabBar tabs;
     EXPECT_EQ(style.pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &tabs),
-              QApplication::style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &tabs) / 2);
+              QApplication::style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &tabs) / 4);
     EXPECT_EQ(style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, nullptr),
               QApplication::style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, nullptr));
 }

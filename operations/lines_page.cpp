@@ -1,0 +1,90 @@
+#include "operations/lines_page.h"
+
+#include <atomic>
+#include <exception>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "operations/exact_text.h"
+#include "operations/row_search.h"
+
+namespace stravo {
+
+namespace {
+
+// From this many rows on, a pattern is matched on two threads, each with its own matcher.
+constexpr std::uint32_t kRowsForTwoThreads = std::uint32_t{1} << 16;
+
+/// One byte per row: 1 where the pattern matches the row's NewLine.
+std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) {
+    const std::uint32_t rows = list.LineCount();
+    std::vector<char> found(rows, 0);
+    std::atomic<bool> stop{false};
+    // Each half ends at its first row that fails. The first half's failure is the earlier
+    // one, so the second half gives up once the first has failed, never the other way round.
+    const auto mark = [&](std::uint32_t from, std::uint32_t to, bool first) {
+        TPatternMatcher matcher(pattern);
+        for (std::uint32_t row = from; row < to; ++row) {
+            if (row % kRowsPerCheckIn == 0) {
+                if (first) {
+                    list.CheckIn(row, to);
+                } else if (stop.load(std::memory_order_relaxed)) {
+                    return;
+                }
+            }
+            found[row] = matcher.Matches(list.NewLineAt(row), row) ? 1 : 0;
+        }
+    };
+    const std::uint32_t half = rows < kRowsForTwoThreads ? rows : rows / 2;
+    std::future<void> secondHalf;
+    if (half < rows) {
+        try {
+            secondHalf = std::async(std::launch::async, [&] { mark(half, rows, false); });
+        } catch (const std::system_error&) {
+            // No second thread: this one matches both halves.
+        }
+    }
+    try {
+        mark(0, half, true);
+        if (!secondHalf.valid() && half < rows) mark(half, rows, true);
+    } catch (...) {
+        stop = true;  // a stop, or a failure before any of the second half's rows
+        if (secondHalf.valid()) secondHalf.wait();
+        throw;
+    }
+    if (secondHalf.valid()) secondHalf.get();
+    return found;
+}
+
+/// Removes, in one step, the rows whose NewLine the match finds (`keep`: does not find).
+void RemoveRows(TLineList& list, const TLineMatch& match, bool keep) {
+    if (match.text.empty() || list.LineCount() == 0) return;
+    const TUpdateGuard step(list);
+    const auto removeWhere = [&list, keep](auto&& found) {
+        list.RemoveLinesIf([&](std::uint32_t row) { return found(row) != keep; });
+    };
+    if (match.kind == TLineMatchKind::Pattern) {
+        const std::vector<char> found =
+            RowsMatchingPattern(list, TPattern(match.text, match.letterCase, list.Encoding()));
+        removeWhere([&found](std::uint32_t row) { return found[row] != 0; });
+    } else if (match.letterCase == TLetterCase::Ignore) {
+        // The find bar's search: letter case ignored exactly as Replace ignores it.
+        const TRowMatches found(list, TSearchColumn::NewLine, match.text);
+        removeWhere([&found](std::uint32_t row) { return found.Matches(row); });
+    } else {
+        const TExactReplacer finder(match.text, {});
+        removeWhere([&](std::uint32_t row) { return finder.OccursIn(list.NewLineAt(row)); });
+    }
+}
+
+}  // namespace
+
+void KeepMatchingLines(TLineList& list, const TLineMatch& match) { RemoveRows(list, match, true); }
+
+void RemoveMatchingLines(TLineList& list, const TLineMatch& match) {
+    RemoveRows(list, match, false);
+}
+
+}  // namespace stravo
