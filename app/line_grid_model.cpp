@@ -20,47 +20,12 @@ int ShowableRows(std::uint32_t lineCount) {
     return static_cast<int>(std::min<std::uint32_t>(lineCount, INT_MAX));
 }
 
-/// The bytes of `text` the grid shows: all, or those before the first character (the whole
-/// cluster) that does not fit kMaxShownBytes.
-std::size_t ShownBytes(std::string_view text, TTextEncoding encoding) {
-    if (text.size() <= TLineGridModel::kMaxShownBytes) return text.size();
-    if (encoding != TTextEncoding::Utf8) return TLineGridModel::kMaxShownBytes;
-    std::size_t end = 0;
-    for (;;) {
-        const std::size_t next = Utf8ClusterEnd(text, end);
-        if (next > TLineGridModel::kMaxShownBytes) return end;
-        end = next;
-    }
-}
-
-/// The UTF-16 units that DecodeText makes of the first `bytes` of `text`, a place where a
-/// code point starts: two for a code point beyond U+FFFF, one for any other or a stray byte.
-int DecodedLength(std::string_view text, std::size_t bytes, TTextEncoding encoding) {
-    if (encoding != TTextEncoding::Utf8) return static_cast<int>(bytes);
-    int units = 0;
-    for (std::size_t at = 0; at < bytes;) {
-        const std::size_t length = Utf8CharLength(text.data() + at, text.size() - at);
-        units += length == 4 ? 2 : 1;
-        at += length;
-    }
-    return units;
-}
-
+/// The text as shown: all of it, or the whole characters that fit kMaxShownBytes and an
+/// ellipsis.
 QString Decode(std::string_view text, TTextEncoding encoding) {
-    const bool cut = text.size() > TLineGridModel::kMaxShownBytes;
-    if (encoding == TTextEncoding::Utf8) {
-        const std::size_t end = ShownBytes(text, encoding);
-        QString result = QString::fromStdU16String(DecodeText(text.substr(0, end), encoding));
-        if (cut) result += QChar(u'\u2026');
-        return result;
-    }
-    if (cut) text = text.substr(0, TLineGridModel::kMaxShownBytes);
-    QString result(static_cast<qsizetype>(text.size() + (cut ? 1 : 0)), Qt::Uninitialized);
-    QChar* out = result.data();
-    for (const char byte : text) {
-        *out++ = QChar(ShownWindows1252Byte(static_cast<unsigned char>(byte)));
-    }
-    if (cut) *out = QChar(u'\u2026');
+    const std::size_t shown = WholeCharsWithin(text, TLineGridModel::kMaxShownBytes, encoding);
+    QString result = QString::fromStdU16String(DecodeText(text.substr(0, shown), encoding));
+    if (shown < text.size()) result += QChar(u'\u2026');
     return result;
 }
 
@@ -145,10 +110,13 @@ QVariant TLineGridModel::ChangedTextMark(int row) const {
     const TTextEncoding encoding = lines_.Encoding();
     const TChangedSpan span = ChangedSpan(lines_.OldLineAt(at), text, encoding);
     // Only what is shown is marked; a change past the cut leaves the shown text unmarked.
-    const std::size_t shown = ShownBytes(text, encoding);
+    const std::size_t shown = WholeCharsWithin(text, kMaxShownBytes, encoding);
     if (span.begin > shown || (span.begin == shown && shown < text.size())) return {};
-    const TTextMark mark{DecodedLength(text, span.begin, encoding),
-                         DecodedLength(text, std::min(span.end, shown), encoding)};
+    // Both ends are where characters start.
+    const auto units = [&](std::size_t bytes) {
+        return static_cast<int>(DecodedLength(text.substr(0, bytes), encoding));
+    };
+    const TTextMark mark{units(span.begin), units(std::min(span.end, shown))};
     return QVariant::fromValue(mark);
 }
 

@@ -39,7 +39,8 @@ class TLineGridModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    /// The text of a cell: OldLine (column 0) or NewLine (column 1), decoded from the code page.
+    /// The text of a cell: OldLine (column 0) or NewLine (column 1), decoded in the list's
+    /// encoding and cut after kMaxShownBytes.
     QString VTGetText(int row, int column) const;
     /// The fill of a cell: ChangedRowColour when its row is changed, none otherwise.
     QVariant VTBeforeCellPaint(int row) const;

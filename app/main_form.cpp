@@ -494,23 +494,19 @@ std::vector<TForm1::TLoadProblem> TForm1::LoadFiles(const QStringList& paths) {
     std::vector<TLoadProblem> problems;
     for (const QString& path : paths) {
         TLoadProblem problem{path, {}, false};
-        if (IsDirectory(LocalPath(path))) {
-            problem.reason = QStringLiteral("it is a folder");
-        } else {
-            try {
-                const TLoadResult result = LoadFile(path);
-                if (result == TLoadResult::NoSuchFile) {
-                    problem.reason = QStringLiteral("no such file");
-                }
-                if (result == TLoadResult::NotRegularFile) {
-                    problem.reason = QStringLiteral("not a regular file");
-                }
-            } catch (const TWorkCancelled&) {
-                throw;  // the whole action ends, every file of it taken back
-            } catch (...) {
-                problem.reason = FailureReason(std::current_exception());
-                problem.failed = true;
+        try {
+            TLoadNotes notes;
+            const TLoadResult result = LoadFile(path, notes);
+            if (result == TLoadResult::NoSuchFile) problem.reason = QStringLiteral("no such file");
+            if (result == TLoadResult::NotRegularFile) {
+                problem.reason = notes.isFolder ? QStringLiteral("it is a folder")
+                                                : QStringLiteral("not a regular file");
             }
+        } catch (const TWorkCancelled&) {
+            throw;  // the whole action ends, every file of it taken back
+        } catch (...) {
+            problem.reason = FailureReason(std::current_exception());
+            problem.failed = true;
         }
         if (problem.reason.isEmpty()) continue;
         AddNote(ProblemNote(problem));
@@ -520,10 +516,9 @@ std::vector<TForm1::TLoadProblem> TForm1::LoadFiles(const QStringList& paths) {
     return problems;
 }
 
-TLoadResult TForm1::LoadFile(const QString& path) {
+TLoadResult TForm1::LoadFile(const QString& path, TLoadNotes& notes) {
     // One bracket around the load and the note of its name: the status bar shows both.
     TUpdateGuard guard(lines_);
-    TLoadNotes notes;
     const TLoadResult result = stravo::LoadFile(lines_, LocalPath(path), &notes);
     if (result != TLoadResult::Loaded) return result;
     lastFolder_ = QFileInfo(path).absolutePath();

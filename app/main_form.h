@@ -53,6 +53,50 @@ inline std::string FieldBytes(const QString& text, TTextEncoding encoding) {
     return EncodeText(text.toStdU16String(), encoding);
 }
 
+// The window's controls and handlers keep their short names; what each one is:
+//
+//   Panel2            the tool panel across the top
+//     BitBtn1         "&Load File"              BitBtn1Click
+//     BitBtn3         "&Reset"                  BitBtn3Click
+//     BitBtn2         "&Save as"                BitBtn2Click
+//     BitBtn5         "Exit"                    BitBtn5Click
+//     BitBtnUndo      "Undo"                    BitBtnUndoClick
+//     BitBtnRedo      "Redo"                    BitBtnRedoClick
+//   Panel3, VT        the grid panel and its grid of "Old Line" and "New Line"
+//   Panel1            the operation panel along the right edge, with the pages:
+//     TabSheet2       "Add"
+//       SpeedButton4Click     "Add Characters:"
+//       SpeedButton5Click     "Add Serial Number:"
+//       SpeedButton9Click     "Add DateTime:"
+//     TabSheet3       "Delete"
+//       btnDeleteFirstClick   "Remove First:"
+//       btnDeletelastClick    "Remove Last:"
+//       btnDeleteFromClick    "Remove From:" ... "To"
+//       SpeedButton7Click     "Remove Chars:"
+//       SpeedButton16Click    "Remove All From Chars:"
+//       SpeedButton17Click    "Remove All to Chars:"
+//       SpeedButton8Click     "Remove All Numbers:"
+//       SpeedButton11Click    "Remove All Symbol:"
+//       SpeedButton12Click    "Remove All Non Characters:"
+//       SpeedButton15Click    "Remove Blank Lines"
+//     TabSheet4       "Replace"
+//       btnReplaceClick       the text of "Match" replaced, case ignored
+//       SpeedButton13Click    the first set of characters replaced (edmatchAll1)
+//       SpeedButton14Click    the second set of characters replaced (edmatchAll2)
+//     TabSheet5       "Case"
+//       btnLowerClick         "Lower Case"
+//       btnUpperClick         "Upper Case"
+//       SpeedButton10Click    "Title Case"
+//     TabSheet1       "Move/Copy"
+//       SpeedButton3Click     "Copy"
+//       SpeedButton6Click     "Move"
+//     TabSheet6       "Other"
+//       btnMergeClick         "Merge Lines:"
+//       btnDupClick           "Duplicate Lines"
+//       btnEmptyClick         "Empty Lines"
+//   StatusBar1        the status bar
+//   help1, About1     the menu items "Help" and "About"
+
 /// The main window: the tool panel, the grid of rows, the operation pages and the menu. It
 /// owns the one line list. Every user action is one of its handlers, run through RunHandler.
 class TForm1 : public QMainWindow {
@@ -240,9 +284,9 @@ class TForm1 : public QMainWindow {
     void GuardTyping(QWidget& page);
     /// Says on the status bar that character `c` cannot be typed.
     void NoteUnencodable(const QString& c);
-    /// Appends the lines of one file: Loaded, or why it was skipped. A failure to read it
-    /// passes on.
-    TLoadResult LoadFile(const QString& path);
+    /// Appends the lines of one file: Loaded, or why it was skipped (`notes` tell whether
+    /// the path names a folder). A failure to read it passes on.
+    TLoadResult LoadFile(const QString& path, TLoadNotes& notes);
     /// Adds `note` after the status bar's note of this action.
     void AddNote(const QString& note);
     /// The file a save writes, asked about if it exists: none when cancelled.

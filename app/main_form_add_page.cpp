@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "app/main_form.h"
+#include "operations/add_page.h"
 #include "operations/add_page_ui.h"
 #include "operations/apply_button_ui.h"
 #include "operations/number_field_ui.h"

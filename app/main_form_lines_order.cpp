@@ -9,8 +9,8 @@
 #include "operations/lines_order_ui.h"
 #include "operations/lines_page_ui.h"
 #include "operations/new_line_duplicates.h"
+#include "operations/number_field.h"
 #include "operations/number_field_ui.h"
-#include "operations/text_primitives.h"
 #include "operations/trim_lines.h"
 
 namespace stravo {

@@ -48,6 +48,7 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
     lblUndo = MakeLabel(QStringLiteral("lblUndo"), this);
     lblFiles = MakeLabel(QStringLiteral("lblFiles"), this);
     lblNote = MakeLabel(QStringLiteral("lblNote"), this);
+    lblWait = MakeLabel(QStringLiteral("lblWait"), this);
     // A long file name or note is cut rather than widening the window.
     lblFiles->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -56,6 +57,9 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QStatusBar(parent) {
     addWidget(lblUndo);
     addWidget(lblFiles, 1);
     addWidget(lblNote, 2);
+    lblWait->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    addWidget(lblWait, 1);
+    lblWait->hide();
 
     barProgress = new QProgressBar(this);
     barProgress->setObjectName(QStringLiteral("barProgress"));
@@ -160,6 +164,15 @@ void TStatusPanel::ShowProgress(std::uint64_t done, std::uint64_t total) {
 void TStatusPanel::HideProgress() {
     barProgress->hide();
     btnStop->hide();
+}
+
+void TStatusPanel::ShowWait(const QString& wait) {
+    const bool waiting = !wait.isEmpty();
+    for (QLabel* label : {lblRows, lblChanged, lblUndo, lblFiles, lblNote}) {
+        label->setVisible(!waiting);
+    }
+    lblWait->setText(wait);
+    lblWait->setVisible(waiting);
 }
 
 void TStatusPanel::Show(const TDocumentStatus& status) {

@@ -44,6 +44,9 @@ class TStatusPanel : public QStatusBar {
     void ShowProgress(std::uint64_t done, std::uint64_t total);
     /// Hides the bar and its Stop button.
     void HideProgress();
+    /// Shows what long work waits for in the place of the document's figures and the note,
+    /// which are too narrow beside the Stop button; empty shows them again as they were.
+    void ShowWait(const QString& wait);
 
     /// The caption of a line end on the status bar.
     static QString LineEndCaption(TLineEnd lineEnd);
@@ -57,6 +60,8 @@ class TStatusPanel : public QStatusBar {
     QLabel* lblUndo = nullptr;
     QLabel* lblFiles = nullptr;
     QLabel* lblNote = nullptr;
+    /// What long work waits for, shown only while it waits.
+    QLabel* lblWait = nullptr;
     /// Long work's progress and the button that stops it, shown only while it runs.
     QProgressBar* barProgress = nullptr;
     QPushButton* btnStop = nullptr;

@@ -4,9 +4,11 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
+#include "app/failure_text.h"
 #include "app/status_panel.h"
 
 namespace stravo {
@@ -68,9 +70,18 @@ bool TWorkProgress::Report(std::uint64_t done, std::uint64_t total) {
     }
     lastPaint_ = now;
     panel_.ShowProgress(done, total);
+    // A wait has no progress to show, and its note needs the room.
+    if (waitingForSave_) panel_.barProgress->hide();
     const QScopedValueRollback<bool> handling(handlingEvents_, true);
     QCoreApplication::processEvents();
     return stopAsked_;
+}
+
+void TWorkProgress::NoteWaitForSave(const std::string& path, bool waiting) {
+    waitingForSave_ = waiting;
+    panel_.ShowWait(waiting ? QStringLiteral("Waiting for another save of %1\u2026")
+                                  .arg(QuotedFileName(QString::fromLocal8Bit(path)))
+                            : QString());
 }
 
 bool TWorkProgress::IsOnStopButton(const QMouseEvent* event) const {

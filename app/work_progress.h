@@ -25,7 +25,8 @@ struct TProgressTiming {
 /// showAfter, the status bar shows its progress and a Stop button, and at every check-in
 /// from then on, at most every paintEvery, the window's events are handled so that it paints.
 /// Meanwhile user input is swallowed, except Esc and clicks on Stop, which ask the work to
-/// stop. The bar goes away with the meter.
+/// stop. The bar goes away with the meter. A wait for another save is told on the status
+/// bar until it ends.
 class TWorkProgress final : public QObject, public TWorkMeter {
   public:
     TWorkProgress(TStatusPanel& panel, TProgressTiming timing);
@@ -35,6 +36,7 @@ class TWorkProgress final : public QObject, public TWorkMeter {
 
     /// Starts the clock on the first call, so that a dialog before the work does not count.
     bool Report(std::uint64_t done, std::uint64_t total) override;
+    void NoteWaitForSave(const std::string& path, bool waiting) override;
     /// True while the window's events are handled in the middle of the work.
     bool HandlingEvents() const { return handlingEvents_; }
     /// Whether the bar has been shown.
@@ -56,6 +58,7 @@ class TWorkProgress final : public QObject, public TWorkMeter {
     bool shown_ = false;
     bool stopAsked_ = false;
     bool handlingEvents_ = false;
+    bool waitingForSave_ = false;
 };
 
 }  // namespace stravo

@@ -4,7 +4,7 @@
 
 namespace stravo::bench {
 
-BenchCommands AddPageCommands() {
+TBenchCommands AddPageCommands() {
     return {
         {"add", 3,  // add TEXT MODE POS
          [](TLineList& list, const std::vector<std::string>& a) {

@@ -14,7 +14,7 @@ namespace stravo::bench {
 /// One linebench command: its name, how many arguments follow it, and what it does; and,
 /// where it has one, what checks its arguments before the input is loaded, throwing
 /// TBenchArgumentError.
-struct BenchCommand {
+struct TBenchCommand {
     std::string_view name;
     std::size_t argumentCount;
     std::function<void(TLineList&, const std::vector<std::string>&)> run;
@@ -26,21 +26,21 @@ class TBenchArgumentError : public std::invalid_argument {
   public:
     using std::invalid_argument::invalid_argument;
 };
-using BenchCommands = std::vector<BenchCommand>;
+using TBenchCommands = std::vector<TBenchCommand>;
 
 /// Commands of the list itself: reset, undo, redo, conversion and one row's edit.
-BenchCommands CoreCommands();
+TBenchCommands CoreCommands();
 /// The commands of each operation page.
-BenchCommands AddPageCommands();
-BenchCommands DeletePageCommands();
-BenchCommands ReplacePageCommands();
-BenchCommands CasePageCommands();
-BenchCommands MoveCopyPageCommands();
-BenchCommands OtherPageCommands();
-BenchCommands LinesPageCommands();
+TBenchCommands AddPageCommands();
+TBenchCommands DeletePageCommands();
+TBenchCommands ReplacePageCommands();
+TBenchCommands CasePageCommands();
+TBenchCommands MoveCopyPageCommands();
+TBenchCommands OtherPageCommands();
+TBenchCommands LinesPageCommands();
 /// The page "Lines": order, trimming and duplicates by NewLine.
-BenchCommands LinesOrderCommands();
+TBenchCommands LinesOrderCommands();
 /// Finding rows, as the window's find bar does.
-BenchCommands FindCommands();
+TBenchCommands FindCommands();
 
 }  // namespace stravo::bench

@@ -3,13 +3,13 @@
 
 namespace stravo::bench {
 
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
-BenchCommands CasePageCommands() {
+TBenchCommands CasePageCommands() {
     return {
-        {"lower", 0, [](TLineList& list, const Args&) { LowerCase(list); }},
-        {"upper", 0, [](TLineList& list, const Args&) { UpperCase(list); }},
-        {"title", 0, [](TLineList& list, const Args&) { TitleCase(list); }},
+        {"lower", 0, [](TLineList& list, const TArgs&) { LowerCase(list); }},
+        {"upper", 0, [](TLineList& list, const TArgs&) { UpperCase(list); }},
+        {"title", 0, [](TLineList& list, const TArgs&) { TitleCase(list); }},
     };
 }
 

@@ -6,7 +6,7 @@
 
 namespace stravo::bench {
 
-BenchCommands CoreCommands() {
+TBenchCommands CoreCommands() {
     return {
         {"reset", 0, [](TLineList& list, const std::vector<std::string>&) { list.Reset(); }},
         {"undo", 0, [](TLineList& list, const std::vector<std::string>&) { list.Undo(); }},

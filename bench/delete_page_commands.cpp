@@ -3,20 +3,21 @@
 
 namespace stravo::bench {
 
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
-BenchCommands DeletePageCommands() {
+TBenchCommands DeletePageCommands() {
     return {
-        {"remove-first", 1, [](TLineList& list, const Args& a) { RemoveFirst(list, a[0]); }},
-        {"remove-last", 1, [](TLineList& list, const Args& a) { RemoveLast(list, a[0]); }},
-        {"remove-range", 2, [](TLineList& list, const Args& a) { RemoveRange(list, a[0], a[1]); }},
-        {"remove-chars", 1, [](TLineList& list, const Args& a) { RemoveChars(list, a[0]); }},
-        {"remove-from", 1, [](TLineList& list, const Args& a) { RemoveFromMarker(list, a[0]); }},
-        {"remove-to", 1, [](TLineList& list, const Args& a) { RemoveToMarker(list, a[0]); }},
-        {"remove-numbers", 0, [](TLineList& list, const Args&) { RemoveAllNumbers(list); }},
-        {"remove-symbols", 0, [](TLineList& list, const Args&) { RemoveAllSymbols(list); }},
-        {"remove-non-chars", 0, [](TLineList& list, const Args&) { RemoveAllNonCharacters(list); }},
-        {"remove-blank", 0, [](TLineList& list, const Args&) { RemoveBlankLines(list); }},
+        {"remove-first", 1, [](TLineList& list, const TArgs& a) { RemoveFirst(list, a[0]); }},
+        {"remove-last", 1, [](TLineList& list, const TArgs& a) { RemoveLast(list, a[0]); }},
+        {"remove-range", 2, [](TLineList& list, const TArgs& a) { RemoveRange(list, a[0], a[1]); }},
+        {"remove-chars", 1, [](TLineList& list, const TArgs& a) { RemoveChars(list, a[0]); }},
+        {"remove-from", 1, [](TLineList& list, const TArgs& a) { RemoveFromMarker(list, a[0]); }},
+        {"remove-to", 1, [](TLineList& list, const TArgs& a) { RemoveToMarker(list, a[0]); }},
+        {"remove-numbers", 0, [](TLineList& list, const TArgs&) { RemoveAllNumbers(list); }},
+        {"remove-symbols", 0, [](TLineList& list, const TArgs&) { RemoveAllSymbols(list); }},
+        {"remove-non-chars", 0,
+         [](TLineList& list, const TArgs&) { RemoveAllNonCharacters(list); }},
+        {"remove-blank", 0, [](TLineList& list, const TArgs&) { RemoveBlankLines(list); }},
     };
 }
 

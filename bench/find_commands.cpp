@@ -17,7 +17,7 @@ void Find(const TLineList& list, TSearchColumn column, const std::string& patter
 
 }  // namespace
 
-BenchCommands FindCommands() {
+TBenchCommands FindCommands() {
     return {
         {"find", 1,
          [](TLineList& list, const std::vector<std::string>& a) {

@@ -27,23 +27,23 @@
 
 namespace {
 
-using stravo::bench::BenchCommand;
-using stravo::bench::BenchCommands;
+using stravo::bench::TBenchCommand;
+using stravo::bench::TBenchCommands;
 
-struct Step {
-    const BenchCommand* command;
+struct TStep {
+    const TBenchCommand* command;
     std::vector<std::string> arguments;
 };
 
-BenchCommands AllCommands() {
-    BenchCommands all;
+TBenchCommands AllCommands() {
+    TBenchCommands all;
     namespace b = stravo::bench;
-    for (BenchCommands part :
+    for (TBenchCommands part :
          {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
           b::ReplacePageCommands(), b::CasePageCommands(), b::MoveCopyPageCommands(),
           b::OtherPageCommands(), b::LinesPageCommands(), b::LinesOrderCommands(),
           b::FindCommands()}) {
-        for (BenchCommand& c : part) all.push_back(std::move(c));
+        for (TBenchCommand& c : part) all.push_back(std::move(c));
     }
     return all;
 }
@@ -61,11 +61,11 @@ const char* Reason(const std::exception& e) {
     return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "not enough memory" : e.what();
 }
 
-int Usage(const BenchCommands& commands) {
+int Usage(const TBenchCommands& commands) {
     std::fprintf(stderr,
                  "usage: linebench [--encoding auto|utf-8|windows-1252] [--line-end crlf|lf|cr] "
                  "INPUT OUTPUT [COMMAND ARG...]...\ncommands:");
-    for (const BenchCommand& c : commands) {
+    for (const TBenchCommand& c : commands) {
         std::fprintf(stderr, " %.*s/%zu", static_cast<int>(c.name.size()), c.name.data(),
                      c.argumentCount);
     }
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     for (const stravo::TRecoveredSave& save : stravo::RecoverUnfinishedSaves()) {
         std::fprintf(stderr, "linebench: %s\n", stravo::DescribeRecoveredSave(save).c_str());
     }
-    const BenchCommands commands = AllCommands();
+    const TBenchCommands commands = AllCommands();
     // The text arguments are bytes of the document's encoding.
     std::optional<stravo::TTextEncoding> encoding;
     std::optional<stravo::TLineEnd> lineEnd;
@@ -108,11 +108,11 @@ int main(int argc, char** argv) {
     const std::string input = argv[1];
     const std::string output = argv[2];
 
-    std::vector<Step> steps;
+    std::vector<TStep> steps;
     for (int i = 3; i < argc;) {
         const std::string_view name = argv[i++];
-        const BenchCommand* found = nullptr;
-        for (const BenchCommand& c : commands) {
+        const TBenchCommand* found = nullptr;
+        for (const TBenchCommand& c : commands) {
             if (c.name == name) found = &c;
         }
         if (found == nullptr || argc - i < static_cast<int>(found->argumentCount)) {
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                          name.data());
             return Usage(commands);
         }
-        Step step{found, {}};
+        TStep step{found, {}};
         for (std::size_t k = 0; k < found->argumentCount; ++k) {
             step.arguments.emplace_back(argv[i++]);
         }
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "note: %zu UTF-16 units that are no character became U+FFFD\n",
                      notes.replacedUnits);
     }
-    for (const Step& step : steps) {
+    for (const TStep& step : steps) {
         const std::string name(step.command->name);
         int status = 0;
         Timed(name.c_str(), [&] {

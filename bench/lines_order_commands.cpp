@@ -4,7 +4,7 @@
 #include "bench/bench_commands.h"
 #include "operations/lines_order.h"
 #include "operations/new_line_duplicates.h"
-#include "operations/text_primitives.h"
+#include "operations/number_field.h"
 #include "operations/trim_lines.h"
 
 namespace stravo::bench {
@@ -98,7 +98,7 @@ TDedupeArguments DedupeArguments(const Args& a) {
 
 }  // namespace
 
-BenchCommands LinesOrderCommands() {
+TBenchCommands LinesOrderCommands() {
     return {
         {"sort", 2, [](TLineList& list, const Args& a) { SortLines(list, SortArguments(a)); },
          [](const Args& a) { SortArguments(a); }},

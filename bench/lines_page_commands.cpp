@@ -4,22 +4,22 @@
 
 namespace stravo::bench {
 
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
 namespace {
 
-TLineMatch MatchArguments(const Args& a) {
+TLineMatch MatchArguments(const TArgs& a) {
     return {MatchKindArgument(a[0]), a[1], LetterCaseArgument(a[2])};
 }
 
 }  // namespace
 
-BenchCommands LinesPageCommands() {
+TBenchCommands LinesPageCommands() {
     return {
         {"keep-lines", 3,
-         [](TLineList& list, const Args& a) { KeepMatchingLines(list, MatchArguments(a)); }},
+         [](TLineList& list, const TArgs& a) { KeepMatchingLines(list, MatchArguments(a)); }},
         {"remove-lines", 3,
-         [](TLineList& list, const Args& a) { RemoveMatchingLines(list, MatchArguments(a)); }},
+         [](TLineList& list, const TArgs& a) { RemoveMatchingLines(list, MatchArguments(a)); }},
     };
 }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-class Random {
+class TRandom {
   public:
-    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    explicit TRandom(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
     std::uint64_t Next() {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 7;
@@ -27,7 +27,7 @@ class Random {
     std::uint64_t state_;
 };
 
-std::string Word(Random& random) {
+std::string Word(TRandom& random) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string word(1 + random.Below(9), ' ');
     for (char& c : word) c = kLetters[random.Below(sizeof kLetters - 1)];
@@ -35,7 +35,7 @@ std::string Word(Random& random) {
 }
 
 /// A word of one script beyond ASCII, 1 to 6 letters (accented Latin mixed with ASCII).
-std::string ForeignWord(Random& random) {
+std::string ForeignWord(TRandom& random) {
     static const std::vector<std::vector<std::string>> kScripts = {
         {"\u00E9", "\u00E0", "\u00FC", "\u00F6", "\u00E7", "\u00F1", "\u00DF", "\u00C9", "e", "a",
          "r", "t"},
@@ -55,7 +55,7 @@ std::string ForeignWord(Random& random) {
     return word;
 }
 
-std::string Line(Random& random, bool utf8) {
+std::string Line(TRandom& random, bool utf8) {
     static const char kJoiners[] = " -_.()";
     const std::size_t target = 1 + random.Below(utf8 ? 72 : 60);
     auto word = [&] { return utf8 && random.Below(5) == 0 ? ForeignWord(random) : Word(random); };
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     }
     const bool utf8 = argc == 5;
     const std::size_t lines = std::strtoull(argv[1], nullptr, 10);
-    Random random(std::strtoull(argv[2], nullptr, 10));
+    TRandom random(std::strtoull(argv[2], nullptr, 10));
     std::FILE* out = std::fopen(argv[3], "wb");
     if (out == nullptr) {
         std::perror(argv[3]);

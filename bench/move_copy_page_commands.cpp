@@ -4,7 +4,7 @@
 
 namespace stravo::bench {
 
-BenchCommands MoveCopyPageCommands() {
+TBenchCommands MoveCopyPageCommands() {
     return {
         {"copy", 4,  // copy FROM TO MODE POS
          [](TLineList& list, const std::vector<std::string>& a) {

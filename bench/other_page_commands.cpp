@@ -3,13 +3,13 @@
 
 namespace stravo::bench {
 
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
-BenchCommands OtherPageCommands() {
+TBenchCommands OtherPageCommands() {
     return {
-        {"merge", 1, [](TLineList& list, const Args& a) { MergeLines(list, a[0]); }},
-        {"dedupe", 0, [](TLineList& list, const Args&) { RemoveDuplicateLines(list); }},
-        {"remove-empty", 0, [](TLineList& list, const Args&) { RemoveEmptyLines(list); }},
+        {"merge", 1, [](TLineList& list, const TArgs& a) { MergeLines(list, a[0]); }},
+        {"dedupe", 0, [](TLineList& list, const TArgs&) { RemoveDuplicateLines(list); }},
+        {"remove-empty", 0, [](TLineList& list, const TArgs&) { RemoveEmptyLines(list); }},
     };
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "operations/add_page.h"
+#include "operations/placement.h"
 
 namespace stravo::bench {
 

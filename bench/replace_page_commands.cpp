@@ -4,13 +4,13 @@
 
 namespace stravo::bench {
 
-using Args = std::vector<std::string>;
+using TArgs = std::vector<std::string>;
 
-BenchCommands ReplacePageCommands() {
+TBenchCommands ReplacePageCommands() {
     return {
-        {"replace", 2, [](TLineList& list, const Args& a) { ReplaceText(list, a[0], a[1]); }},
+        {"replace", 2, [](TLineList& list, const TArgs& a) { ReplaceText(list, a[0], a[1]); }},
         {"replace-case", 3,
-         [](TLineList& list, const Args& a) {
+         [](TLineList& list, const TArgs& a) {
              if (LetterCaseArgument(a[2]) == TLetterCase::Match) {
                  ReplaceTextMatchingCase(list, a[0], a[1]);
              } else {
@@ -18,11 +18,11 @@ BenchCommands ReplacePageCommands() {
              }
          }},
         {"replace-regex", 3,
-         [](TLineList& list, const Args& a) {
+         [](TLineList& list, const TArgs& a) {
              ReplacePattern(list, a[0], a[1], LetterCaseArgument(a[2]));
          }},
         {"replace-set", 2,
-         [](TLineList& list, const Args& a) { ReplaceCharSet(list, a[0], a[1]); }},
+         [](TLineList& list, const TArgs& a) { ReplaceCharSet(list, a[0], a[1]); }},
     };
 }
 

@@ -1,5 +1,6 @@
 // window_bench MODE FILE: the window at scale, on Qt's offscreen platform.
-//   load FILE   time LoadFile through the window plus one paint of the grid ("step load+paint")
+//   load FILE...  time loading through the window (several files as one drop) plus one paint
+//                 of the grid ("step load+paint")
 //   paint FILE  load, scroll to the last row, and time painting the grid ("step paint", median)
 //   start       show the window and quit at once (for timing program start as a whole)
 // Always ends with "peak MiB" on standard error.
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -34,7 +36,9 @@ void PrintPeak() {
 
 int main(int argc, char* argv[]) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: window_bench load|paint FILE | window_bench start\n");
+        std::fprintf(stderr,
+                     "usage: window_bench load FILE... | window_bench paint FILE | "
+                     "window_bench start\n");
         return 2;
     }
     const char* mode = argv[1];
@@ -52,7 +56,11 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     stravo::TLineGridView& grid = *form.VT;
     const auto start = std::chrono::steady_clock::now();
-    form.LoadFiles({QString::fromLocal8Bit(argv[2])});
+    QStringList files;
+    for (int i = 2; i < (std::strcmp(mode, "load") == 0 ? argc : 3); ++i) {
+        files.append(QString::fromLocal8Bit(argv[i]));
+    }
+    form.LoadFiles(files);
     grid.viewport()->repaint();
     const double loaded = Seconds(start);
     if (std::strcmp(mode, "load") == 0) {

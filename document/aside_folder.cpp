@@ -66,7 +66,7 @@ std::vector<std::string> AsideFolderCandidates() {
 
 TTrustedFolder OpenTrustedFolder(const std::string& path, bool create) {
     if (path.empty() || path[0] != '/') Refuse(path, "is no absolute path");
-    UniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    TUniqueFd at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (at.Get() < 0) FailOnFile("cannot open", "/", errno);
     const std::vector<std::string> steps = StepsOf(path);
     if (steps.empty()) Refuse(path, "is the root folder");
@@ -87,7 +87,7 @@ TTrustedFolder OpenTrustedFolder(const std::string& path, bool create) {
             fd = OpenStep(at.Get(), step, last);
         }
         if (fd < 0) FailStep(at.Get(), step, walked, errno);
-        at = UniqueFd(fd);
+        at = TUniqueFd(fd);
     }
     struct stat info {};
     if (::fstat(at.Get(), &info) != 0) FailOnFile("cannot open", path, errno);

@@ -11,7 +11,7 @@ namespace stravo {
 /// no symbolic link, owned by this user and closed to everyone else (mode 0700).
 struct TTrustedFolder {
     std::string path;
-    UniqueFd fd;
+    TUniqueFd fd;
 };
 
 /// Where copies of old text may go, in the order they are tried: $XDG_CACHE_HOME/stravo,

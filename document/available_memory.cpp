@@ -52,14 +52,14 @@ std::optional<std::uint64_t> FindValue(const std::string& text, std::string_view
     return std::nullopt;
 }
 
-struct CgroupFiles {
+struct TCgroupFiles {
     const char* limit;
     const char* usage;
     const char* dropCache;  // key in memory.stat: file cache the kernel can drop
 };
-constexpr CgroupFiles kCgroupV2{"memory.max", "memory.current", "inactive_file"};
-constexpr CgroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes",
-                                "total_inactive_file"};
+constexpr TCgroupFiles kCgroupV2{"memory.max", "memory.current", "inactive_file"};
+constexpr TCgroupFiles kCgroupV1{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                                 "total_inactive_file"};
 
 /// What the memory cgroups allow: the least room left under their limits, and the least
 /// limit.
@@ -69,7 +69,7 @@ struct TCgroupFigures {
 };
 
 /// Takes in the limits of the cgroup at `folder` and of those above it, up to `top`.
-void AddCgroupFigures(std::string folder, const std::string& top, const CgroupFiles& files,
+void AddCgroupFigures(std::string folder, const std::string& top, const TCgroupFiles& files,
                       TCgroupFigures& figures) {
     for (;;) {
         const std::optional<std::uint64_t> limit = ReadNumber(folder + '/' + files.limit);

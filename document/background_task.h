@@ -15,7 +15,7 @@ namespace stravo {
 /// busy.
 class TProgress {
   public:
-    struct Seen {
+    struct TSeen {
         std::uint64_t count;
         bool final;
     };
@@ -36,9 +36,9 @@ class TProgress {
         }
     }
     /// The count as it stands, without waiting.
-    Seen Peek() const noexcept { return Read(state_.load(std::memory_order_acquire)); }
+    TSeen Peek() const noexcept { return Read(state_.load(std::memory_order_acquire)); }
     /// Waits until the count is past `count` or final, and gives it.
-    Seen WaitBeyond(std::uint64_t count) noexcept {
+    TSeen WaitBeyond(std::uint64_t count) noexcept {
         std::uint64_t state = state_.load(std::memory_order_acquire);
         while ((state >> 2) <= count && (state & kFinal) == 0) {
             // Told first that it sleeps, so that a raise after this wakes it.
@@ -57,7 +57,7 @@ class TProgress {
     static constexpr std::uint64_t kFinal = 1;
     static constexpr std::uint64_t kSleeping = 2;
 
-    static Seen Read(std::uint64_t state) { return {state >> 2, (state & kFinal) != 0}; }
+    static TSeen Read(std::uint64_t state) { return {state >> 2, (state & kFinal) != 0}; }
 
     std::atomic<std::uint64_t> state_{0};  // count << 2 | sleeping | final
 };

@@ -48,7 +48,7 @@ void TBackgroundWriter::WriteStable(const char* data, std::size_t size) {
     Queue({data, size, nullptr});
 }
 
-void TBackgroundWriter::Queue(const Piece& piece) {
+void TBackgroundWriter::Queue(const TPiece& piece) {
     if (!threaded_) {
         Write(piece.data, piece.size);
         if (piece.buffer != nullptr) free_.push_back(piece.buffer);
@@ -89,7 +89,7 @@ void TBackgroundWriter::Run(const std::stop_token& stop) {
         changed_.notify_all();
     });
     for (;;) {
-        Piece piece{};
+        TPiece piece{};
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return !queue_.empty() || closed_; });

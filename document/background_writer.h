@@ -38,13 +38,13 @@ class TBackgroundWriter {
     void Finish();
 
   private:
-    struct Piece {
+    struct TPiece {
         const char* data;
         std::size_t size;
         char* buffer;  // to give back once written; null for stable bytes
     };
 
-    void Queue(const Piece& piece);
+    void Queue(const TPiece& piece);
     void Run(const std::stop_token& stop);
     void Write(const char* data, std::size_t size);
     void ThrowIfFailed();
@@ -57,7 +57,7 @@ class TBackgroundWriter {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Piece> queue_;
+    std::deque<TPiece> queue_;
     std::vector<char*> free_;
     bool closed_ = false;
     std::exception_ptr failure_;

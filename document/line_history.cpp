@@ -1,15 +1,10 @@
-// The undo history of TLineList: steps taken at the outermost update bracket, kept within a
-// budget, and the moves back and forth through them.
+#include "document/line_history.h"
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "document/available_memory.h"
-#include "document/line_list.h"
 
 namespace stravo {
 namespace {
@@ -27,199 +22,18 @@ std::size_t MaxSteps() {
 
 }  // namespace
 
-TLineList::TRowsState TLineList::CurrentState() const {
-    return {format_,  false,  sources_, count_, changedCount_, oldRefs_,
-            newRefs_, texts_, false,    {},     storeEnd_};
+std::size_t TLineHistory::Budget(std::size_t loaded) const {
+    if (budget_ != 0) return budget_;
+    // Read once: the memory the machine or the process's cgroup allows hardly changes.
+    static const std::size_t limit = MemoryLimit();
+    return std::min(std::max(std::size_t{256} << 20, 2 * loaded), limit / 4);
 }
 
-void TLineList::PutState(TRowsState&& state) {
-    if (state.changesFormat) format_ = state.format;
-    sources_ = std::move(state.sources);
-    count_ = state.count;
-    changedCount_ = state.changedCount;
-    oldRefs_ = std::move(state.oldRefs);
-    newRefs_ = std::move(state.newRefs);
-    texts_ = std::move(state.texts);
-    storeEnd_ = state.storeEnd;
-    // Appending goes on after the rows in use, whatever a later state had there.
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-}
-
-void TLineList::Freeze(const TRowsState& state) {
-    state.oldRefs->frozen = std::max(state.oldRefs->frozen, state.count);
-    if (state.newRefs) state.newRefs->frozen = std::max(state.newRefs->frozen, state.count);
-}
-
-void TLineList::Thaw() {
-    oldRefs_->frozen = 0;
-    if (newRefs_) newRefs_->frozen = 0;
-    auto freezeShared = [&](const TRowsState& state) {
-        if (state.oldRefs == oldRefs_ || (newRefs_ && state.newRefs == newRefs_)) Freeze(state);
-    };
-    for (const auto* steps : {&undo_, &redo_}) {
-        for (const TRowsState& state : *steps) freezeShared(state);
-    }
-    if (start_.oldRefs) freezeShared(start_);
-}
-
-bool TLineList::DiffersFrom(const TRowsState& state) const {
-    if (count_ != state.count) return true;
-    const auto* olds = reinterpret_cast<const std::uint64_t*>(state.oldRefs->refs.Data());
-    const auto* news = state.newRefs
-                           ? reinterpret_cast<const std::uint64_t*>(state.newRefs->refs.Data())
-                           : nullptr;
-    for (std::uint32_t i = 0; i < count_; ++i) {
-        const std::string_view old = OldText(olds[i]);
-        if (olds[i] != OldRefs()[i] && old != OldLineAt(i)) return true;
-        const std::uint64_t ref = news != nullptr ? news[i] : kSameAsOld;
-        if ((ref == kSameAsOld ? old : TextIn(*state.texts, ref)) != NewLineAt(i)) return true;
-    }
-    return false;
-}
-
-void TLineList::BeginAction() noexcept {
-    if (movingThroughHistory_) return;
-    start_ = CurrentState();
-    Freeze(start_);
-    storeAtStart_ = oldStore_.Size();
-    stepsGivenUp_ = 0;
-    patching_ = true;
-    patches_.clear();
-    rowsTouched_ = false;
-    formatDecided_ = false;
-    formatStepped_ = false;
-    sourcesStepped_ = false;
-    cancelled_ = false;
-}
-
-void TLineList::CheckInWithMeter(std::uint64_t done, std::uint64_t total) {
-    if (cancelled_ || !meter_->Report(done, total)) return;
-    cancelled_ = updateDepth_ > 0;  // outside a bracket nothing has changed to put back
-    throw TWorkCancelled();
-}
-
-void TLineList::PutBackStart() noexcept {
-    if (patching_) {
-        // The rows edited in place are in the very array the start shares.
-        for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) NewRefs()[p->index] = p->ref;
-    }
-    start_.changesFormat = true;
-    PutState(std::move(start_));
-    ++removalGeneration_;
-    while (handles_ != nullptr) handles_->Detach();
-}
-
-void TLineList::FinishAction() noexcept {
-    if (movingThroughHistory_) return;
-    if (cancelled_) {
-        // A stopped action is no step: the rows are put back as it found them.
-        cancelled_ = false;
-        PutBackStart();
-        start_ = {};
-        patching_ = false;
-        patches_ = {};
-        Thaw();
-        TrimSpares();
-        return;
-    }
-    TRowsState before = std::move(start_);
-    start_ = {};
-    // Rows added to the store read what was added; rows that stood read what they read.
-    if (oldStore_.Size() != storeAtStart_) storeEnd_ = oldStore_.Size();
-    const bool patched = patching_;
-    patching_ = false;
-    try {
-        // Touched rows may have been changed back within the action: then it is no step, and
-        // the list keeps the arrays it had, which the steps next to it may share.
-        if (patched && count_ == before.count && !formatStepped_ && !sourcesStepped_) {
-            if (PatchesChangeRows()) {
-                TRowsState step;
-                step.isPatch = true;
-                step.count = before.count;
-                step.changedCount = before.changedCount;
-                step.patch = std::move(patches_);
-                redo_.clear();
-                undo_.push_back(std::move(step));
-                FitHistory();
-            } else {
-                KeepArraysOf(before);
-            }
-        } else if (count_ != before.count || formatStepped_ || sourcesStepped_ ||
-                   (rowsTouched_ && DiffersFrom(before))) {
-            before.changesFormat = formatStepped_ && format_ != before.format;
-            redo_.clear();
-            undo_.push_back(std::move(before));
-            FitHistory();
-        } else {
-            KeepArraysOf(before);
-        }
-    } catch (...) {
-        // No room to keep the step: the history starts again from here.
-        undo_.clear();
-        redo_.clear();
-    }
-    patches_ = {};
-    before = {};
-    Thaw();
-    TrimSpares();
-}
-
-void TLineList::SettleStart() {
-    if (!patching_) return;
-    if (!patches_.empty() && start_.newRefs && start_.newRefs == newRefs_) {
-        // start_ shares the array the edits went to: it gets its rows back, and the list
-        // goes on with a copy that keeps the edits.
-        const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
-        MakeRoomForStep(bytes);
-        std::shared_ptr<TRefArray> copy = TakeRefArray(count_);  // may throw
-        CopyBytes(copy->refs.Data(), newRefs_->refs.Data(), bytes);
-        std::uint64_t* shared = NewRefs();
-        for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) shared[p->index] = p->ref;
-        newRefs_ = std::move(copy);
-    }
-    patching_ = false;
-    patches_.clear();
-}
-
-bool TLineList::PatchesChangeRows() const {
-    // A row's first patch holds its reference as the action began; that reference still
-    // points into the list's block, to which the action only appended.
-    std::unordered_set<std::uint32_t> seen;
-    for (const TRowPatch& p : patches_) {
-        if (!seen.insert(p.index).second) continue;
-        const std::string_view was = p.ref == kSameAsOld ? OldLineAt(p.index) : NewText(p.ref);
-        if (was != NewLineAt(p.index)) return true;
-    }
-    return false;
-}
-
-void TLineList::ApplyPatch(const TRowsState& step, TRowsState& reverse) {
-    reverse.isPatch = true;
-    reverse.count = count_;
-    reverse.changedCount = changedCount_;
-    std::uint64_t* refs = NewRefs();
-    for (auto p = step.patch.rbegin(); p != step.patch.rend(); ++p) {
-        reverse.patch.push_back({p->index, refs[p->index]});
-        refs[p->index] = p->ref;
-    }
-    changedCount_ = step.changedCount;
-}
-
-void TLineList::KeepArraysOf(TRowsState& state) {
-    oldRefs_ = std::move(state.oldRefs);
-    newRefs_ = std::move(state.newRefs);
-    texts_ = std::move(state.texts);
-    changedCount_ = state.changedCount;
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-}
-
-std::size_t TLineList::HistoryBytes() const {
+std::size_t TLineHistory::Bytes(const TLiveRows& live) const {
     // What only kept states hold: the list's own arrays and block are not the history's.
     std::unordered_map<const void*, std::size_t> held;
     auto note = [&](const void* what, std::size_t bytes) {
-        if (what == oldRefs_.get() || what == newRefs_.get() || what == texts_.get()) return;
+        if (what == live.oldRefs || what == live.newRefs || what == live.texts) return;
         std::size_t& most = held[what];
         most = std::max(most, bytes);
     };
@@ -230,7 +44,7 @@ std::size_t TLineList::HistoryBytes() const {
                 bytes += state.patch.capacity() * sizeof(TRowPatch);
                 continue;
             }
-            const std::size_t refBytes = std::size_t{state.count} * sizeof(std::uint64_t);
+            const std::size_t refBytes = std::size_t{state.count} * sizeof(TTextRef);
             note(state.oldRefs.get(), refBytes);
             if (state.newRefs) note(state.newRefs.get(), refBytes);
             if (state.texts) note(state.texts.get(), state.texts->bytes.Size());
@@ -240,94 +54,52 @@ std::size_t TLineList::HistoryBytes() const {
     return bytes;
 }
 
-std::size_t TLineList::Budget() const {
-    if (historyBudget_ != 0) return historyBudget_;
-    // Read once: the memory the machine or the process's cgroup allows hardly changes.
-    static const std::size_t limit = MemoryLimit();
-    return std::min(std::max(std::size_t{256} << 20, 2 * oldStore_.Size()), limit / 4);
-}
-
-void TLineList::FitHistory() {
-    while (undo_.size() + redo_.size() > MaxSteps() && !undo_.empty()) undo_.pop_front();
-    const std::size_t budget = Budget();
-    while (!undo_.empty() && HistoryBytes() > budget) undo_.pop_front();
-}
-
-void TLineList::MakeRoomForStep(std::size_t bytes) {
-    const std::size_t budget = Budget();
-    while (!undo_.empty() && HistoryBytes() + bytes > budget) undo_.pop_front();
-}
-
-TLineList& TLineList::MakeRoomForRewrite() {
-    SettleStart();
-    // The references and texts a rewrite replaces go to the history.
-    MakeRoomForStep((newRefs_ ? std::size_t{count_} * sizeof(std::uint64_t) : 0) +
-                    (texts_ ? texts_->bytes.Size() : 0));
-    return *this;
-}
-
-bool TLineList::GiveUpOldestSteps() {
-    if (undo_.empty()) return false;
-    const std::size_t count = std::min(undo_.size(), std::max<std::size_t>(stepsGivenUp_, 1));
-    undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(count));
-    stepsGivenUp_ += count;
-    stepsUntold_ += count;
-    Thaw();
-    TrimSpares();
-    return true;
-}
-
-void TLineList::ReclaimUndoneText() {
-    if (redo_.empty()) return;
-    std::size_t live = storeEnd_;  // never below the action's start: the store only grows
-    for (const TRowsState& state : undo_) live = std::max(live, state.storeEnd);
-    if (live >= oldStore_.Size()) return;
+void TLineHistory::Keep(TRowsState&& before) {
     redo_.clear();
-    oldStore_.SetSize(live);
-    storeAtStart_ = std::min(storeAtStart_, live);  // what the action adds counts from here
-    std::erase_if(longOld_, [live](const auto& entry) { return entry.first >= live; });
-    Thaw();
-    TrimSpares();
+    undo_.push_back(std::move(before));
 }
 
-bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
-    if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
-    if (from.empty()) return false;
-    const bool patch = from.back().isPatch;
-    // The edits of a row step were made in this very array: the history is walked one step
-    // at a time, so the list has the arrays it had just after them (or just before them).
-    if (patch && !newRefs_) throw std::logic_error("a step of row edits without their rows");
-    // Room first, so that a failure changes nothing.
-    to.emplace_back();
-    try {
-        if (patch) to.back().patch.reserve(from.back().patch.size());
-    } catch (...) {
-        to.pop_back();
-        throw;
-    }
-    stepsGivenUp_ = 0;
-    movingThroughHistory_ = true;  // the bracket below notifies but makes no step
-    {
-        TUpdateGuard guard(*this);
-        if (patch) {
-            // The same rows in the same places: the view keeps its place.
-            ApplyPatch(from.back(), to.back());
-        } else {
-            to.back() = CurrentState();
-            to.back().changesFormat = from.back().changesFormat;
-            PutState(std::move(from.back()));
-            ++removalGeneration_;
-        }
-        from.pop_back();
-        while (handles_ != nullptr) handles_->Detach();
-        Thaw();
-    }
-    movingThroughHistory_ = false;
+void TLineHistory::Fit(std::size_t budget, const TLiveRows& live) {
+    while (undo_.size() + redo_.size() > MaxSteps() && !undo_.empty()) undo_.pop_front();
+    while (!undo_.empty() && Bytes(live) > budget) undo_.pop_front();
+}
+
+void TLineHistory::MakeRoom(std::size_t bytes, std::size_t budget, const TLiveRows& live) {
+    while (!undo_.empty() && Bytes(live) + bytes > budget) undo_.pop_front();
+}
+
+std::size_t TLineHistory::UndoStoreEnd(std::size_t from) const {
+    for (const TRowsState& state : undo_) from = std::max(from, state.storeEnd);
+    return from;
+}
+
+bool TLineHistory::GiveUpOldest() {
+    if (undo_.empty()) return false;
+    const std::size_t count = std::min(undo_.size(), std::max<std::size_t>(givenUpByAction_, 1));
+    undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(count));
+    givenUpByAction_ += count;
+    untold_ += count;
     return true;
 }
 
-bool TLineList::Undo() { return MoveThroughHistory(undo_, redo_); }
+void TLineHistory::Freeze(const TRowsState& state) {
+    state.oldRefs->frozen = std::max(state.oldRefs->frozen, state.count);
+    if (state.newRefs) state.newRefs->frozen = std::max(state.newRefs->frozen, state.count);
+}
 
-bool TLineList::Redo() { return MoveThroughHistory(redo_, undo_); }
+void TLineHistory::Thaw(const TLiveRows& live, const TRowsState& start) const {
+    live.oldRefs->frozen = 0;
+    if (live.newRefs != nullptr) live.newRefs->frozen = 0;
+    auto freezeShared = [&](const TRowsState& state) {
+        if (state.oldRefs.get() == live.oldRefs ||
+            (live.newRefs != nullptr && state.newRefs.get() == live.newRefs)) {
+            Freeze(state);
+        }
+    };
+    for (const auto* steps : {&undo_, &redo_}) {
+        for (const TRowsState& state : *steps) freezeShared(state);
+    }
+    if (start.oldRefs) freezeShared(start);
+}
 
 }  // namespace stravo

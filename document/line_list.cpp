@@ -12,75 +12,18 @@ constexpr std::size_t kTextBlockReserve = std::size_t{1} << 39;
 
 }  // namespace
 
-// ---- TLineData ----
-
-TLineData::TLineData(TLineList* list, std::uint32_t index) { Attach(list, index); }
-
-TLineData::TLineData(const TLineData& other) {
-    if (other.list_ != nullptr) Attach(other.list_, other.index_);
-}
-
-TLineData& TLineData::operator=(const TLineData& other) {
-    if (this != &other) {
-        Detach();
-        if (other.list_ != nullptr) Attach(other.list_, other.index_);
-    }
-    return *this;
-}
-
-TLineData::~TLineData() { Detach(); }
-
-void TLineData::Attach(TLineList* list, std::uint32_t index) {
-    list_ = list;
-    index_ = index;
-    list_->AttachHandle(this);
-}
-
-void TLineData::Detach() {
-    if (list_ == nullptr) return;
-    list_->DetachHandle(this);
-    list_ = nullptr;
-    index_ = 0;
-}
-
-namespace {
-void RequireRow(const TLineList* list) {
-    if (list == nullptr) throw std::logic_error("no row");
-}
-}  // namespace
-
-std::string_view TLineData::OldLine() const {
-    RequireRow(list_);
-    return list_->OldLineAt(index_);
-}
-
-std::string_view TLineData::NewLine() const {
-    RequireRow(list_);
-    return list_->NewLineAt(index_);
-}
-
-void TLineData::SetNewLine(std::string_view text) {
-    RequireRow(list_);
-    list_->SetNewLineAt(index_, text);
-}
-
-bool TLineData::IsChanged() const {
-    RequireRow(list_);
-    return list_->IsChangedAt(index_);
-}
-
 // ---- TLineList ----
 
-TLineList::TRefArray::TRefArray() : refs((std::size_t{kMaxLines} + 1) * sizeof(std::uint64_t)) {}
+TRefArray::TRefArray() : refs((std::size_t{TLineList::kMaxLines} + 1) * sizeof(TTextRef)) {}
 
-void TLineList::TRefArray::Reuse() {
+void TRefArray::Reuse() {
     refs.Clear();
     frozen = 0;
 }
 
-TLineList::TTextBlock::TTextBlock() : bytes(kTextBlockReserve) {}
+TTextBlock::TTextBlock() : bytes(kTextBlockReserve, TBlockUse::Text) {}
 
-void TLineList::TTextBlock::Reuse() {
+void TTextBlock::Reuse() {
     bytes.Clear();
     longLengths.clear();
 }
@@ -114,41 +57,19 @@ void TLineList::TSpares<T>::Trim(std::size_t keep) {
 
 TLineList::TLineList()
     : oldRefs_(spareArrays_.Take()),
-      oldStore_(kOldStoreReserve),
+      oldStore_(kOldStoreReserve, TBlockUse::Text),
       sources_(std::make_shared<const std::vector<std::string>>()) {}
 
-TLineList::~TLineList() {
-    while (handles_ != nullptr) handles_->Detach();
+TLineList::~TLineList() = default;
+
+TTextRef TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
+    if (length >= TTextRef::kLongLength) longOld_[offset] = length;
+    return TTextRef::At(offset, length);
 }
 
-void TLineList::AttachHandle(TLineData* handle) {
-    handle->prev_ = nullptr;
-    handle->next_ = handles_;
-    if (handles_ != nullptr) handles_->prev_ = handle;
-    handles_ = handle;
-}
-
-void TLineList::DetachHandle(TLineData* handle) {
-    if (handle->prev_ != nullptr) {
-        handle->prev_->next_ = handle->next_;
-    } else {
-        handles_ = handle->next_;
-    }
-    if (handle->next_ != nullptr) handle->next_->prev_ = handle->prev_;
-    handle->prev_ = handle->next_ = nullptr;
-}
-
-std::uint64_t TLineList::OldRef(std::uint64_t offset, std::uint64_t length) {
-    if (length >= kLongLength) {
-        longOld_[offset] = length;
-        length = kLongLength;
-    }
-    return offset << kLengthBits | length;
-}
-
-std::shared_ptr<TLineList::TRefArray> TLineList::TakeRefArray(std::uint32_t rows) {
+std::shared_ptr<TRefArray> TLineList::TakeRefArray(std::uint32_t rows) {
     std::shared_ptr<TRefArray> array = spareArrays_.Take();
-    array->refs.Extend(std::size_t{rows} * sizeof(std::uint64_t));
+    array->refs.Extend(std::size_t{rows} * sizeof(TTextRef));
     return array;
 }
 
@@ -160,13 +81,13 @@ void TLineList::TrimSpares() {
 void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
                         std::uint32_t copied) {
     if (from >= array->frozen) return;
-    MakeRoomForStep(std::size_t{count_} * sizeof(std::uint64_t));
+    MakeRoomForStep(std::size_t{count_} * sizeof(TTextRef));
     std::shared_ptr<TRefArray> copy = TakeRefArray(count_);
-    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(std::uint64_t));
+    CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(TTextRef));
     array = std::move(copy);
 }
 
-void TLineList::PushRow(std::uint64_t oldRef) {
+void TLineList::PushRow(TTextRef oldRef) {
     if (count_ == kMaxLines) throw std::length_error("too many lines");
     SettleStart();
     // Room in both arrays first, so that a failure adds nothing.
@@ -176,21 +97,22 @@ void TLineList::PushRow(std::uint64_t oldRef) {
     if (newRefs_) newRefs_->refs.EnsureRoom(sizeof oldRef);
     std::memcpy(oldRefs_->refs.Extend(sizeof oldRef), &oldRef, sizeof oldRef);
     if (newRefs_) {
-        std::memcpy(newRefs_->refs.Extend(sizeof kSameAsOld), &kSameAsOld, sizeof kSameAsOld);
+        const TTextRef same = TTextRef::SameAsOld();
+        std::memcpy(newRefs_->refs.Extend(sizeof same), &same, sizeof same);
     }
     ++count_;
 }
 
-std::uint64_t* TLineList::PatchableNewRefs() {
+TTextRef* TLineList::PatchableNewRefs() {
     if (newRefs_) return NewRefs();
     return EditableNewRefs(0);
 }
 
-std::uint64_t* TLineList::EditableNewRefs(std::uint32_t from) {
+TTextRef* TLineList::EditableNewRefs(std::uint32_t from) {
     if (!newRefs_) {
         std::shared_ptr<TRefArray> made = TakeRefArray(count_);  // may throw
-        static_assert(kSameAsOld == ~std::uint64_t{0}, "every byte of \"same as old\" is 0xFF");
-        std::memset(made->refs.Data(), 0xFF, std::size_t{count_} * sizeof(std::uint64_t));
+        std::memset(made->refs.Data(), TTextRef::kSameAsOldByte,
+                    std::size_t{count_} * sizeof(TTextRef));
         newRefs_ = std::move(made);
     } else {
         Unshare(newRefs_, from);
@@ -198,53 +120,18 @@ std::uint64_t* TLineList::EditableNewRefs(std::uint32_t from) {
     return NewRefs();
 }
 
-TLineData TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
+std::uint32_t TLineList::AppendLine(std::string_view oldText, std::string_view newText) {
     const std::size_t offset = oldStore_.Size();
     CopyBytes(oldStore_.Extend(oldText.size()), oldText.data(), oldText.size());
     PushRow(OldRef(offset, oldText.size()));
     storeEnd_ = oldStore_.Size();  // also outside an update bracket
     const std::uint32_t index = count_ - 1;
     if (newText != oldText) SetNewLineAt(index, newText);
-    return TLineData(this, index);
+    return index;
 }
 
 void TLineList::AppendStoredLineSlowly(std::size_t offset, std::size_t length) {
     PushRow(OldRef(offset, length));
-}
-
-TLineData TLineList::FirstLine() { return count_ == 0 ? TLineData() : TLineData(this, 0); }
-
-TLineData TLineList::LastLine() { return count_ == 0 ? TLineData() : TLineData(this, count_ - 1); }
-
-TLineData TLineList::NextLine(const TLineData& row) {
-    if (row.list_ != this || row.index_ + 1 >= count_) return {};
-    return TLineData(this, row.index_ + 1);
-}
-
-TLineData TLineList::PreviousLine(const TLineData& row) {
-    if (row.list_ != this || row.index_ == 0) return {};
-    return TLineData(this, row.index_ - 1);
-}
-
-void TLineList::RemoveLine(TLineData& row) {
-    if (row.list_ != this) throw std::invalid_argument("not a row of this list");
-    const std::uint32_t gone = row.index_;
-    TUpdateGuard guard(*this);
-    SettleStart();
-    Unshare(oldRefs_, gone);  // may throw: nothing has changed yet
-    if (newRefs_) Unshare(newRefs_, gone);
-    NoteRowsTouched(gone);
-    if (IsChangedAt(gone)) --changedCount_;
-    const std::size_t after = std::size_t{count_ - gone - 1} * sizeof(std::uint64_t);
-    std::memmove(OldRefs() + gone, OldRefs() + gone + 1, after);
-    if (newRefs_) std::memmove(NewRefs() + gone, NewRefs() + gone + 1, after);
-    --count_;
-    oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(std::uint64_t));
-    ++removalGeneration_;
-    RenumberHandles([gone](std::uint32_t index) {
-        return index == gone ? kMaxLines : index > gone ? index - 1 : index;
-    });
 }
 
 void TLineList::CloseUpdate() noexcept {
@@ -322,8 +209,8 @@ void TLineList::ConvertTo(TTextEncoding to) {
         std::shared_ptr<TRefArray> olds = TakeRefArray(count_);
         std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
         std::shared_ptr<TTextBlock> block = changedCount_ != 0 ? spareBlocks_.Take() : nullptr;
-        auto* toOld = reinterpret_cast<std::uint64_t*>(olds->refs.Data());
-        auto* toNew = news ? reinterpret_cast<std::uint64_t*>(news->refs.Data()) : nullptr;
+        TTextRef* toOld = olds->Refs();
+        TTextRef* toNew = news ? news->Refs() : nullptr;
         for (std::uint32_t i = 0; i < count_; ++i) {
             if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
             const std::string_view old = OldLineAt(i);
@@ -333,20 +220,17 @@ void TLineList::ConvertTo(TTextEncoding to) {
             toOld[i] = OldRef(at, length);
             oldStore_.SetSize(at + length);
             if (toNew == nullptr) continue;
-            const std::uint64_t ref = NewRefs()[i];
+            const TTextRef ref = NewRefs()[i];
             toNew[i] = ref;
-            if (ref == kSameAsOld) continue;  // conversion keeps equal texts equal
+            if (ref.IsSameAsOld()) continue;  // conversion keeps equal texts equal
             const std::string_view text = NewText(ref);
-            VirtualBuffer& bytes = block->bytes;
+            TVirtualBuffer& bytes = block->bytes;
             bytes.EnsureRoom(MaxConvertedSize(text.size(), to));
             const std::size_t start = bytes.Size();
-            std::uint64_t size = ConvertText(text, to, bytes.Data() + start);
+            const std::uint64_t size = ConvertText(text, to, bytes.Data() + start);
             bytes.SetSize(start + size);
-            if (size >= kLongLength) {
-                block->longLengths[start] = size;
-                size = kLongLength;
-            }
-            toNew[i] = std::uint64_t{start} << kLengthBits | size;
+            if (size >= TTextRef::kLongLength) block->longLengths[start] = size;
+            toNew[i] = TTextRef::At(start, size);
         }
         oldRefs_ = std::move(olds);
         newRefs_ = std::move(news);
@@ -370,10 +254,10 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
         patches_.reserve(std::max<std::size_t>(8, 2 * patches_.size()));
     }
     // Room first, so that a failure leaves the row untouched.
-    std::uint64_t* news = patch ? PatchableNewRefs() : EditableNewRefs(index);
-    const std::uint64_t former = news[index];
+    TTextRef* news = patch ? PatchableNewRefs() : EditableNewRefs(index);
+    const TTextRef former = news[index];
     if (text == OldText(OldRefs()[index])) {
-        news[index] = kSameAsOld;
+        news[index] = TTextRef::SameAsOld();
         --changedCount_;
         NoteRowsTouched(index);
         if (patch) patches_.push_back({index, former});
@@ -381,16 +265,12 @@ void TLineList::SetNewLineAt(std::uint32_t index, std::string_view text) {
     }
     const bool wasChanged = IsChangedAt(index);
     if (!texts_) texts_ = spareBlocks_.Take();
-    VirtualBuffer& block = texts_->bytes;
+    TVirtualBuffer& block = texts_->bytes;
     const std::size_t offset = block.Size();
     block.EnsureRoom(text.size());
-    std::uint64_t length = text.size();
-    if (length >= kLongLength) {
-        texts_->longLengths[offset] = length;
-        length = kLongLength;
-    }
+    if (text.size() >= TTextRef::kLongLength) texts_->longLengths[offset] = text.size();
     if (!text.empty()) std::memcpy(block.Extend(text.size()), text.data(), text.size());
-    news[index] = std::uint64_t{offset} << kLengthBits | length;
+    news[index] = TTextRef::At(offset, text.size());
     if (!wasChanged) ++changedCount_;
     NoteRowsTouched(index);
     if (patch) patches_.push_back({index, former});
@@ -405,28 +285,6 @@ void TLineList::Reset() {
     newRefs_.reset();
     texts_.reset();
     changedCount_ = 0;
-}
-
-// ---- TNewTextPass ----
-
-TNewTextPass::TNewTextPass(TLineList& list)
-    : list_(list.MakeRoomForRewrite()),
-      refArray_(list.TakeRefArray(list.count_)),  // may throw; nothing has changed yet
-      newRefs_(reinterpret_cast<std::uint64_t*>(refArray_->refs.Data())),
-      block_(list.spareBlocks_.Take()),
-      slot_(block_->bytes),
-      sink_(slot_) {}
-
-void TNewTextPass::NoteLongText(std::size_t start, std::size_t length) {
-    block_->longLengths[start] = length;
-}
-
-void TNewTextPass::Commit() {
-    list_.newRefs_ = std::move(refArray_);
-    list_.texts_ = changedRows_ != 0 ? std::move(block_) : nullptr;
-    list_.changedCount_ = changedRows_;
-    // Whether a row really changed is worked out once, when the action ends.
-    list_.rowsTouched_ = true;
 }
 
 }  // namespace stravo

@@ -17,51 +17,27 @@
 #include <vector>
 
 #include "document/file_encoding.h"
+#include "document/line_history.h"
 #include "document/text_encoding.h"
+#include "document/text_ref.h"
 #include "document/text_sink.h"
 #include "document/virtual_buffer.h"
 #include "document/work_meter.h"
 
 namespace stravo {
 
-class TLineList;
-
-/// A handle to one row of a TLineList. It keeps pointing at the same row, whatever is
-/// appended or removed elsewhere, for as long as that row is in the list; once the row is
-/// removed the handle is none. A default-constructed handle is none.
-class TLineData {
+/// Hears where rows go as they are removed, or that the rows were put back whole, for
+/// handles that follow rows (tests walk a list with them).
+class TRowWatcher {
   public:
-    TLineData() = default;
-    TLineData(const TLineData& other);
-    TLineData& operator=(const TLineData& other);
-    ~TLineData();
-
-    explicit operator bool() const { return list_ != nullptr; }
-    /// Same list, same row.
-    bool operator==(const TLineData& other) const {
-        return list_ == other.list_ && (list_ == nullptr || index_ == other.index_);
-    }
-
-    /// The line as loaded; never changes.
-    std::string_view OldLine() const;
-    /// The line as edited.
-    std::string_view NewLine() const;
-    void SetNewLine(std::string_view text);
-    /// The row's position in the list, counting from 0.
-    std::uint32_t Index() const { return index_; }
-    /// OldLine and NewLine differ in length or in a byte.
-    bool IsChanged() const;
-
-  private:
-    friend class TLineList;
-    TLineData(TLineList* list, std::uint32_t index);
-    void Attach(TLineList* list, std::uint32_t index);
-    void Detach();
-
-    TLineList* list_ = nullptr;
-    std::uint32_t index_ = 0;
-    TLineData* prev_ = nullptr;
-    TLineData* next_ = nullptr;
+    virtual ~TRowWatcher() = default;
+    /// The rows watched now.
+    virtual std::vector<std::uint32_t> WatchedRows() const = 0;
+    /// After a removal: for each watched row its index before and now, or
+    /// TLineList::kMaxLines for a removed one, in the order of the indices before.
+    virtual void RowsMoved(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& moves) = 0;
+    /// Undo, redo or a stopped action put back whole rows: no watched row stands any more.
+    virtual void RowsReplaced() = 0;
 };
 
 /// The ordered rows of the document, each with the text it was loaded with (OldLine) and its
@@ -88,15 +64,13 @@ class TLineList {
     TLineList(const TLineList&) = delete;
     TLineList& operator=(const TLineList&) = delete;
 
-    /// A new last row with the given texts and Index equal to the former row count.
-    TLineData AppendLine(std::string_view oldText, std::string_view newText);
-    TLineData FirstLine();
-    TLineData NextLine(const TLineData& row);
-    TLineData LastLine();
-    TLineData PreviousLine(const TLineData& row);
-    /// Removes the row; later rows move up and their Index drops by one. `row` becomes none.
-    void RemoveLine(TLineData& row);
+    /// A new last row with the given texts, its text copied to the old text store; returns
+    /// its index, the former row count.
+    std::uint32_t AppendLine(std::string_view oldText, std::string_view newText);
     std::uint32_t LineCount() const { return count_; }
+    /// The one watcher of where rows go, or none; the list owns it.
+    void SetRowWatcher(std::unique_ptr<TRowWatcher> watcher) { watcher_ = std::move(watcher); }
+    TRowWatcher* RowWatcher() const { return watcher_.get(); }
 
     /// Opens an update bracket; brackets nest.
     void OpenUpdate() {
@@ -167,11 +141,11 @@ class TLineList {
     /// other, so the bytes between two texts of the same buffer can be read as well.
     std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }
     std::string_view NewLineAt(std::uint32_t index) const {
-        const std::uint64_t ref = NewRefAt(index);
-        return ref == kSameAsOld ? OldText(OldRefs()[index]) : NewText(ref);
+        const TTextRef ref = NewRefAt(index);
+        return ref.IsSameAsOld() ? OldText(OldRefs()[index]) : NewText(ref);
     }
     /// A NewLine equal to its OldLine is always stored as "same as old", so this is O(1).
-    bool IsChangedAt(std::uint32_t index) const { return NewRefAt(index) != kSameAsOld; }
+    bool IsChangedAt(std::uint32_t index) const { return !NewRefAt(index).IsSameAsOld(); }
     /// The rows whose NewLine differs from their OldLine, kept as rows change: O(1).
     std::uint32_t ChangedCount() const { return changedCount_; }
     /// The row's NewLine; a text equal to its OldLine makes the row unchanged again.
@@ -181,26 +155,27 @@ class TLineList {
     void Reset();
 
     /// Steps that Undo can take back.
-    std::size_t UndoCount() const { return undo_.size(); }
+    std::size_t UndoCount() const { return history_.UndoCount(); }
     /// Steps that Redo can apply again.
-    std::size_t RedoCount() const { return redo_.size(); }
+    std::size_t RedoCount() const { return history_.RedoCount(); }
     /// Puts back the rows as they were before the last step, notifying once; false when there
-    /// is none. Row handles become none. Throws std::logic_error inside an update bracket.
+    /// is none. The row watcher hears that the rows were replaced. Throws std::logic_error inside
+    /// an update bracket.
     bool Undo();
     /// Applies the last undone step again, with exactly its result; false when there is none.
     bool Redo();
     /// Caps the bytes the history keeps (for tests); 0 restores the default: the larger of
     /// 256 MiB and twice the loaded bytes, at most a quarter of the memory the machine and
     /// the process's cgroup allow.
-    void SetHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
+    void SetHistoryBudget(std::size_t bytes) { history_.SetBudget(bytes); }
     /// Bytes of references and edited texts that only the kept steps hold.
-    std::size_t HistoryBytes() const;
+    std::size_t HistoryBytes() const { return history_.Bytes(Live()); }
     /// Gives up the oldest undo steps, more on each call of an action (one, then two, four
     /// and so on), so that work that failed for want of memory may fit when run again;
     /// false when there was none to give up.
     bool GiveUpOldestSteps();
     /// Undo steps given up to make room since the last call, which starts the count again.
-    std::size_t TakeStepsGivenUp() { return std::exchange(stepsUntold_, 0); }
+    std::size_t TakeStepsGivenUp() { return history_.TakeStepsGivenUp(); }
     /// Called by a loader before it adds a file: when the steps that Redo could apply again
     /// alone read loaded text (an undone load), they are given up and that text with them,
     /// so that the file is read into the same memory.
@@ -208,15 +183,16 @@ class TLineList {
 
     /// Rewrites every NewLine in list order, in one update bracket. `rule(text, index, out)`
     /// writes the row's new text into `out`, given its current NewLine. The rows change only
-    /// once every rule call has succeeded: if one throws, no row has changed.
+    /// once every rule call has succeeded: if one throws, no row has changed. Defined in
+    /// new_text_pass.h.
     template <class Rule>
     void RewriteNewLines(Rule&& rule);
 
     /// Removes, in one update bracket and one pass, each row for which `remove(index)` is
-    /// true; `remove` is asked once per row, first to last, with the row's Index before the
+    /// true; `remove` is asked once per row, first to last, with the row's index before the
     /// removal, and may read that row (earlier rows may already have moved). The rows left
-    /// are those a last-to-first walk removing the same rows leaves, in the same order, with
-    /// Index renumbered from 0.
+    /// are those a last-to-first walk removing the same rows leaves, in the same order,
+    /// numbered from 0 again.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
 
@@ -227,16 +203,16 @@ class TLineList {
 
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
-    VirtualBuffer& OldTextStore() { return oldStore_; }
-    const VirtualBuffer& OldTextStore() const { return oldStore_; }
+    TVirtualBuffer& OldTextStore() { return oldStore_; }
+    const TVirtualBuffer& OldTextStore() const { return oldStore_; }
     /// A new last row whose OldLine and NewLine are `length` bytes of the old text store,
     /// starting at `offset`; inside an update bracket.
     void AppendStoredLine(std::size_t offset, std::size_t length) {
         // Inline: a large file adds millions of rows through here.
-        VirtualBuffer& olds = oldRefs_->refs;
-        if (length < kLongLength && count_ != kMaxLines && !newRefs_ &&
-            count_ >= oldRefs_->frozen && olds.Committed() - olds.Size() >= sizeof(std::uint64_t)) {
-            const std::uint64_t ref = std::uint64_t{offset} << kLengthBits | length;
+        TVirtualBuffer& olds = oldRefs_->refs;
+        if (length < TTextRef::kLongLength && count_ != kMaxLines && !newRefs_ &&
+            count_ >= oldRefs_->frozen && olds.Committed() - olds.Size() >= sizeof(TTextRef)) {
+            const TTextRef ref = TTextRef::At(offset, length);
             std::memcpy(olds.Extend(sizeof ref), &ref, sizeof ref);
             ++count_;
             return;
@@ -245,61 +221,13 @@ class TLineList {
     }
 
   private:
-    friend class TLineData;
     friend class TNewTextPass;
 
-    // A row is two references: its OldLine's, offset in the old store << 24 | length (or
-    // kLongLength), and its NewLine's, kSameAsOld or offset in the current text block << 24 |
-    // length (or kLongLength). They stand in two arrays, and the second is made only when a
-    // row is first edited: until then every NewLine is the same as its OldLine, and a loaded
-    // row takes 8 bytes.
-    static constexpr std::uint64_t kSameAsOld = ~std::uint64_t{0};
-    static constexpr std::uint64_t kLengthBits = 24;
-    static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << kLengthBits) - 1;
+    // A row is two references: its OldLine's, into the old store, and its NewLine's, "same
+    // as old" or into the current text block. They stand in two arrays, and the second is
+    // made only when a row is first edited: until then every NewLine is the same as its
+    // OldLine, and a loaded row takes 8 bytes.
 
-    /// One array of row references, shared by the list and the states the history keeps.
-    struct TRefArray {
-        TRefArray();
-        void Reuse();
-        std::size_t Committed() const { return refs.Committed(); }
-        VirtualBuffer refs;
-        // Kept states read the first `frozen` references: writing one of those copies the
-        // array first. Worked out again whenever the list's arrays or the kept states change.
-        std::uint32_t frozen = 0;
-    };
-    /// Edited texts, only ever appended to while a row or a kept state refers into them.
-    struct TTextBlock {
-        TTextBlock();
-        void Reuse();
-        std::size_t Committed() const { return bytes.Committed(); }
-        VirtualBuffer bytes;
-        std::unordered_map<std::uint64_t, std::uint64_t> longLengths;  // offset -> length
-    };
-    /// A row's NewLine reference, as a step of single-row edits keeps it.
-    struct TRowPatch {
-        std::uint32_t index;
-        std::uint64_t ref;
-    };
-    /// The rows at one point of the history.
-    struct TRowsState {
-        TTextFormat format;
-        // The step from (or to) this state chose or converted the encoding: moving through
-        // it restores the format too. Other steps leave switches made since alone.
-        bool changesFormat = false;
-        std::shared_ptr<const std::vector<std::string>> sources;
-        std::uint32_t count = 0;
-        std::uint32_t changedCount = 0;
-        std::shared_ptr<TRefArray> oldRefs;
-        std::shared_ptr<TRefArray> newRefs;  // none: every NewLine is its OldLine
-        std::shared_ptr<TTextBlock> texts;   // the block the NewLine references point into
-        // A state a step of single-row edits leads to keeps no arrays: it is the state next
-        // to it in the history, whose arrays and block the list then has, with these rows'
-        // references written over, last first.
-        bool isPatch = false;
-        std::vector<TRowPatch> patch;
-        // The rows read the old store only below here (none for a patch).
-        std::size_t storeEnd = 0;
-    };
     /// Arrays or blocks no longer in use, kept with their memory for the next that needs one.
     template <class T>
     class TSpares {
@@ -313,17 +241,13 @@ class TLineList {
         std::vector<std::shared_ptr<T>> all_;  // every one alive; free when only here
     };
 
-    std::uint64_t* OldRefs() { return reinterpret_cast<std::uint64_t*>(oldRefs_->refs.Data()); }
-    const std::uint64_t* OldRefs() const {
-        return reinterpret_cast<const std::uint64_t*>(oldRefs_->refs.Data());
-    }
+    TTextRef* OldRefs() { return oldRefs_->Refs(); }
+    const TTextRef* OldRefs() const { return oldRefs_->Refs(); }
     /// The NewLine references; only while newRefs_ is set.
-    std::uint64_t* NewRefs() { return reinterpret_cast<std::uint64_t*>(newRefs_->refs.Data()); }
-    const std::uint64_t* NewRefs() const {
-        return reinterpret_cast<const std::uint64_t*>(newRefs_->refs.Data());
-    }
-    std::uint64_t NewRefAt(std::uint32_t index) const {
-        return newRefs_ ? NewRefs()[index] : kSameAsOld;
+    TTextRef* NewRefs() { return newRefs_->Refs(); }
+    const TTextRef* NewRefs() const { return newRefs_->Refs(); }
+    TTextRef NewRefAt(std::uint32_t index) const {
+        return newRefs_ ? NewRefs()[index] : TTextRef::SameAsOld();
     }
     /// An empty reference array with room for `rows` references already in use; throws
     /// std::bad_alloc when there is no memory for it.
@@ -339,10 +263,10 @@ class TLineList {
     }
     /// The NewLine references, writable from row `from` on, made first (all "same as old")
     /// if there were none. Throws std::bad_alloc, with nothing changed, on no memory.
-    std::uint64_t* EditableNewRefs(std::uint32_t from);
+    TTextRef* EditableNewRefs(std::uint32_t from);
     /// The NewLine references to write in place, as a step of single-row edits does: made
     /// first if there were none, never copied.
-    std::uint64_t* PatchableNewRefs();
+    TTextRef* PatchableNewRefs();
     /// Makes the action an ordinary step before it changes rows otherwise: rows it edited in
     /// place go back to how the action found them, and the list goes on with a copy. Throws,
     /// with nothing changed, on no memory.
@@ -353,36 +277,30 @@ class TLineList {
     void ApplyPatch(const TRowsState& step, TRowsState& reverse);
     /// Takes back the arrays and block of `state`, whose rows equal the list's.
     void KeepArraysOf(TRowsState& state);
-    std::string_view OldText(std::uint64_t ref) const {
-        const std::uint64_t offset = ref >> kLengthBits;
-        std::uint64_t length = ref & kLongLength;
-        if (length == kLongLength) length = longOld_.at(offset);
+    std::string_view OldText(TTextRef ref) const {
+        const std::uint64_t offset = ref.Offset();
+        const std::uint64_t length = ref.IsLong() ? longOld_.at(offset) : ref.ShortLength();
         return {oldStore_.Data() + offset, length};
     }
-    std::string_view NewText(std::uint64_t ref) const { return TextIn(*texts_, ref); }
-    static std::string_view TextIn(const TTextBlock& block, std::uint64_t ref) {
-        const std::uint64_t offset = ref >> kLengthBits;
-        std::uint64_t length = ref & kLongLength;
-        if (length == kLongLength) length = block.longLengths.at(offset);
+    std::string_view NewText(TTextRef ref) const { return TextIn(*texts_, ref); }
+    static std::string_view TextIn(const TTextBlock& block, TTextRef ref) {
+        const std::uint64_t offset = ref.Offset();
+        const std::uint64_t length =
+            ref.IsLong() ? block.longLengths.at(offset) : ref.ShortLength();
         return {block.bytes.Data() + offset, length};
     }
-    std::uint64_t OldRef(std::uint64_t offset, std::uint64_t length);
-    void PushRow(std::uint64_t oldRef);
+    /// The reference of the old store's `length` bytes at `offset`, a long length kept aside.
+    TTextRef OldRef(std::uint64_t offset, std::uint64_t length);
+    void PushRow(TTextRef oldRef);
     void AppendStoredLineSlowly(std::size_t offset, std::size_t length);
-    void AttachHandle(TLineData* handle);
-    void DetachHandle(TLineData* handle);
-    /// Moves live handles after a removal: `newIndexOf(old)` gives the new index, or
-    /// kMaxLines for a removed row.
-    template <class Map>
-    void RenumberHandles(Map&& newIndexOf);
 
     // The history.
     TRowsState CurrentState() const;
     void PutState(TRowsState&& state);
-    /// Marks the arrays of `state` as read by it up to its row count.
-    static void Freeze(const TRowsState& state);
+    /// The arrays and block the rows use now.
+    TLiveRows Live() const { return {oldRefs_.get(), newRefs_.get(), texts_.get()}; }
     /// Works out again how far kept states (and the action's start) read the list's arrays.
-    void Thaw();
+    void Thaw() { history_.Thaw(Live(), start_); }
     /// Whether any row's texts, or their number or order, differ from `state`'s.
     bool DiffersFrom(const TRowsState& state) const;
     void BeginAction() noexcept;
@@ -391,13 +309,13 @@ class TLineList {
     void NoteRowsTouched(std::uint32_t index) {
         if (index < start_.count) rowsTouched_ = true;
     }
-    void FitHistory();
+    void FitHistory() { history_.Fit(Budget(), Live()); }
     /// Drops the oldest steps until the history can take `bytes` more, that an action is
     /// about to hand it, within the budget: the memory they free serves the action.
-    void MakeRoomForStep(std::size_t bytes);
+    void MakeRoomForStep(std::size_t bytes) { history_.MakeRoom(bytes, Budget(), Live()); }
     /// Makes room for the step a whole-list rewrite is about to make; returns the list.
     TLineList& MakeRoomForRewrite();
-    std::size_t Budget() const;
+    std::size_t Budget() const { return history_.Budget(oldStore_.Size()); }
     bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
     void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
     /// Puts back the rows as the action found them, for an action that was stopped.
@@ -407,7 +325,7 @@ class TLineList {
     TSpares<TTextBlock> spareBlocks_;
     std::shared_ptr<TRefArray> oldRefs_;
     std::shared_ptr<TRefArray> newRefs_;
-    VirtualBuffer oldStore_;
+    TVirtualBuffer oldStore_;
     // The block the rows' edited texts are in; none while no row has one.
     std::shared_ptr<TTextBlock> texts_;
     std::unordered_map<std::uint64_t, std::uint64_t> longOld_;
@@ -423,16 +341,11 @@ class TLineList {
     bool sourcesStepped_ = false;  // this action loaded a file
     std::uint64_t removalGeneration_ = 0;
     std::function<void()> listener_;
-    TLineData* handles_ = nullptr;
-    // The rows before each kept step, oldest first, and after each undone step.
-    std::deque<TRowsState> undo_;
-    std::deque<TRowsState> redo_;
-    std::size_t historyBudget_ = 0;
+    std::unique_ptr<TRowWatcher> watcher_;
+    TLineHistory history_;
     // The rows read the old store only below here; an undone load leaves bytes beyond.
     std::size_t storeEnd_ = 0;
     std::size_t storeAtStart_ = 0;  // the store's size as the action began
-    std::size_t stepsGivenUp_ = 0;  // by the action, to make room for it
-    std::size_t stepsUntold_ = 0;   // given up since TakeStepsGivenUp
     TRowsState start_;              // the rows as the outermost bracket began
     bool rowsTouched_ = false;      // rows that stood then have changed
     // The action has only edited single rows so far, in place; patches_ holds each edited
@@ -498,155 +411,27 @@ class TMeterScope {
     TWorkMeter* before_;
 };
 
-/// One whole-list rewrite of the NewLine texts. The new references go to an array of their
-/// own and the new texts to a free block; the list takes both only when the pass commits, so
-/// an abandoned pass changes nothing, and the rows before stay intact for the history.
-class TNewTextPass {
-  public:
-    explicit TNewTextPass(TLineList& list);
-    TNewTextPass(const TNewTextPass&) = delete;
-    TNewTextPass& operator=(const TNewTextPass&) = delete;
-
-    /// The sink for the next row's text, empty.
-    TextSink& BeginRow() {
-        sink_.Start(slot_.Size());
-        return sink_;
-    }
-    /// Makes the text written since BeginRow row `index`'s new text; rows come in order.
-    [[gnu::always_inline]] void EndRow(std::uint32_t index) {
-        const std::size_t start = sink_.StartOffset();
-        const std::string_view text = sink_.Text();
-        std::uint64_t& newRef = newRefs_[index];
-        if (SameText(text, list_.OldText(list_.OldRefs()[index]))) {
-            slot_.SetSize(start);  // equal to the old text: stored as "same as old"
-            newRef = TLineList::kSameAsOld;
-        } else {
-            if (text.size() >= TLineList::kLongLength) NoteLongText(start, text.size());
-            newRef = std::uint64_t{start} << TLineList::kLengthBits |
-                     std::min<std::uint64_t>(text.size(), TLineList::kLongLength);
-            slot_.SetSize(start + text.size());
-            ++changedRows_;
-        }
-    }
-    /// Makes every row's new text current; every row must have been written.
-    void Commit();
-
-    /// True once the new texts have grown enough since the last check to look again
-    /// whether the whole result will fit in memory.
-    bool SizeCheckDue() const { return slot_.Size() >= nextSizeCheck_; }
-    /// Throws std::bad_alloc, before memory runs out, when the rows from `done` on cannot
-    /// fit in what is left: when the texts so far, per row, foretell more than there is
-    /// room for, `rowRule(row, sink)` writes each remaining row once more into scratch
-    /// memory to count their size exactly, stopping as soon as they are too much.
-    template <class RowRule>
-    void CheckTheRestFits(std::uint32_t done, RowRule&& rowRule);
-
-  private:
-    void NoteLongText(std::size_t start, std::size_t length);
-
-    class SlotSink final : public TextSink {
-      public:
-        explicit SlotSink(VirtualBuffer& slot) : slot_(slot) {}
-        void Start(std::size_t at) {
-            start_ = at;
-            begin_ = slot_.Data() + at;
-            size_ = 0;
-            capacity_ = slot_.Committed() - at;
-        }
-        std::size_t StartOffset() const { return start_; }
-
-      private:
-        void Grow(std::size_t extra) override {
-            slot_.SetSize(start_ + size_);
-            slot_.EnsureRoom(extra);
-            capacity_ = slot_.Committed() - start_;
-        }
-        VirtualBuffer& slot_;
-        std::size_t start_ = 0;
-    };
-
-    TLineList& list_;
-    std::shared_ptr<TLineList::TRefArray> refArray_;  // the pass's own, every row's room made
-    std::uint64_t* newRefs_;
-    std::shared_ptr<TLineList::TTextBlock> block_;  // a free block, emptied
-    VirtualBuffer& slot_;
-    SlotSink sink_;
-    std::uint32_t changedRows_ = 0;  // among the rows written so far
-    std::size_t nextSizeCheck_ = kFirstSizeCheck;
-    // A result this small fits without asking.
-    static constexpr std::size_t kFirstSizeCheck = std::size_t{64} << 20;
-};
-
-template <class RowRule>
-void TNewTextPass::CheckTheRestFits(std::uint32_t done, RowRule&& rowRule) {
-    nextSizeCheck_ = slot_.Size() * 2;
-    const std::uint32_t left = list_.count_ - done;
-    const std::size_t room = VirtualBuffer::CommitRoom() + (slot_.Committed() - slot_.Size());
-    const double foretold = static_cast<double>(slot_.Size()) / done * left;
-    if (foretold <= static_cast<double>(room)) return;
-    VirtualBuffer scratch(std::size_t{1} << 39);
-    SlotSink sink(scratch);
-    std::size_t needed = 0;
-    for (std::uint32_t row = done; row < list_.count_; ++row) {
-        if (row % kRowsPerCheckIn == 0) list_.CheckIn(row, list_.count_);
-        sink.Start(0);
-        rowRule(row, static_cast<TextSink&>(sink));
-        if (!SameText(sink.Text(), list_.OldText(list_.OldRefs()[row]))) needed += sink.Size();
-        if (needed > room) throw std::bad_alloc();
-    }
-    nextSizeCheck_ = ~std::size_t{0};  // counted: it fits
-}
-
-template <class Rule>
-void TLineList::RewriteNewLines(Rule&& rule) {
-    TUpdateGuard guard(*this);
-    if (count_ == 0) return;
-    TNewTextPass pass(*this);
-    for (std::uint32_t i = 0; i < count_; ++i) {
-        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
-        TextSink& out = pass.BeginRow();
-        rule(NewLineAt(i), i, out);
-        pass.EndRow(i);
-        if (pass.SizeCheckDue()) [[unlikely]] {
-            pass.CheckTheRestFits(
-                i + 1, [&](std::uint32_t row, TextSink& sink) { rule(NewLineAt(row), row, sink); });
-        }
-    }
-    pass.Commit();
-}
-
-template <class Map>
-void TLineList::RenumberHandles(Map&& newIndexOf) {
-    for (TLineData* h = handles_; h != nullptr;) {
-        TLineData* next = h->next_;
-        const std::uint32_t to = newIndexOf(h->index_);
-        if (to == kMaxLines) {
-            h->Detach();
-        } else {
-            h->index_ = to;
-        }
-        h = next;
-    }
-}
-
 template <class Predicate>
 void TLineList::RemoveLinesIf(Predicate&& remove) {
     TUpdateGuard guard(*this);
     SettleStart();
-    // Live handles are few: note where each of their rows ends up while compacting.
-    std::vector<std::pair<std::uint32_t, TLineData*>> marks;
-    for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
+    // Watched rows are few: note where each ends up while compacting.
+    std::vector<std::uint32_t> marks;
+    if (watcher_) {
+        marks = watcher_->WatchedRows();
+    }
     std::sort(marks.begin(), marks.end());
-    std::vector<std::pair<TLineData*, std::uint32_t>> moves;
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
     std::size_t nextMark = 0;
-    const std::uint64_t* fromOld = OldRefs();
-    const std::uint64_t* fromNew = newRefs_ ? NewRefs() : nullptr;
+    const TTextRef* fromOld = OldRefs();
+    const TTextRef* fromNew = newRefs_ ? NewRefs() : nullptr;
     // Rows are written back only from the first removed one on, and into arrays that no kept
     // state reads from there: the list's own, or copies made at that point.
     std::shared_ptr<TRefArray> toOldArray;
     std::shared_ptr<TRefArray> toNewArray;
-    std::uint64_t* toOld = nullptr;
-    std::uint64_t* toNew = nullptr;
+    TTextRef* toOld = nullptr;
+    TTextRef* toNew = nullptr;
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
     for (std::uint32_t i = 0; i < count_; ++i) {
@@ -654,17 +439,17 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
         // only ever written into copies, and the stopped action drops the rest.
         if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
         const bool gone = remove(i);
-        for (; nextMark < marks.size() && marks[nextMark].first == i; ++nextMark) {
-            moves.emplace_back(marks[nextMark].second, gone ? kMaxLines : kept);
+        for (; nextMark < marks.size() && marks[nextMark] == i; ++nextMark) {
+            moves.emplace_back(i, gone ? kMaxLines : kept);
         }
         if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
             Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
-            toOld = reinterpret_cast<std::uint64_t*>(toOldArray->refs.Data());
+            toOld = toOldArray->Refs();
             if (fromNew != nullptr) {
                 toNewArray = newRefs_;
                 Unshare(toNewArray, i, i);
-                toNew = reinterpret_cast<std::uint64_t*>(toNewArray->refs.Data());
+                toNew = toNewArray->Refs();
             }
         }
         if (!gone) {
@@ -675,24 +460,22 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             ++kept;
         } else {
             NoteRowsTouched(i);
-            if (fromNew != nullptr && fromNew[i] != kSameAsOld) ++changedGone;
+            if (fromNew != nullptr && !fromNew[i].IsSameAsOld()) ++changedGone;
         }
     }
     if (kept == count_) return;
     oldRefs_ = std::move(toOldArray);
-    if (toNewArray) newRefs_ = std::move(toNewArray);
+    if (toNewArray) {
+        newRefs_ = std::move(toNewArray);
+    }
     count_ = kept;
     changedCount_ -= changedGone;
-    oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
-    if (newRefs_) newRefs_->refs.SetSize(std::size_t{kept} * sizeof(std::uint64_t));
-    ++removalGeneration_;
-    for (auto& [handle, to] : moves) {
-        if (to == kMaxLines) {
-            handle->Detach();
-        } else {
-            handle->index_ = to;
-        }
+    oldRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
+    if (newRefs_) {
+        newRefs_->refs.SetSize(std::size_t{kept} * sizeof(TTextRef));
     }
+    ++removalGeneration_;
+    if (watcher_ && !moves.empty()) watcher_->RowsMoved(moves);
 }
 
 }  // namespace stravo

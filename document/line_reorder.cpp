@@ -32,14 +32,14 @@ void TLineList::ReorderLines(std::span<const std::uint32_t> order) {
     if (first == count_) return;
     // The new order goes to arrays of its own, and the arrays the rows stood in go to the
     // history as they are: undo then costs no pass over the rows.
-    const std::size_t bytes = std::size_t{count_} * sizeof(std::uint64_t);
+    const std::size_t bytes = std::size_t{count_} * sizeof(TTextRef);
     MakeRoomForStep(newRefs_ ? 2 * bytes : bytes);
     std::shared_ptr<TRefArray> olds = TakeRefArray(count_);  // may throw: nothing has changed
     std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
-    auto* toOld = reinterpret_cast<std::uint64_t*>(olds->refs.Data());
-    auto* toNew = news ? reinterpret_cast<std::uint64_t*>(news->refs.Data()) : nullptr;
-    const std::uint64_t* fromOld = OldRefs();
-    const std::uint64_t* fromNew = newRefs_ ? NewRefs() : nullptr;
+    TTextRef* toOld = olds->Refs();
+    TTextRef* toNew = news ? news->Refs() : nullptr;
+    const TTextRef* fromOld = OldRefs();
+    const TTextRef* fromNew = newRefs_ ? NewRefs() : nullptr;
     std::copy(fromOld, fromOld + first, toOld);
     if (toNew != nullptr) std::copy(fromNew, fromNew + first, toNew);
     for (std::uint32_t i = first; i < count_; ++i) {
@@ -48,22 +48,25 @@ void TLineList::ReorderLines(std::span<const std::uint32_t> order) {
         toOld[i] = fromOld[order[i]];
         if (toNew != nullptr) toNew[i] = fromNew[order[i]];
     }
-    // Live handles are few: each learns where its row went in one pass over the order.
-    std::vector<std::pair<std::uint32_t, TLineData*>> marks;
-    for (TLineData* h = handles_; h != nullptr; h = h->next_) marks.emplace_back(h->index_, h);
-    std::sort(marks.begin(), marks.end());
-    if (!marks.empty()) {
-        for (std::uint32_t i = first; i < count_; ++i) {
-            auto at = std::lower_bound(marks.begin(), marks.end(),
-                                       std::pair<std::uint32_t, TLineData*>{order[i], nullptr});
-            for (; at != marks.end() && at->first == order[i]; ++at) at->second->index_ = i;
+    // Watched rows are few: each learns where it went in one pass over the order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
+    if (watcher_) {
+        std::vector<std::uint32_t> marks = watcher_->WatchedRows();
+        std::sort(marks.begin(), marks.end());
+        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+        for (std::uint32_t i = first; i < count_ && !marks.empty(); ++i) {
+            if (order[i] != i && std::binary_search(marks.begin(), marks.end(), order[i])) {
+                moves.emplace_back(order[i], i);
+            }
         }
+        std::sort(moves.begin(), moves.end());
     }
     NoteRowsTouched(first);
     oldRefs_ = std::move(olds);
     if (news) newRefs_ = std::move(news);
     // The view shows every row anew, as after a removal.
     ++removalGeneration_;
+    if (watcher_ && !moves.empty()) watcher_->RowsMoved(moves);
 }
 
 }  // namespace stravo

@@ -7,7 +7,7 @@
 namespace stravo {
 namespace {
 
-using MaskFunction = void (*)(const char*, std::size_t, std::uint64_t*);
+using TMaskFunction = void (*)(const char*, std::size_t, std::uint64_t*);
 
 void LineBreakMasksPortably(const char* p, std::size_t count, std::uint64_t* masks) {
     for (std::size_t i = 0; i < count; ++i) masks[i] = LineBreakMask64(p + 64 * i);
@@ -28,18 +28,18 @@ __attribute__((target("avx2"))) void LineBreakMasksAvx2(const char* p, std::size
     }
 }
 
-MaskFunction BestMaskFunction() {
+TMaskFunction BestMaskFunction() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? LineBreakMasksAvx2 : LineBreakMasksPortably;
 }
 #else
-MaskFunction BestMaskFunction() { return LineBreakMasksPortably; }
+TMaskFunction BestMaskFunction() { return LineBreakMasksPortably; }
 #endif
 
 }  // namespace
 
 void LineBreakMasks(const char* p, std::size_t count, std::uint64_t* masks) {
-    static const MaskFunction best = BestMaskFunction();
+    static const TMaskFunction best = BestMaskFunction();
     best(p, count, masks);
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "document/text_encoding.h"
+
 namespace stravo {
 namespace {
 
@@ -71,14 +73,9 @@ void TLineWriter::Encode(const char* data, std::size_t size) {
         if ((kBufferBytes - used_) / growth_ < 4) FlushBuffer();
         std::size_t part = std::min(size, (kBufferBytes - used_) / growth_);
         if (part < size) {
-            // Cut before a byte that begins a character: within three continuation bytes
-            // back, or right here when there are more, since no character is longer.
-            const auto continues = [&](std::size_t at) {
-                return (static_cast<unsigned char>(data[at]) & 0xC0) == 0x80;
-            };
-            std::size_t cut = part;
-            while (cut > part - 3 && continues(cut)) --cut;
-            if (!continues(cut) && cut > 0) part = cut;
+            // Never in the middle of a character's bytes.
+            const std::size_t cut = Utf8CutBefore({data, size}, part);
+            if (cut > 0) part = cut;
         }
         used_ += encode_({data, part}, buffer_ + used_);
         data += part;

@@ -11,11 +11,11 @@
 
 namespace stravo {
 
-/// Writes lines, each followed by CR LF (or LF, see SetLineEnd), to an open file: through one
-/// reused buffer, except that lines standing one after another in `backing`, each followed
-/// there by the same line end, go out
-/// straight from it (a loaded file's unchanged lines are not copied). The file is written
-/// on a second thread while the lines are gathered. Throws TFileError when a write fails.
+/// Writes lines to an open file, each followed by the line end of SetLineEnd (CR LF until
+/// set). They go out through one reused buffer, except that lines standing one after another
+/// in `backing`, each followed there by that same line end, go out straight from it: a
+/// loaded file's unchanged lines are not copied. The file is written on a second thread while
+/// the lines are gathered. Throws TFileError when a write fails.
 class TLineWriter {
   public:
     TLineWriter(int fd, std::string path, std::string_view backing);

@@ -16,16 +16,16 @@ namespace stravo {
 }
 
 /// An open file descriptor, closed when this ends.
-class UniqueFd {
+class TUniqueFd {
   public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
+    explicit TUniqueFd(int fd) : fd_(fd) {}
+    ~TUniqueFd() {
         if (fd_ >= 0) ::close(fd_);
     }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
+    TUniqueFd(const TUniqueFd&) = delete;
+    TUniqueFd& operator=(const TUniqueFd&) = delete;
+    TUniqueFd(TUniqueFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    TUniqueFd& operator=(TUniqueFd&& other) noexcept {
         if (this != &other) {
             if (fd_ >= 0) ::close(fd_);
             fd_ = other.fd_;

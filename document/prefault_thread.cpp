@@ -46,7 +46,7 @@ void TPrefaultThread::Post(char* from, std::size_t length) noexcept {
 void TPrefaultThread::Forget(const char* from, std::size_t length) noexcept {
     std::unique_lock lock(mutex_);
     if (!started_) return;
-    const auto end = std::remove_if(queue_.begin(), queue_.begin() + queued_, [&](const Range& r) {
+    const auto end = std::remove_if(queue_.begin(), queue_.begin() + queued_, [&](const TRange& r) {
         return Overlap(r.from, r.length, from, length);
     });
     queued_ = static_cast<std::size_t>(end - queue_.begin());
@@ -62,16 +62,16 @@ void TPrefaultThread::Run() noexcept {
     std::unique_lock lock(mutex_);
     for (;;) {
         work_.wait(lock, [&] { return queued_ > 0; });
-        Range& next = queue_[0];
+        TRange& next = queue_[0];
         running_ = {next.from, std::min(next.length, kPiece)};
         next.from += running_.length;
         next.length -= running_.length;
         // The rest of the range goes to the back of the queue.
-        const Range rest = next;
+        const TRange rest = next;
         std::move(queue_.begin() + 1, queue_.begin() + queued_, queue_.begin());
         --queued_;
         if (rest.length > 0) queue_[queued_++] = rest;
-        const Range piece = running_;
+        const TRange piece = running_;
         lock.unlock();
         PrefaultPages(piece.from, piece.length);
         lock.lock();

@@ -30,7 +30,7 @@ class TPrefaultThread {
     TPrefaultThread& operator=(const TPrefaultThread&) = delete;
 
   private:
-    struct Range {
+    struct TRange {
         char* from = nullptr;
         std::size_t length = 0;
     };
@@ -43,9 +43,9 @@ class TPrefaultThread {
     std::mutex mutex_;
     std::condition_variable work_;  // something queued
     std::condition_variable done_;  // a piece finished
-    std::array<Range, kQueueLength> queue_{};
+    std::array<TRange, kQueueLength> queue_{};
     std::size_t queued_ = 0;
-    Range running_{};
+    TRange running_{};
     bool started_ = false;
     bool unavailable_ = false;
 };

@@ -92,11 +92,11 @@ std::string RandomHex() {
 }
 
 /// Opens the target's folder; where it may not be read, only as a place to work in.
-UniqueFd OpenFolder(const std::string& folder) {
+TUniqueFd OpenFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == EACCES) fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) FailOnFile("cannot create", folder, errno);
-    return UniqueFd(fd);
+    return TUniqueFd(fd);
 }
 
 /// True when a file made now would get `existing`'s owner and group.
@@ -160,8 +160,8 @@ class TAttributeSource {
         : proc_("/proc/self/fd/" + std::to_string(old)) {
         if (::access(proc_.c_str(), F_OK) == 0) return;
         proc_.clear();
-        readable_ = UniqueFd(::openat(folder, name.c_str(),
-                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        readable_ = TUniqueFd(::openat(folder, name.c_str(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
         if (readable_.Get() < 0 || ::fstat(readable_.Get(), &opened) != 0 ||
             opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino) {
@@ -179,7 +179,7 @@ class TAttributeSource {
 
   private:
     std::string proc_;
-    UniqueFd readable_{-1};
+    TUniqueFd readable_{-1};
 };
 
 /// Gives the file `to` the extended attributes of `from` (its ACL among them), and takes
@@ -312,11 +312,11 @@ void RunFault(TInPlaceStep step, int fd) {
 /// attributes. One save at a time: the file stays locked throughout. Its old bytes are kept
 /// aside with a record first, so that a failure, or a crash, puts them back.
 void WriteInPlace(int folder, const std::string& name, const struct stat& existing,
-                  const std::string& target, const TContentWriter& write) {
+                  const std::string& target, const TContentWriter& write, TWorkMeter* meter) {
     const int fd =
         ::openat(folder, name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) FailOnFile("cannot write", target, errno);
-    UniqueFd file(fd);
+    TUniqueFd file(fd);
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) FailOnFile("cannot write", target, errno);
     if (!S_ISREG(opened.st_mode)) FailNotRegular(target);
@@ -324,7 +324,7 @@ void WriteInPlace(int folder, const std::string& name, const struct stat& existi
         FailOnFile("cannot replace", target, ESTALE);  // swapped since it was looked at
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    LockForSave(fd, target);
+    LockForSave(fd, target, meter);
     // What another save left may have changed it while this one waited.
     if (::fstat(fd, &opened) != 0) FailOnFile("cannot write", target, errno);
     TSaveRecord record(OpenAsideFolder(), fd, opened, folder, target);
@@ -364,25 +364,25 @@ void WriteInPlace(int folder, const std::string& name, const struct stat& existi
 
 /// The old file, opened only as a place: its state and attributes are read from this
 /// descriptor, whatever its name comes to mean meanwhile. None where there is no file.
-UniqueFd OpenOldFile(int folder, const std::string& name, const std::string& target) {
+TUniqueFd OpenOldFile(int folder, const std::string& name, const std::string& target) {
     const int fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno != ENOENT) FailOnFile("cannot replace", target, errno);
-    return UniqueFd(fd);
+    return TUniqueFd(fd);
 }
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, const TContentWriter& write) {
+void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMeter* meter) {
     if (path.empty()) throw TFileError("no file name", "no file name");
     const std::string target = ResolveSaveTarget(path);
     const std::string name = NameOf(target);
     if (name.empty() || name == "." || name == "..") FailOnFile("cannot replace", target, EISDIR);
-    UniqueFd folder = OpenFolder(DirectoryOf(target));
+    TUniqueFd folder = OpenFolder(DirectoryOf(target));
     const long nameMax = ::fpathconf(folder.Get(), _PC_NAME_MAX);
     if (nameMax > 0 && name.size() > static_cast<std::size_t>(nameMax)) {
         FailOnFile("cannot create", target, ENAMETOOLONG);
     }
-    const UniqueFd old = OpenOldFile(folder.Get(), name, target);
+    const TUniqueFd old = OpenOldFile(folder.Get(), name, target);
     struct stat existing {};
     const bool exists = old.Get() >= 0;
     if (exists && ::fstat(old.Get(), &existing) != 0) FailOnFile("cannot replace", target, errno);
@@ -396,7 +396,7 @@ void ReplaceFile(const std::string& path, const TContentWriter& write) {
         }
         const bool folderWritable = ::faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
         if (existing.st_nlink > 1 || !folderWritable || !CanKeepOwner(existing)) {
-            WriteInPlace(folder.Get(), name, existing, target, write);
+            WriteInPlace(folder.Get(), name, existing, target, write, meter);
             return;
         }
     }
@@ -409,7 +409,9 @@ void ReplaceFile(const std::string& path, const TContentWriter& write) {
     Flush(file.Get(), target);
     // One save at a time links and renames in this folder (one opened only as a place
     // cannot be locked; its saves go unlocked as before).
-    if ((::fcntl(folder.Get(), F_GETFL) & O_PATH) == 0) LockForSave(folder.Get(), target);
+    if ((::fcntl(folder.Get(), F_GETFL) & O_PATH) == 0) {
+        LockForSave(folder.Get(), target, meter);
+    }
     file.Replace(name, exists);
     ::fsync(folder.Get());  // the new name itself made durable; the file is complete either way
     ::flock(folder.Get(), LOCK_UN);

@@ -5,6 +5,8 @@
 
 namespace stravo {
 
+class TWorkMeter;
+
 /// Writes a whole file's new content to `fd` from its start, sequentially; `target` names
 /// the file for error texts. Throws on failure.
 using TContentWriter = std::function<void(int fd, const std::string& target)>;
@@ -21,8 +23,9 @@ using TContentWriter = std::function<void(int fd, const std::string& target)>;
 /// user's cache or runtime folder, with a record that lets the next start put them back
 /// after a crash) so that a failure can put them back; such a save holds a lock on the file
 /// and waits a few seconds at most for another save of it. Where the old bytes cannot be
-/// put back it throws TTornFileError, which names their copy.
-void ReplaceFile(const std::string& path, const TContentWriter& write);
+/// put back it throws TTornFileError, which names their copy. A wait for another save is told
+/// to `meter`, when there is one, which may stop it (TWorkCancelled).
+void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMeter* meter = nullptr);
 
 /// Steps of a save in place where a test may make it fail.
 enum class TInPlaceStep {

@@ -184,7 +184,7 @@ TSaveRecord::TSaveRecord(TTrustedFolder folder, int file, const struct stat& old
             if (fd < 0 && errno != EEXIST) FailWith("cannot make the record of a save");
         }
         if (fd < 0) FailWith("cannot make the record of a save");
-        record_ = UniqueFd(fd);
+        record_ = TUniqueFd(fd);
         recordName_ = unnamed;
         if (!TryLockForSave(fd)) FailWith("cannot lock the record of a save");
         char numbers[160];
@@ -206,7 +206,7 @@ TSaveRecord::TSaveRecord(TTrustedFolder folder, int file, const struct stat& old
         const int copy = ::openat(at, copyName_.c_str(),
                                   O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (copy < 0) FailWith("cannot make a copy");
-        copy_ = UniqueFd(copy);
+        copy_ = TUniqueFd(copy);
         CopyAll(file, copy);
         if (::fsync(copy) != 0 || ::fsync(at) != 0) FailWith("cannot write a copy");
         SetState(kWriting);
@@ -254,8 +254,8 @@ void TSaveRecord::RemoveAll() noexcept {
     // The copy goes first: a record alone says nothing is lost.
     if (copy_.Get() >= 0) ::unlinkat(folder_.fd.Get(), copyName_.c_str(), 0);
     if (record_.Get() >= 0) ::unlinkat(folder_.fd.Get(), recordName_.c_str(), 0);
-    copy_ = UniqueFd(-1);
-    record_ = UniqueFd(-1);
+    copy_ = TUniqueFd(-1);
+    record_ = TUniqueFd(-1);
     writing_ = false;
 }
 
@@ -275,7 +275,7 @@ void Forget(int folder, const std::string& record, const std::string& copy) {
 void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
                    std::vector<TRecoveredSave>& found) {
     const int at = folder.fd.Get();
-    UniqueFd record(::openat(at, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    TUniqueFd record(::openat(at, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (record.Get() < 0 || !TryLockForSave(record.Get())) return;  // gone, or its save runs
     struct stat opened {};
     struct stat named {};
@@ -296,7 +296,7 @@ void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
         Forget(at, name, copyName);  // the file was never touched, or is whole
         return;
     }
-    UniqueFd copy(::openat(at, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    TUniqueFd copy(::openat(at, copyName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (copy.Get() < 0 && errno == ENOENT) {
         // Removed by the user: said once, then the record goes too.
         found.push_back({TOutcome::Failed, target, copyPath, "the copy of its old text is gone"});
@@ -311,7 +311,7 @@ void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
         return;
     }
     const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    UniqueFd file(fd);
+    TUniqueFd file(fd);
     if (fd < 0) {
         const int error = errno;
         found.push_back({TOutcome::CopyKept, target, copyPath,
@@ -366,7 +366,8 @@ void RecoverFolder(const TTrustedFolder& folder, std::vector<TRecoveredSave>& fo
         if (!name.starts_with(kCopyPrefix)) continue;
         if (EndsWith(name, kUnnamedSuffix)) {
             // A record never named: its save stopped before any copy was made.
-            UniqueFd fd(::openat(folder.fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            TUniqueFd fd(
+                ::openat(folder.fd.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
             if (fd.Get() >= 0 && TryLockForSave(fd.Get())) {
                 ::unlinkat(folder.fd.Get(), name.c_str(), 0);
             }

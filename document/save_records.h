@@ -56,8 +56,8 @@ class TSaveRecord {
     TTrustedFolder folder_;
     std::string copyName_;
     std::string recordName_;
-    UniqueFd record_{-1};
-    UniqueFd copy_{-1};
+    TUniqueFd record_{-1};
+    TUniqueFd copy_{-1};
     bool writing_ = false;
 };
 

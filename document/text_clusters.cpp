@@ -249,8 +249,8 @@ namespace {
     // consonant: `link` tells how far such a sequence has come (Start: not looked at yet,
     // the character has one code point so far).
     utf8proc_int32_t state = 0;
-    enum class Link : std::uint8_t { Start, None, Consonant, Virama };
-    Link link = Link::Start;
+    enum class TLink : std::uint8_t { Start, None, Consonant, Virama };
+    TLink link = TLink::Start;
     const TCodePoint first = Utf8CodePointAt(text, i);
     char32_t previous = first.value;
     i += first.length;
@@ -263,7 +263,7 @@ namespace {
             count -= 8;
             previous = Byte(text, i + 7);
             state = 0;
-            link = Link::Start;
+            link = TLink::Start;
             i += 8;
             continue;
         }
@@ -277,21 +277,21 @@ namespace {
             sure || (utf8proc_grapheme_break_stateful(
                          static_cast<utf8proc_int32_t>(tables.ForBreakRules(previous)),
                          static_cast<utf8proc_int32_t>(tables.ForBreakRules(next.value)), &state) &&
-                     !(link == Link::Virama && conjuncts.IsConsonant(next.value)));
+                     !(link == TLink::Virama && conjuncts.IsConsonant(next.value)));
         if (breaks) {
             if (--count == 0) return i;
             state = 0;
-            link = Link::Start;
+            link = TLink::Start;
         } else {
-            if (link == Link::Start) {
-                link = conjuncts.IsConsonant(previous) ? Link::Consonant : Link::None;
+            if (link == TLink::Start) {
+                link = conjuncts.IsConsonant(previous) ? TLink::Consonant : TLink::None;
             }
             if (conjuncts.IsConsonant(next.value)) {
-                link = Link::Consonant;
-            } else if (link != Link::None && conjuncts.IsVirama(next.value)) {
-                link = Link::Virama;
-            } else if (link != Link::None && !conjuncts.IsMark(next.value)) {
-                link = Link::None;
+                link = TLink::Consonant;
+            } else if (link != TLink::None && conjuncts.IsVirama(next.value)) {
+                link = TLink::Virama;
+            } else if (link != TLink::None && !conjuncts.IsMark(next.value)) {
+                link = TLink::None;
             }
         }
         previous = next.value;
@@ -460,7 +460,7 @@ namespace {
 
 /// Flips bit 0x20 of every byte from `first` to `last`, eight bytes at a time: the letters
 /// a-z and A-Z differ only in that bit. Returns whether a byte beyond ASCII was met.
-bool AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out) {
+bool AppendCaseFlipped(std::string_view s, char first, char last, TTextSink& out) {
     const std::uint64_t belowFirst = kOnes * static_cast<std::uint64_t>(0x80 - first);
     const std::uint64_t belowAfterLast = kOnes * static_cast<std::uint64_t>(0x80 - last - 1);
     // One word of eight bytes from `from` to `to`: the high bit of each byte marks a byte from
@@ -514,7 +514,7 @@ bool AppendCaseFlipped(std::string_view s, char first, char last, TextSink& out)
     return (high & 0x80) != 0;
 }
 
-enum class Mapping : std::uint8_t { Upper, Lower, Title };
+enum class TMapping : std::uint8_t { Upper, Lower, Title };
 
 /// ICU's case mappers of the root locale, opened once: one for upper and lower case, one
 /// that puts a whole text in title case as one word, from its very first code point on.
@@ -535,15 +535,15 @@ class TCaseMaps {
     TCaseMaps& operator=(const TCaseMaps&) = delete;
 
     /// The mapping of `s` into `out`, `room` bytes long; its length, or the room it needs.
-    std::int32_t Map(Mapping mapping, std::string_view s, char* out, std::int32_t room,
+    std::int32_t Map(TMapping mapping, std::string_view s, char* out, std::int32_t room,
                      UErrorCode& error) const {
         const auto length = static_cast<std::int32_t>(s.size());
         switch (mapping) {
-            case Mapping::Upper:
+            case TMapping::Upper:
                 return ucasemap_utf8ToUpper(plain_, out, room, s.data(), length, &error);
-            case Mapping::Lower:
+            case TMapping::Lower:
                 return ucasemap_utf8ToLower(plain_, out, room, s.data(), length, &error);
-            case Mapping::Title:
+            case TMapping::Title:
                 return ucasemap_utf8ToTitle(title_, out, room, s.data(), length, &error);
         }
         return 0;
@@ -565,7 +565,7 @@ constexpr std::size_t kMaxPiece = std::size_t{1} << 24;
 
 /// `s` mapped by ICU into `out`; ICU keeps stray bytes as they are. Title case applies to
 /// the first piece only, the rest goes in lower case.
-void AppendMappedByIcu(std::string_view s, Mapping mapping, TextSink& out) {
+void AppendMappedByIcu(std::string_view s, TMapping mapping, TTextSink& out) {
     while (!s.empty()) {
         std::size_t piece = s.size();
         if (piece > kMaxPiece) {
@@ -595,7 +595,7 @@ void AppendMappedByIcu(std::string_view s, Mapping mapping, TextSink& out) {
             break;
         }
         s.remove_prefix(piece);
-        if (mapping == Mapping::Title) mapping = Mapping::Lower;
+        if (mapping == TMapping::Title) mapping = TMapping::Lower;
     }
 }
 
@@ -616,15 +616,15 @@ std::size_t AsciiEnd(std::string_view s, std::size_t i) {
 /// Upper or lower case: stretches of ASCII sixteen bytes at a time, the others by ICU. The
 /// root locale's upper case looks at no neighbour, nor does its lower case but for a
 /// capital sigma, whose form depends on the letters around it: a text with one goes whole.
-void AppendMapped(std::string_view s, Mapping mapping, TextSink& out) {
-    const char first = mapping == Mapping::Upper ? 'a' : 'A';
-    const char last = mapping == Mapping::Upper ? 'z' : 'Z';
+void AppendMapped(std::string_view s, TMapping mapping, TTextSink& out) {
+    const char first = mapping == TMapping::Upper ? 'a' : 'A';
+    const char last = mapping == TMapping::Upper ? 'z' : 'Z';
     // Most rows are ASCII: flipped in one pass, which also tells whether they are.
     const std::size_t start = out.Size();
     if (!AppendCaseFlipped(s, first, last, out)) return;
     out.Truncate(start);
     constexpr std::string_view kCapitalSigma = "\xCE\xA3";
-    if (mapping == Mapping::Lower && s.find(kCapitalSigma) != std::string_view::npos) {
+    if (mapping == TMapping::Lower && s.find(kCapitalSigma) != std::string_view::npos) {
         AppendMappedByIcu(s, mapping, out);
         return;
     }
@@ -641,27 +641,27 @@ void AppendMapped(std::string_view s, Mapping mapping, TextSink& out) {
 
 }  // namespace
 
-void AppendAsciiUpper(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'a', 'z', out); }
+void AppendAsciiUpper(std::string_view s, TTextSink& out) { AppendCaseFlipped(s, 'a', 'z', out); }
 
-void AppendAsciiLower(std::string_view s, TextSink& out) { AppendCaseFlipped(s, 'A', 'Z', out); }
+void AppendAsciiLower(std::string_view s, TTextSink& out) { AppendCaseFlipped(s, 'A', 'Z', out); }
 
-void AppendUtf8Upper(std::string_view s, TextSink& out) { AppendMapped(s, Mapping::Upper, out); }
+void AppendUtf8Upper(std::string_view s, TTextSink& out) { AppendMapped(s, TMapping::Upper, out); }
 
-void AppendUtf8Lower(std::string_view s, TextSink& out) { AppendMapped(s, Mapping::Lower, out); }
+void AppendUtf8Lower(std::string_view s, TTextSink& out) { AppendMapped(s, TMapping::Lower, out); }
 
-void AppendUtf8Title(std::string_view s, TextSink& out) {
+void AppendUtf8Title(std::string_view s, TTextSink& out) {
     if (s.empty()) return;
     constexpr std::string_view kCapitalSigma = "\xCE\xA3";
     if (Utf8ClusterEnd(s, 0) == 1 && Byte(s, 0) < 0x80 &&
         s.find(kCapitalSigma) == std::string_view::npos) {
         // An ASCII letter alone, and no neighbour that the rest's lower case looks at.
         AppendAsciiUpper(s.substr(0, 1), out);
-        AppendMapped(s.substr(1), Mapping::Lower, out);
+        AppendMapped(s.substr(1), TMapping::Lower, out);
         return;
     }
     // The title case of a character is that of its first code point, the marks after it in
     // lower case: ICU does exactly that to a text taken as one word from its first code point.
-    AppendMappedByIcu(s, Mapping::Title, out);
+    AppendMappedByIcu(s, TMapping::Title, out);
 }
 
 }  // namespace stravo

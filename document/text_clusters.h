@@ -123,6 +123,20 @@ inline std::size_t SkipChars(std::string_view text, std::size_t from, std::uint6
     return from + static_cast<std::size_t>(std::min<std::uint64_t>(count, text.size() - from));
 }
 
+/// The bytes of the whole characters at the start of `text` that fit in `most` bytes: all
+/// of it when it fits, else those before the first character that does not fit whole.
+inline std::size_t WholeCharsWithin(std::string_view text, std::size_t most,
+                                    TTextEncoding encoding) {
+    if (text.size() <= most) return text.size();
+    if (encoding != TTextEncoding::Utf8) return most;
+    std::size_t end = 0;
+    for (;;) {
+        const std::size_t next = Utf8ClusterEnd(text, end);
+        if (next > most) return end;
+        end = next;
+    }
+}
+
 /// The byte offsets after the first chars[k] characters of `text` (0 for none or fewer, its
 /// size beyond its end), in one walk.
 std::array<std::size_t, 4> CharOffsets(std::string_view text,
@@ -132,16 +146,16 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
 // ---- Letter case ----
 
 /// 'a'..'z' to 'A'..'Z'; every other byte unchanged.
-void AppendAsciiUpper(std::string_view s, TextSink& out);
+void AppendAsciiUpper(std::string_view s, TTextSink& out);
 /// 'A'..'Z' to 'a'..'z'; every other byte unchanged.
-void AppendAsciiLower(std::string_view s, TextSink& out);
+void AppendAsciiLower(std::string_view s, TTextSink& out);
 
 /// Unicode's full upper-case mapping of UTF-8 text, as the root locale has it («straße»
 /// becomes «STRASSE»); stray bytes stay as they are.
-void AppendUtf8Upper(std::string_view s, TextSink& out);
+void AppendUtf8Upper(std::string_view s, TTextSink& out);
 /// Unicode's full lower-case mapping (a capital sigma at a word's end becomes «ς»).
-void AppendUtf8Lower(std::string_view s, TextSink& out);
+void AppendUtf8Lower(std::string_view s, TTextSink& out);
 /// The first character in Unicode's title case, the rest in lower case.
-void AppendUtf8Title(std::string_view s, TextSink& out);
+void AppendUtf8Title(std::string_view s, TTextSink& out);
 
 }  // namespace stravo

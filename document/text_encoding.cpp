@@ -1,6 +1,7 @@
 #include "document/text_encoding.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
@@ -364,9 +365,9 @@ __attribute__((target("avx2"))) bool IsWellFormedUtf8UpToZeroAvx2(std::string_vi
 }
 #endif
 
-using CheckFunction = bool (*)(std::string_view, std::size_t&);
+using TCheckFunction = bool (*)(std::string_view, std::size_t&);
 
-CheckFunction BestCheck() {
+TCheckFunction BestCheck() {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return IsWellFormedUtf8UpToZeroAvx2;
@@ -387,7 +388,7 @@ bool IsWellFormedUtf8UpToZeroPortably(std::string_view text, std::size_t& end) {
 }
 
 bool IsWellFormedUtf8UpToZero(std::string_view text, std::size_t& end) {
-    static const CheckFunction best = BestCheck();
+    static const TCheckFunction best = BestCheck();
     return best(text, end);
 }
 
@@ -416,15 +417,28 @@ bool IsWhiteSpaceChar(char32_t c) {
 
 namespace {
 
-/// Every character that its simple upper case changes, by that upper case: built once.
+/// Every character that its simple upper case changes, by that upper case: built once, from
+/// ICU's set of the characters that upper-casing changes (a simple mapping is never made
+/// where the full one leaves the character as it is).
 const std::vector<std::pair<char32_t, char32_t>>& LowerByUpper() {
     static const std::vector<std::pair<char32_t, char32_t>> table = [] {
         std::vector<std::pair<char32_t, char32_t>> pairs;
-        for (char32_t c = 0; c < 0x110000; ++c) {
-            if (c == 0xD800) c = 0xE000;
-            const char32_t upper = SimpleUpper(c);
-            if (upper != c) pairs.emplace_back(upper, c);
+        UErrorCode error = U_ZERO_ERROR;
+        USet* changing = uset_openEmpty();
+        uset_applyIntPropertyValue(changing, UCHAR_CHANGES_WHEN_UPPERCASED, 1, &error);
+        const std::int32_t ranges = U_SUCCESS(error) ? uset_getRangeCount(changing) : 0;
+        for (std::int32_t r = 0; r < ranges; ++r) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            uset_getItem(changing, r, &first, &last, nullptr, 0, &error);
+            for (UChar32 c = first; c <= last; ++c) {
+                const char32_t upper = SimpleUpper(static_cast<char32_t>(c));
+                if (upper != static_cast<char32_t>(c)) {
+                    pairs.emplace_back(upper, static_cast<char32_t>(c));
+                }
+            }
         }
+        uset_close(changing);
         std::sort(pairs.begin(), pairs.end());
         return pairs;
     }();
@@ -457,6 +471,65 @@ bool MatchesAsciiOnly(std::string_view text) {
         if (b >= 0x80 || hasForeignTwin[b]) return false;
     }
     return true;
+}
+
+std::size_t DecodedLength(std::string_view text, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::Utf8) return text.size();
+    // Two units for a code point beyond U+FFFF, one for any other or a stray byte.
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + at, text.size() - at);
+        units += length == 4 ? 2 : 1;
+        at += length;
+    }
+    return units;
+}
+
+std::size_t Utf8CodePointStart(std::string_view text, std::size_t at) {
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        const std::size_t start = at - back;
+        if (Utf8CharLength(text.data() + start, text.size() - start) > back) return start;
+    }
+    return at;
+}
+
+std::size_t Utf8SkipCodePointsBack(std::string_view text, std::size_t at, std::size_t count) {
+    // A lead byte never continues another sequence, so the longest sequence that ends where
+    // the walk stands is the one a walk from the start finds there too.
+    for (; count > 0 && at > 0; --count) {
+        std::size_t length = 1;
+        for (std::size_t back = 4; back >= 2; --back) {
+            if (back <= at &&
+                Utf8CharLength(text.data() + at - back, text.size() - at + back) == back) {
+                length = back;
+                break;
+            }
+        }
+        at -= length;
+    }
+    return at;
+}
+
+std::uint64_t Utf8CodePointCount(std::string_view text) {
+    if (IsWellFormedUtf8(text)) {
+        // Every byte but a continuation byte starts a code point.
+        std::uint64_t count = 0;
+        for (const char byte : text) count += !IsUtf8Continuation(static_cast<unsigned char>(byte));
+        return count;
+    }
+    std::uint64_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) at = Utf8NextCodePoint(text, at);
+    return count;
+}
+
+std::size_t Utf8OpenTailStart(std::string_view text) {
+    const std::size_t end = text.size();
+    for (std::size_t k = 1; k <= 4 && k <= end; ++k) {
+        const auto b = static_cast<unsigned char>(text[end - k]);
+        if (b < 0x80) return end - k + 1;
+        if (b >= 0xC0) return end - k;
+    }
+    return end;
 }
 
 }  // namespace stravo

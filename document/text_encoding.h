@@ -23,6 +23,9 @@ std::string_view EncodingName(TTextEncoding encoding);
 /// U+FFFD; in Windows-1252 one unit per byte; a byte 0 shows as U+2400.
 std::u16string DecodeText(std::string_view text, TTextEncoding encoding);
 
+/// The UTF-16 units of DecodeText(text, encoding), worked out without making them.
+std::size_t DecodedLength(std::string_view text, TTextEncoding encoding);
+
 /// Typed UTF-16 text as bytes. UTF-8 keeps every character (a lone surrogate becomes
 /// U+FFFD); Windows-1252 turns a character it lacks into '?'.
 std::string EncodeText(std::u16string_view text, TTextEncoding encoding);
@@ -95,6 +98,49 @@ inline char32_t Utf8CharAt(const char* p, std::size_t length) {
             return b(0) < 0x80 ? b(0) : kInvalidByteBase + b(0);
     }
 }
+
+/// Whether `byte` continues a UTF-8 sequence rather than starting one.
+inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+/// Where the code point after the one that starts at `at` (below the size) starts.
+inline std::size_t Utf8NextCodePoint(std::string_view text, std::size_t at) {
+    return at + Utf8CharLength(text.data() + at, text.size() - at);
+}
+
+/// The byte offset `count` code points on from `at`, a place where one starts; at most the
+/// size.
+inline std::size_t Utf8SkipCodePoints(std::string_view text, std::size_t at, std::size_t count) {
+    for (; count > 0 && at < text.size(); --count) at = Utf8NextCodePoint(text, at);
+    return at;
+}
+
+/// Where the code point that holds byte `at` starts: the nearest lead byte before it whose
+/// sequence reaches it, else `at` itself.
+std::size_t Utf8CodePointStart(std::string_view text, std::size_t at);
+
+/// The byte offset `count` code points before `at`, a place where a walk from the start
+/// finds one ending; at least 0.
+std::size_t Utf8SkipCodePointsBack(std::string_view text, std::size_t at, std::size_t count);
+
+/// The code points of UTF-8 `text`, a stray byte counting as one.
+std::uint64_t Utf8CodePointCount(std::string_view text);
+
+/// A place to cut UTF-8 text near `at` (at least 4, below the size) that splits no
+/// character: the last one at most three bytes back where no continuation byte stands, or
+/// `at` itself when there is none (no sequence is that long).
+inline std::size_t Utf8CutBefore(std::string_view text, std::size_t at) {
+    const auto continues = [&](std::size_t i) {
+        return IsUtf8Continuation(static_cast<unsigned char>(text[i]));
+    };
+    std::size_t cut = at;
+    while (cut > at - 3 && continues(cut)) --cut;
+    return continues(cut) ? at : cut;
+}
+
+/// Where the last code point of UTF-8 `text` starts when more bytes may follow and complete
+/// it: after the last ASCII byte or at the last lead byte among the last four; the size when
+/// neither stands there.
+std::size_t Utf8OpenTailStart(std::string_view text);
 
 /// Writes the UTF-8 bytes of scalar value `c` at `out`; returns how many (1 to 4).
 inline std::size_t PutUtf8(char32_t c, char* out) {

@@ -37,6 +37,8 @@ constexpr std::size_t kDecodePiece = std::size_t{256} << 10;
 constexpr std::size_t kFaultPiece = kHugePageBytes;
 // Smaller files are read whole before they are split: a second thread does not pay off.
 constexpr std::size_t kReadAheadFrom = std::size_t{8} << 20;
+// Text converted into the list's encoding goes in pieces of this size.
+constexpr std::size_t kConvertPiece = std::size_t{1} << 20;
 // The share of a large UTF-16 file's units that the calling thread decodes; the other thread
 // decodes the rest while this one splits the lines too.
 constexpr double kFirstUtf16Share = 0.35;
@@ -48,9 +50,18 @@ TUtf16Halves gUtf16Halves;
 /// the opened file itself, so a path that is swapped for something else after a check is
 /// still caught. The file stays non-blocking: a pseudo-file that calls itself regular but
 /// waits for data (the kernel's log) fails its read rather than hang the program.
-int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
+int OpenRegularForReading(const std::string& path, TLoadResult& skipped, bool& isFolder) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
+        struct stat named {};
+        if (error == EACCES && ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode)) {
+            // A folder that may not be read is a folder still.
+            isFolder = true;
+            skipped = TLoadResult::NotRegularFile;
+            return -1;
+        }
+        errno = error;
         if (errno == ENOENT || errno == ENOTDIR) {
             skipped = TLoadResult::NoSuchFile;
             return -1;
@@ -63,6 +74,7 @@ int OpenRegularForReading(const std::string& path, TLoadResult& skipped) {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        isFolder = S_ISDIR(info.st_mode);
         ::close(fd);
         skipped = TLoadResult::NotRegularFile;
         return -1;
@@ -92,7 +104,10 @@ class TUtf8Detector {
     /// `bytes` holds `size` bytes of the text; more follow unless `last`.
     void Take(const char* bytes, std::size_t size, bool last) {
         if (!wellFormed_) return;
-        const std::size_t end = last ? size : CharacterStartBefore(bytes, size);
+        const std::size_t end =
+            last || size <= checked_
+                ? size
+                : checked_ + Utf8OpenTailStart({bytes + checked_, size - checked_});
         if (end <= checked_) return;
         wellFormed_ = IsWellFormedUtf8({bytes + checked_, end - checked_});
         checked_ = end;
@@ -100,18 +115,8 @@ class TUtf8Detector {
     bool WellFormed() const { return wellFormed_; }
 
   private:
-    /// Where the last character that may go on beyond `end` starts: after the last ASCII
-    /// byte or at the last lead byte among the last four (four continuation bytes in a row
-    /// are wrong anyway, wherever the check stops).
-    std::size_t CharacterStartBefore(const char* bytes, std::size_t end) const {
-        for (std::size_t k = 1; k <= 4 && k <= end && end - k >= checked_; ++k) {
-            const auto b = static_cast<unsigned char>(bytes[end - k]);
-            if (b < 0x80) return end - k + 1;
-            if (b >= 0xC0) return end - k;
-        }
-        return end;
-    }
-
+    // The check stops before a last character that may go on beyond what is read (four
+    // continuation bytes in a row are wrong anyway, wherever it stops).
     std::size_t checked_ = 0;
     bool wellFormed_ = true;
 };
@@ -119,7 +124,7 @@ class TUtf8Detector {
 /// Appends the file's bytes to `into` piece by piece up to its end (a file that grows
 /// beyond the `expected` size meanwhile is read on to its new end), publishing how many
 /// bytes have come.
-void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBuffer& into,
+void ReadPieces(int fd, const std::string& path, std::size_t expected, TVirtualBuffer& into,
                 TProgress& progress, const std::stop_token& stop, TUtf8Detector* detector) {
     const std::size_t start = into.Size();
     while (!stop.stop_requested()) {
@@ -150,7 +155,7 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, VirtualBu
 /// buffer that stays in the cache, publishing how many bytes have come. The first `skip`
 /// bytes (a byte order mark) are no text; `replaced` counts the units that were no character.
 void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::size_t skip,
-                       VirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
+                       TVirtualBuffer& into, TProgress& progress, const std::stop_token& stop,
                        std::size_t& replaced) {
     const std::size_t start = into.Size();
     std::vector<char> piece(kDecodePiece + 4);
@@ -186,10 +191,10 @@ void DecodeUtf16Pieces(int fd, const std::string& path, bool bigEndian, std::siz
 /// length)` for each of its lines from byte `skip` on (after a byte order mark), offsets
 /// counting from the text's first byte; returns the line ends met. The text of a file of
 /// `expected` bytes or more is split while a second thread reads on, and `checkIn(done,
-/// expected)` is told how far it has come, as often as pieces come. On failure, a stop
+/// expected)` is told how far it has come at least once a piece. On failure, a stop
 /// included, `into` is as it was.
 template <class Reader, class OnLine>
-TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
+TLineEndsFound ReadLines(TVirtualBuffer& into, std::size_t expected, Reader&& read, OnLine&& onLine,
                          std::size_t skip, const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const bytes = into.Data() + start;  // the block's address never changes
@@ -211,7 +216,7 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
             std::size_t faulted = 0;
             for (std::uint64_t seen = 0;;) {
                 checkIn(seen, expected);
-                TProgress::Seen now = progress.Peek();
+                TProgress::TSeen now = progress.Peek();
                 if (now.count == seen && !now.final) {
                     const std::size_t from = std::max<std::size_t>(faulted, seen + 2 * kReadPiece);
                     if (from < expected) {
@@ -221,9 +226,12 @@ TLineEndsFound ReadLines(VirtualBuffer& into, std::size_t expected, Reader&& rea
                     }
                     now = progress.WaitBeyond(seen);
                 }
-                seen = now.count;
+                // At most a piece between check-ins, however far ahead the reader is: a file
+                // already in the page cache may be read whole before the first split.
+                const bool last = now.final && now.count - seen <= kReadPiece;
+                seen = last ? now.count : std::min<std::uint64_t>(now.count, seen + kReadPiece);
                 splitter.Take(bytes, seen, onLine);
-                if (now.final) break;
+                if (last) break;
             }
             reader.Join();
         } else {
@@ -258,7 +266,7 @@ struct TDecodedUtf16 {
 template <class OnLine>
 TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEndian,
                                     std::size_t skip, std::size_t size, std::size_t expected,
-                                    VirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
+                                    TVirtualBuffer& into, OnLine&& onLine, std::size_t& replaced,
                                     const TCheckIn& checkIn) {
     const std::size_t start = into.Size();
     char* const block = into.Data() + start;  // the block's address never changes
@@ -307,7 +315,7 @@ TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEnd
         if (firstDone && twoThreads) {
             for (std::uint64_t seen = 0;;) {
                 checkIn(first.written + seen, expected);
-                const TProgress::Seen now = progress.WaitBeyond(seen);
+                const TProgress::TSeen now = progress.WaitBeyond(seen);
                 seen = now.count;
                 splitter.Take(text, first.written + seen, lineAt);
                 if (now.final) break;
@@ -382,6 +390,21 @@ std::size_t Utf8SizeGuess(std::string_view head, const TFileSniff& sniff, std::s
     return std::min(guess + kReadPiece, size / 2 * 3 + 3);
 }
 
+/// Appends `text` converted to `to` to `store` and returns its size; in pieces, so that the
+/// memory committed follows the result rather than the most it could come to.
+std::size_t AppendConverted(std::string_view text, TTextEncoding to, TVirtualBuffer& store) {
+    // Text converted to UTF-8 is Windows-1252, where every byte is a character: any cut is
+    // between two. The other way a byte in never gives more than a byte out.
+    const std::size_t piece = to == TTextEncoding::Utf8 ? kConvertPiece : text.size();
+    const std::size_t start = store.Size();
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+        const std::string_view part = text.substr(at, piece);
+        store.EnsureRoom(MaxConvertedSize(part.size(), to));
+        store.SetSize(store.Size() + ConvertText(part, to, store.Data() + store.Size()));
+    }
+    return store.Size() - start;
+}
+
 /// The text of a file as read into `store` from `start`, before it becomes rows.
 struct TReadText {
     std::size_t begin = 0;  // after a byte order mark, or room left unused before the text
@@ -394,7 +417,7 @@ struct TReadText {
 /// offsets in `store`: UTF-16 decoded to UTF-8, 8-bit text as it is, its encoding told by its
 /// bytes. Fills in `notes`. On failure `store` is as it was. `checkIn` as for ReadLines.
 template <class OnLine>
-TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, OnLine&& onLine,
+TReadText ReadFileText(int fd, const std::string& path, TVirtualBuffer& store, OnLine&& onLine,
                        TLoadNotes& notes, const TCheckIn& checkIn) {
     TReadText text;
     const std::size_t start = store.Size();
@@ -450,7 +473,7 @@ TReadText ReadFileText(int fd, const std::string& path, VirtualBuffer& store, On
 
 void SetUtf16Halves(const TUtf16Halves& halves) { gUtf16Halves = halves; }
 
-TTextLines::TTextLines() : bytes_(kTextFileReserve), places_(kTextFileReserve) {}
+TTextLines::TTextLines() : bytes_(kTextFileReserve, TBlockUse::Text), places_(kTextFileReserve) {}
 
 void TTextLines::AddLine(std::size_t offset, std::size_t length, std::size_t mostLines) {
     if (Count() >= mostLines) return;
@@ -458,20 +481,16 @@ void TTextLines::AddLine(std::size_t offset, std::size_t length, std::size_t mos
     std::memcpy(places_.Extend(sizeof place), &place, sizeof place);
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t mostLines,
                         TWorkMeter* meter) {
     TLoadResult skipped = TLoadResult::Loaded;
-    const int fd = OpenRegularForReading(path, skipped);
+    bool isFolder = false;
+    const int fd = OpenRegularForReading(path, skipped, isFolder);
     if (fd < 0) {
         if (skipped == TLoadResult::NoSuchFile) FailOnFile("cannot open", path, ENOENT);
         throw TFileError("cannot open '" + path + "': not a regular file", "not a regular file");
     }
-    UniqueFd file(fd);
+    TUniqueFd file(fd);
     TTextLines result;
     TLoadNotes notes;
     const char* data = result.bytes_.Data();  // the block's address never changes
@@ -482,15 +501,19 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
     const std::string_view read(data + text.begin, text.end - text.begin);
     result.encoding_ = IsAscii(read) ? into : RowEncoding(text.form);
     if (result.encoding_ != into && (into == TTextEncoding::Utf8 || FitsWindows1252(read))) {
-        // Converted after the bytes as read, and split again there.
-        result.bytes_.EnsureRoom(MaxConvertedSize(read.size(), into));
-        const char* converted = data + result.bytes_.Size();
+        // The lines kept, with the line end of the last, converted after the bytes as read
+        // and split again there.
+        std::size_t keptEnd = text.end;
+        if (result.Count() > 0 && result.Count() >= mostLines) {
+            keptEnd = result.PlaceEnd(result.Count() - 1);
+            if (keptEnd < text.end && data[keptEnd] == '\r') ++keptEnd;
+            if (keptEnd < text.end && data[keptEnd] == '\n') ++keptEnd;
+        }
+        const std::size_t at = result.bytes_.Size();
         const std::size_t size =
-            ConvertText(read, into, result.bytes_.Data() + result.bytes_.Size());
-        result.bytes_.SetSize(result.bytes_.Size() + size);
+            AppendConverted({data + text.begin, keptEnd - text.begin}, into, result.bytes_);
         result.places_.Clear();
-        const std::size_t at = static_cast<std::size_t>(converted - data);
-        SplitLines(converted, size, [&](std::size_t offset, std::size_t length) {
+        SplitLines(data + at, size, [&](std::size_t offset, std::size_t length) {
             result.AddLine(at + offset, length, mostLines);
         });
         result.encoding_ = into;
@@ -500,12 +523,16 @@ TTextLines ReadTextFile(const std::string& path, TTextEncoding into, std::size_t
 
 TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notesOut) {
     TLoadResult skipped = TLoadResult::Loaded;
-    const int fd = OpenRegularForReading(path, skipped);
-    if (fd < 0) return skipped;
-    UniqueFd file(fd);
+    bool isFolder = false;
+    const int fd = OpenRegularForReading(path, skipped, isFolder);
+    if (fd < 0) {
+        if (notesOut != nullptr) notesOut->isFolder = isFolder;
+        return skipped;
+    }
+    TUniqueFd file(fd);
     TUpdateGuard guard(list);
     list.ReclaimUndoneText();
-    VirtualBuffer& store = list.OldTextStore();
+    TVirtualBuffer& store = list.OldTextStore();
     const std::size_t start = store.Size();
     const std::uint32_t rowsBefore = list.LineCount();
     const auto dropRows = [&] {
@@ -539,25 +566,31 @@ TLoadResult LoadFile(TLineList& list, const std::string& path, TLoadNotes* notes
             list.TakeFileFormat(text.form, text.lineEnds);
         } else if (encoding != list.Encoding() && !IsAscii(read)) {
             // Text of the other encoding: converted into the list's when it fits, else the
-            // list goes to UTF-8 first. The rows are added again over the converted bytes.
-            std::string bytes(read);
+            // list goes to UTF-8 first. The rows are added again over the bytes in the list's
+            // encoding. Everything stays in the store, whose memory is checked: the list's
+            // converted text, or the file's, goes after the bytes as read.
             dropRows();
-            store.SetSize(start);
-            if (encoding == TTextEncoding::Utf8 && !FitsWindows1252(bytes)) {
-                list.ConvertTo(TTextEncoding::Utf8);
-                notes.convertedList = true;
-            } else {
-                std::string converted(MaxConvertedSize(bytes.size(), list.Encoding()), '\0');
-                converted.resize(ConvertText(bytes, list.Encoding(), converted.data()));
-                bytes = std::move(converted);
-                notes.convertedFile = true;
+            std::string_view rows = read;
+            try {
+                if (encoding == TTextEncoding::Utf8 && !FitsWindows1252(read)) {
+                    list.ConvertTo(TTextEncoding::Utf8);
+                    notes.convertedList = true;
+                } else {
+                    const std::size_t size = AppendConverted(read, list.Encoding(), store);
+                    // In the place of the bytes as read.
+                    std::memmove(store.Data() + start, store.Data() + store.Size() - size, size);
+                    store.SetSize(start + size);
+                    rows = {store.Data() + start, size};
+                    notes.convertedFile = true;
+                }
+            } catch (...) {
+                store.SetSize(start);
+                throw;
             }
-            const std::size_t at = store.Size();
-            std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
-            SplitLines(store.Data() + at, bytes.size(),
-                       [&](std::size_t offset, std::size_t length) {
-                           list.AppendStoredLine(at + offset, length);
-                       });
+            const auto at = static_cast<std::size_t>(rows.data() - store.Data());
+            SplitLines(rows.data(), rows.size(), [&](std::size_t offset, std::size_t length) {
+                list.AppendStoredLine(at + offset, length);
+            });
         }
         list.AddSourceFile(path);
     } catch (...) {

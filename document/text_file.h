@@ -40,14 +40,17 @@ class TTextLines {
     };
     /// Notes the line at `offset` in the bytes, unless `mostLines` are noted already.
     void AddLine(std::size_t offset, std::size_t length, std::size_t mostLines);
+    /// Where line `i` ends in the bytes, before its line end.
+    std::size_t PlaceEnd(std::size_t i) const {
+        TPlace place{};
+        std::memcpy(&place, places_.Data() + i * sizeof(TPlace), sizeof place);
+        return place.offset + place.length;
+    }
 
-    VirtualBuffer bytes_;
-    VirtualBuffer places_;
+    TVirtualBuffer bytes_;
+    TVirtualBuffer places_;
     TTextEncoding encoding_ = TTextEncoding::Utf8;
 };
-
-/// True when `path` names an existing folder (following symbolic links).
-bool IsDirectory(const std::string& path);
 
 /// Reads a whole text file and splits it into lines, as LoadFile reads it, in encoding
 /// `into` when its text fits there (UTF-8 text that Windows-1252 cannot hold stays UTF-8),
@@ -74,6 +77,8 @@ struct TLoadNotes {
     bool convertedFile = false;
     /// The list was converted to UTF-8 to take the file's characters.
     bool convertedList = false;
+    /// The file was skipped as no regular file because the path names a folder.
+    bool isFolder = false;
 };
 
 /// How a large UTF-16 file is decoded on two threads at once. Only tests change it.

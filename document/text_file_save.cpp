@@ -11,29 +11,34 @@
 namespace stravo {
 namespace {
 
-/// Replaces `path` with what `write` writes, safely: see WriteTextFile.
-void SaveSafely(const std::string& path, std::string_view backing,
+/// Replaces `path` with what `write` writes, safely: see WriteTextFile. A wait for another
+/// save checks in with `meter`.
+void SaveSafely(const std::string& path, std::string_view backing, TWorkMeter* meter,
                 const std::function<void(TLineWriter&)>& write) {
-    ReplaceFile(path, [&](int fd, const std::string& target) {
-        TLineWriter writer(fd, target, backing);
-        write(writer);
-        writer.Finish();
-    });
+    ReplaceFile(
+        path,
+        [&](int fd, const std::string& target) {
+            TLineWriter writer(fd, target, backing);
+            write(writer);
+            writer.Finish();
+        },
+        meter);
 }
 
 }  // namespace
 
 void WriteTextFile(const std::string& path, std::size_t count,
                    const std::function<std::string_view(std::size_t)>& line) {
-    SaveSafely(path, {}, [&](TLineWriter& writer) {
+    SaveSafely(path, {}, nullptr, [&](TLineWriter& writer) {
         for (std::size_t i = 0; i < count; ++i) writer.Add(line(i));
     });
 }
 
 void WriteNewLines(const std::string& path, const TLineList& list) {
-    const VirtualBuffer& loaded = list.OldTextStore();
+    const TVirtualBuffer& loaded = list.OldTextStore();
     const TTextFormat& format = list.Format();
-    SaveSafely(path, {loaded.Data(), loaded.Size()}, [&](TLineWriter& writer) {
+    TWorkMeter* meter = list.WorkMeter();
+    SaveSafely(path, {loaded.Data(), loaded.Size()}, meter, [&](TLineWriter& writer) {
         writer.AddBytes(ByteOrderMark(format.encoding));
         writer.SetLineEnd(format.lineEnd);
         if (format.encoding == TFileEncoding::Utf16Le ||
@@ -43,7 +48,6 @@ void WriteNewLines(const std::string& path, const TLineList& list) {
                                           char* out) { return Utf8ToUtf16(text, bigEndian, out); },
                               2);
         }
-        TWorkMeter* meter = list.WorkMeter();
         const std::uint32_t count = list.LineCount();
         for (std::uint32_t i = 0; i < count; ++i) {
             if (i % kRowsPerCheckIn == 0) CheckIn(meter, i, count);

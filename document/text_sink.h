@@ -62,10 +62,10 @@ inline void CopyBytes(char* to, const char* from, std::size_t n) {
 
 /// The receiver of one text being built: per-row rules write their result into it, so that
 /// a command can put every new text straight into the list's store without a string per row.
-class TextSink {
+class TTextSink {
   public:
-    TextSink(const TextSink&) = delete;
-    TextSink& operator=(const TextSink&) = delete;
+    TTextSink(const TTextSink&) = delete;
+    TTextSink& operator=(const TTextSink&) = delete;
 
     /// Appends `n` bytes of unspecified content and returns where they start; the pointer
     /// stays valid until the next call that grows the text.
@@ -83,8 +83,8 @@ class TextSink {
     std::string_view Text() const { return {begin_, size_}; }
 
   protected:
-    TextSink() = default;
-    virtual ~TextSink() = default;
+    TTextSink() = default;
+    virtual ~TTextSink() = default;
     /// Makes room for `extra` more bytes, updating begin_ and capacity_.
     virtual void Grow(std::size_t extra) = 0;
 
@@ -94,9 +94,9 @@ class TextSink {
 };
 
 /// A sink that builds a std::string.
-class StringSink final : public TextSink {
+class TStringSink final : public TTextSink {
   public:
-    StringSink() = default;
+    TStringSink() = default;
     std::string Take() {
         buffer_.resize(size_);
         std::string out = std::move(buffer_);
@@ -115,11 +115,11 @@ class StringSink final : public TextSink {
     std::string buffer_;
 };
 
-/// Runs a writer (a callable taking a TextSink&) and gives what it wrote as a string.
+/// Runs a writer (a callable taking a TTextSink&) and gives what it wrote as a string.
 template <class Writer>
 std::string WriteToString(Writer&& write) {
-    StringSink sink;
-    write(static_cast<TextSink&>(sink));
+    TStringSink sink;
+    write(static_cast<TTextSink&>(sink));
     return sink.Take();
 }
 

@@ -82,40 +82,59 @@ std::size_t RoomBelowCap(std::size_t total) {
     return cap - std::min(cap, total);
 }
 
-/// How much one block reserves at most: with a limit on the address space, a sixteenth of
-/// it, so that the list's blocks together leave most of it to the rest of the program.
-std::size_t ReserveCap() {
-    static const std::size_t cap = [] {
-        rlimit limit{};
-        if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+/// The limit on the address space, or none.
+std::size_t AddressSpaceLimit() {
+    static const std::size_t limit = [] {
+        rlimit got{};
+        if (getrlimit(RLIMIT_AS, &got) != 0 || got.rlim_cur == RLIM_INFINITY) {
             return std::numeric_limits<std::size_t>::max();
         }
-        return std::max(
-            static_cast<std::size_t>(limit.rlim_cur) / 16 / kHugePageBytes * kHugePageBytes,
-            kHugePageBytes);
+        return static_cast<std::size_t>(got.rlim_cur);
     }();
-    return cap;
+    return limit;
+}
+
+/// How much one block reserves at most: with a limit on the address space, a share of it by
+/// what the block holds. Commands in a row need three blocks of text at once (the store of
+/// loaded text, the rows' edited text and a command's new text) and three of references (8
+/// bytes a row, a few per cent of the text): three fifths and three sixteenths leave a fifth
+/// of the limit to the rest of the program.
+std::size_t ReserveCap(TBlockUse use) {
+    const std::size_t limit = AddressSpaceLimit();
+    if (limit == std::numeric_limits<std::size_t>::max()) return limit;
+    const std::size_t share = limit / (use == TBlockUse::Text ? 5 : 16);
+    return std::max(share / kHugePageBytes * kHugePageBytes, kHugePageBytes);
+}
+
+/// Address space a reservation leaves free, with a limit, for everything else the program
+/// maps: a block that would take it reserves less, or nothing.
+std::size_t ReserveHeadroom() {
+    const std::size_t limit = AddressSpaceLimit();
+    return limit == std::numeric_limits<std::size_t>::max() ? 0 : limit / 16;
 }
 
 }  // namespace
 
-VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
+TVirtualBuffer::TVirtualBuffer(std::size_t reserveBytes, TBlockUse use) {
     std::size_t want =
-        std::min(RoundUp(std::max(reserveBytes, kHugePageBytes), kHugePageBytes), ReserveCap());
+        std::min(RoundUp(std::max(reserveBytes, kHugePageBytes), kHugePageBytes), ReserveCap(use));
+    const std::size_t headroom = RoundUp(ReserveHeadroom(), kHugePageBytes);
     // A strict overcommit policy or a small address space may refuse a large reservation:
     // settle for less, down to nothing at all, rather than fail here; growing beyond what
     // was reserved fails in the command that asks for it.
     for (;;) {
         // One huge page more than wanted, so that the block can start on a huge-page
-        // boundary: only aligned ranges can be backed by huge pages.
-        void* p = mmap(nullptr, want + kHugePageBytes, PROT_NONE,
+        // boundary: only aligned ranges can be backed by huge pages. With a limit, the
+        // headroom is mapped too and given back at once: it was free.
+        void* p = mmap(nullptr, want + kHugePageBytes + headroom, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) {
             char* start = static_cast<char*>(p);
             const auto address = reinterpret_cast<std::uintptr_t>(start);
             base_ = start + (RoundUp(address, kHugePageBytes) - address);
             if (base_ != start) munmap(start, static_cast<std::size_t>(base_ - start));
-            munmap(base_ + want, kHugePageBytes - static_cast<std::size_t>(base_ - start));
+            munmap(base_ + want,
+                   kHugePageBytes + headroom - static_cast<std::size_t>(base_ - start));
             reserved_ = want;
 #ifdef MADV_HUGEPAGE
             madvise(base_, reserved_, MADV_HUGEPAGE);
@@ -127,9 +146,9 @@ VirtualBuffer::VirtualBuffer(std::size_t reserveBytes) {
     }
 }
 
-VirtualBuffer::~VirtualBuffer() { Release(); }
+TVirtualBuffer::~TVirtualBuffer() { Release(); }
 
-void VirtualBuffer::Release() noexcept {
+void TVirtualBuffer::Release() noexcept {
     if (base_ == nullptr) return;
     if (committed_ > 0) TPrefaultThread::Instance().Forget(base_, reserved_);
     munmap(base_, reserved_);
@@ -137,13 +156,13 @@ void VirtualBuffer::Release() noexcept {
     base_ = nullptr;
 }
 
-VirtualBuffer::VirtualBuffer(VirtualBuffer&& other) noexcept
+TVirtualBuffer::TVirtualBuffer(TVirtualBuffer&& other) noexcept
     : base_(std::exchange(other.base_, nullptr)),
       reserved_(std::exchange(other.reserved_, 0)),
       committed_(std::exchange(other.committed_, 0)),
       size_(std::exchange(other.size_, 0)) {}
 
-VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
+TVirtualBuffer& TVirtualBuffer::operator=(TVirtualBuffer&& other) noexcept {
     if (this != &other) {
         Release();
         base_ = std::exchange(other.base_, nullptr);
@@ -154,7 +173,7 @@ VirtualBuffer& VirtualBuffer::operator=(VirtualBuffer&& other) noexcept {
     return *this;
 }
 
-void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
+void TVirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     if (extra > reserved_ - size_) throw std::bad_alloc();
     const std::size_t needed = size_ + extra;
     // Grow in large steps: every commit is a system call, and pre-faulting a large range at
@@ -186,13 +205,13 @@ void VirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     committed_ = target;
 }
 
-std::size_t VirtualBuffer::CommitRoom() {
+std::size_t TVirtualBuffer::CommitRoom() {
     const std::size_t total = committedTotal.load();
     return std::min(RoomBelowCap(total), SystemRoom().Room(total, true));
 }
 
-std::size_t VirtualBuffer::CommittedTotal() { return committedTotal.load(); }
+std::size_t TVirtualBuffer::CommittedTotal() { return committedTotal.load(); }
 
-void VirtualBuffer::SetCommitCap(std::size_t bytes) { imposedCap = bytes; }
+void TVirtualBuffer::SetCommitCap(std::size_t bytes) { imposedCap = bytes; }
 
 }  // namespace stravo

@@ -4,21 +4,28 @@
 
 namespace stravo {
 
+/// What a block holds, which bounds how much of a limited address space it may reserve.
+enum class TBlockUse {
+    Text,   ///< the text of a file or of a command's result: up to a fifth of the limit
+    Index,  ///< a few bytes per line (references, places, tables): up to a sixteenth
+};
+
 /// A growable byte block whose address never changes: address space is reserved once and
 /// committed (and pre-faulted in large steps) as the block grows, so pointers into it stay
 /// valid and memory once touched is kept for reuse after `Clear`. A commit that the system
 /// cannot give (by its available memory and the process's memory cgroups), or that would
 /// pass the cap set by SetCommitCap, throws std::bad_alloc instead.
-class VirtualBuffer {
+class TVirtualBuffer {
   public:
-    /// Reserves `reserveBytes` of address space; less where the address space is limited or
-    /// the system refuses that much, down to none (then every growth throws). Never throws.
-    explicit VirtualBuffer(std::size_t reserveBytes);
-    ~VirtualBuffer();
-    VirtualBuffer(const VirtualBuffer&) = delete;
-    VirtualBuffer& operator=(const VirtualBuffer&) = delete;
-    VirtualBuffer(VirtualBuffer&& other) noexcept;
-    VirtualBuffer& operator=(VirtualBuffer&& other) noexcept;
+    /// Reserves `reserveBytes` of address space; less where the address space is limited
+    /// (by `use`, and so that some stays free for the rest of the program) or the system
+    /// refuses that much, down to none (then every growth throws). Never throws.
+    explicit TVirtualBuffer(std::size_t reserveBytes, TBlockUse use = TBlockUse::Index);
+    ~TVirtualBuffer();
+    TVirtualBuffer(const TVirtualBuffer&) = delete;
+    TVirtualBuffer& operator=(const TVirtualBuffer&) = delete;
+    TVirtualBuffer(TVirtualBuffer&& other) noexcept;
+    TVirtualBuffer& operator=(TVirtualBuffer&& other) noexcept;
 
     char* Data() { return base_; }
     const char* Data() const { return base_; }

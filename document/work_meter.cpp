@@ -6,4 +6,6 @@ const char* TWorkCancelled::what() const noexcept { return "stopped"; }
 
 TWorkMeter::~TWorkMeter() = default;
 
+void TWorkMeter::NoteWaitForSave(const std::string& /*path*/, bool /*waiting*/) {}
+
 }  // namespace stravo

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 namespace stravo {
 
@@ -22,6 +23,9 @@ class TWorkMeter {
 
     /// `done` of `total` units are done; true once the work should stop.
     virtual bool Report(std::uint64_t done, std::uint64_t total) = 0;
+    /// The work begins (`waiting`) or ends a wait for another save of the file `path`;
+    /// meanwhile it checks in with Report. Nothing by default.
+    virtual void NoteWaitForSave(const std::string& path, bool waiting);
 };
 
 /// How many rows a loop takes between two check-ins: few enough that a stop is heard soon,

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "document/text_clusters.h"
+#include "operations/number_field.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 
@@ -20,39 +21,7 @@ constexpr std::size_t kMaxSerialDigits = 32;
 
 }  // namespace
 
-TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField, TTextEncoding encoding) {
-    TPlacement place;
-    place.mode = mode;
-    place.encoding = encoding;
-    if (mode == PlaceMode::AtPosition) place.position = ReadNumberField(positionField);
-    return place;
-}
-
-std::size_t InsertionPoint(const TPlacement& place, std::string_view line) {
-    const std::size_t lineLength = line.size();
-    switch (place.mode) {
-        case PlaceMode::Prefix:
-            return 0;
-        case PlaceMode::Suffix:
-            return lineLength;
-        case PlaceMode::AtPosition:
-            break;
-    }
-    // The text goes after the first p characters: SubText(line, 1, p), then the rest.
-    if (place.position <= 0) return 0;
-    if (place.encoding == TTextEncoding::Utf8) {
-        return Utf8SkipClusters(line, 0, static_cast<std::uint64_t>(place.position));
-    }
-    return std::min(static_cast<std::size_t>(place.position), lineLength);
-}
-
-std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,
-                         std::string_view positionField, TTextEncoding encoding) {
-    const TPlacement place = ReadPlacement(mode, positionField, encoding);
-    return WriteToString([&](TextSink& out) { InsertByMode(line, text, place, out); });
-}
-
-void AppendSerialNumber(std::int64_t number, std::size_t digits, TextSink& out) {
+void AppendSerialNumber(std::int64_t number, std::size_t digits, TTextSink& out) {
     if (digits > kMaxSerialDigits) digits = 0;
     // The magnitude in unsigned arithmetic, so that the most negative number has one too.
     std::uint64_t magnitude =
@@ -72,7 +41,7 @@ void AppendSerialNumber(std::int64_t number, std::size_t digits, TextSink& out) 
 }
 
 std::string FormatSerialNumber(std::int64_t number, std::size_t digits) {
-    return WriteToString([&](TextSink& out) { AppendSerialNumber(number, digits, out); });
+    return WriteToString([&](TTextSink& out) { AppendSerialNumber(number, digits, out); });
 }
 
 TDateTime ReadLocalClock() {
@@ -100,60 +69,60 @@ TDateTime ReadLocalClock() {
 }
 
 TDateStampFormat::TDateStampFormat(std::string_view format) {
-    Field previous = Field::Literal;
+    TField previous = TField::Literal;
     for (std::size_t at = 0; at < format.size();) {
         const std::size_t end = std::min(format.find_first_not_of(format[at], at), format.size());
         const std::string_view run = format.substr(at, end - at);
-        Field field = Field::Literal;
+        TField field = TField::Literal;
         if (run == "YYYY") {
-            field = Field::Year;
+            field = TField::Year;
         } else if (run == "YY") {
-            field = Field::YearOfCentury;
+            field = TField::YearOfCentury;
         } else if (run == "MM") {
-            field = previous == Field::Hour ? Field::Minute : Field::Month;
+            field = previous == TField::Hour ? TField::Minute : TField::Month;
         } else if (run == "DD") {
-            field = Field::Day;
+            field = TField::Day;
         } else if (run == "HH") {
-            field = Field::Hour;
+            field = TField::Hour;
         } else if (run == "SS") {
-            field = Field::Second;
+            field = TField::Second;
         } else if (run == "ZZZ") {
-            field = Field::Millisecond;
+            field = TField::Millisecond;
         }
-        runs_.push_back({field, field == Field::Literal ? std::string(run) : std::string()});
+        runs_.push_back({field, field == TField::Literal ? std::string(run) : std::string()});
         previous = field;
         at = end;
     }
 }
 
-void TDateStampFormat::Append(const TDateTime& moment, TextSink& out) const {
-    for (const Run& run : runs_) {
+void TDateStampFormat::Append(const TDateTime& moment, TTextSink& out) const {
+    for (const TRun& run : runs_) {
         switch (run.field) {
-            case Field::Literal:
+            case TField::Literal:
                 out.Append(run.literal);
                 break;
-            case Field::Year:
+            case TField::Year:
                 AppendSerialNumber(moment.year, 4, out);
                 break;
-            case Field::YearOfCentury:
+            case TField::YearOfCentury:
                 AppendSerialNumber((moment.year % 100 + 100) % 100, 2, out);
                 break;
-            case Field::Month:
+            case TField::Month:
                 AppendSerialNumber(moment.month, 2, out);
                 break;
-            case Field::Day:
+            case TField::Day:
                 AppendSerialNumber(moment.day, 2, out);
                 break;
-            case Field::Hour:
+            case TField::Hour:
                 AppendSerialNumber(moment.hour, 2, out);
                 break;
-            case Field::Minute:
+            case TField::Minute:
                 AppendSerialNumber(moment.minute, 2, out);
                 break;
-            case Field::Second:
+            case TField::Second:
                 AppendSerialNumber(moment.second, 2, out);
                 break;
-            case Field::Millisecond:
+            case TField::Millisecond:
                 AppendSerialNumber(moment.millisecond, 3, out);
                 break;
         }
@@ -162,14 +131,14 @@ void TDateStampFormat::Append(const TDateTime& moment, TextSink& out) const {
 
 std::string FormatDateStamp(const TDateTime& moment, std::string_view format) {
     const TDateStampFormat prepared(format);
-    return WriteToString([&](TextSink& out) { prepared.Append(moment, out); });
+    return WriteToString([&](TTextSink& out) { prepared.Append(moment, out); });
 }
 
 void AddCharacters(TLineList& list, std::string_view text, PlaceMode mode,
                    std::string_view positionField) {
     ApplyToAllLines(list, [&] {
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
-        return [text, place](std::string_view line, std::uint32_t /*index*/, TextSink& out) {
+        return [text, place](std::string_view line, std::uint32_t /*index*/, TTextSink& out) {
             InsertByMode(line, text, place, out);
         };
     });
@@ -182,8 +151,8 @@ void AddSerialNumber(TLineList& list, std::string_view startField, std::string_v
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         // Only the mask's length counts, in characters, never what they are.
         const std::size_t digits = CharCount(mask, list.Encoding());
-        return [start, place, digits](std::string_view line, std::uint32_t index, TextSink& out) {
-            WritePlaced(line, place, out, [&](TextSink& sink) {
+        return [start, place, digits](std::string_view line, std::uint32_t index, TTextSink& out) {
+            WritePlaced(line, place, out, [&](TTextSink& sink) {
                 AppendSerialNumber(start + std::int64_t{index}, digits, sink);
             });
         };
@@ -196,10 +165,10 @@ void AddDateTime(TLineList& list, std::string_view format, PlaceMode mode,
         TDateStampFormat stamp(format);
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         return [stamp = std::move(stamp), place, &clock](std::string_view line,
-                                                         std::uint32_t /*index*/, TextSink& out) {
+                                                         std::uint32_t /*index*/, TTextSink& out) {
             // Each row reads the clock for itself, just before its stamp is written.
             const TDateTime moment = clock();
-            WritePlaced(line, place, out, [&](TextSink& sink) { stamp.Append(moment, sink); });
+            WritePlaced(line, place, out, [&](TTextSink& sink) { stamp.Append(moment, sink); });
         };
     });
 }

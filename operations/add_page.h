@@ -7,59 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "document/line_list.h"
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
+#include "operations/placement.h"
 
 namespace stravo {
 
-/// Where a text is put into a line.
-enum class PlaceMode { Prefix, Suffix, AtPosition };
-
-/// A PlaceMode with its position already read, so a command parses the field once.
-struct TPlacement {
-    PlaceMode mode = PlaceMode::Prefix;
-    std::int32_t position = 0;  // only meaningful for AtPosition, in characters
-    TTextEncoding encoding = TTextEncoding::Windows1252;
-};
-
-/// Reads the position field with ReadNumberField, but only for AtPosition; otherwise the
-/// field is not looked at. Throws TConvertError for an AtPosition field that does not parse.
-TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField, TTextEncoding encoding);
-
-/// How many leading bytes of `line` (whole characters) stay in front of the inserted text.
-std::size_t InsertionPoint(const TPlacement& place, std::string_view line);
-
-/// Writes `line` with whatever `writeText(out)` appends placed into it, into `out`.
-template <class WriteText>
-void WritePlaced(std::string_view line, const TPlacement& place, TextSink& out,
-                 WriteText&& writeText) {
-    const std::size_t split = InsertionPoint(place, line);
-    out.Append(line.substr(0, split));
-    writeText(out);
-    out.Append(line.substr(split));
-}
-
-/// Writes `line` with `text` placed into it, into `out`. The hot-path form of InsertByMode:
-/// room for the whole result is made once.
-inline void InsertByMode(std::string_view line, std::string_view text, const TPlacement& place,
-                         TextSink& out) {
-    const std::size_t split = InsertionPoint(place, line);
-    char* p = out.Extend(line.size() + text.size());
-    CopyBytes(p, line.data(), split);
-    CopyBytes(p + split, text.data(), text.size());
-    CopyBytes(p + split + text.size(), line.data() + split, line.size() - split);
-}
-
-/// `line` with `text` put in front, at the end, or after its first p characters (p read from
-/// `positionField` only for AtPosition; p of 0 or less means in front, p beyond the line
-/// means at the end). Throws TConvertError for an AtPosition field that does not parse.
-std::string InsertByMode(std::string_view line, std::string_view text, PlaceMode mode,
-                         std::string_view positionField, TTextEncoding encoding);
+class TLineList;
 
 /// Appends `number` in decimal, zero-padded to `digits` digits (over 32 counts as 0), a
 /// minus sign in front of the padding; never cut.
-void AppendSerialNumber(std::int64_t number, std::size_t digits, TextSink& out);
+void AppendSerialNumber(std::int64_t number, std::size_t digits, TTextSink& out);
 
 /// AppendSerialNumber as a string.
 std::string FormatSerialNumber(std::int64_t number, std::size_t digits);
@@ -88,10 +46,10 @@ class TDateStampFormat {
     /// "ZZZ"; an "MM" directly after "HH" is the minute. Other runs are copied as they stand.
     explicit TDateStampFormat(std::string_view format);
     /// Appends the stamp of `moment`.
-    void Append(const TDateTime& moment, TextSink& out) const;
+    void Append(const TDateTime& moment, TTextSink& out) const;
 
   private:
-    enum class Field {
+    enum class TField {
         Literal,
         Year,
         YearOfCentury,
@@ -102,11 +60,11 @@ class TDateStampFormat {
         Second,
         Millisecond
     };
-    struct Run {
-        Field field;
+    struct TRun {
+        TField field;
         std::string literal;  // the run's own text, for Literal runs
     };
-    std::vector<Run> runs_;
+    std::vector<TRun> runs_;
 };
 
 /// `moment` written in `format` (one of the eight formats of "Add DateTime:").

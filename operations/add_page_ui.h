@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include "operations/add_page.h"
 #include "operations/placement_group_ui.h"
 
 class QComboBox;

@@ -13,12 +13,12 @@ void LowerCase(TLineList& list) {
     if (list.Encoding() == TTextEncoding::Utf8) {
         ApplyToAllLines(list, [] {
             return
-                [](std::string_view s, std::uint32_t, TextSink& out) { AppendUtf8Lower(s, out); };
+                [](std::string_view s, std::uint32_t, TTextSink& out) { AppendUtf8Lower(s, out); };
         });
         return;
     }
     ApplyToAllLines(list, [] {
-        return [](std::string_view s, std::uint32_t, TextSink& out) { AppendLowerAscii(s, out); };
+        return [](std::string_view s, std::uint32_t, TTextSink& out) { AppendLowerAscii(s, out); };
     });
 }
 
@@ -26,18 +26,18 @@ void UpperCase(TLineList& list) {
     if (list.Encoding() == TTextEncoding::Utf8) {
         ApplyToAllLines(list, [] {
             return
-                [](std::string_view s, std::uint32_t, TextSink& out) { AppendUtf8Upper(s, out); };
+                [](std::string_view s, std::uint32_t, TTextSink& out) { AppendUtf8Upper(s, out); };
         });
         return;
     }
     ApplyToAllLines(list, [] {
-        return [](std::string_view s, std::uint32_t, TextSink& out) { AppendUpperAscii(s, out); };
+        return [](std::string_view s, std::uint32_t, TTextSink& out) { AppendUpperAscii(s, out); };
     });
 }
 
 void TitleCase(TLineList& list) {
     ApplyToAllLines(list, [&list] {
-        return [encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+        return [encoding = list.Encoding()](std::string_view s, std::uint32_t, TTextSink& out) {
             if (IsBlankText(s)) {
                 out.Append(s);
                 return;

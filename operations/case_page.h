@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/line_list.h"
-
 namespace stravo {
+
+class TLineList;
 
 // In Windows-1252 the commands change the ASCII letters only. In UTF-8 they use Unicode's
 // full case mappings of the root locale, which may make a text longer («ß» becomes «SS»);

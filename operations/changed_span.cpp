@@ -8,20 +8,10 @@ namespace stravo {
 
 namespace {
 
-/// Where the code point that holds byte `at` of UTF-8 `text` starts: the nearest lead
-/// before it whose sequence reaches it, else `at` itself.
-std::size_t CodePointStart(std::string_view text, std::size_t at) {
-    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
-        const std::size_t start = at - back;
-        if (Utf8CharLength(text.data() + start, text.size() - start) > back) return start;
-    }
-    return at;
-}
-
 /// The last character boundary of UTF-8 `text` at or before `at`.
 std::size_t CharStartAtOrBefore(std::string_view text, std::size_t at) {
     if (at >= text.size()) return text.size();
-    at = CodePointStart(text, at);
+    at = Utf8CodePointStart(text, at);
     if (at > kExactCharacterBytes) return at;
     std::size_t start = 0;
     for (;;) {
@@ -35,8 +25,8 @@ std::size_t CharStartAtOrBefore(std::string_view text, std::size_t at) {
 /// boundary at or before it.
 std::size_t CharEndAtOrAfter(std::string_view text, std::size_t from, std::size_t at) {
     if (at >= text.size()) return text.size();
-    const std::size_t start = CodePointStart(text, at);
-    if (start < at) at = start + Utf8CharLength(text.data() + start, text.size() - start);
+    const std::size_t start = Utf8CodePointStart(text, at);
+    if (start < at) at = Utf8NextCodePoint(text, start);
     if (at > kExactCharacterBytes || from > kExactCharacterBytes) return at;
     std::size_t end = from;
     while (end < at) end = Utf8ClusterEnd(text, end);

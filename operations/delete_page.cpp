@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "document/text_clusters.h"
+#include "operations/number_field.h"
 #include "operations/operation_frame.h"
+#include "operations/replacers.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {
@@ -15,7 +17,7 @@ std::int64_t Length(std::string_view s) { return static_cast<std::int64_t>(s.siz
 void RemoveCharSet(TLineList& list, std::string_view set) {
     ApplyToAllLines(list, [set, &list] {
         return [replacer = TCharSetReplacer(set, {}, list.Encoding())](
-                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+                   std::string_view s, std::uint32_t, TTextSink& out) { replacer.Apply(s, out); };
     });
 }
 
@@ -25,7 +27,7 @@ void RemoveFirst(TLineList& list, std::string_view nField) {
     ApplyToAllLines(list, [nField, &list] {
         const std::int64_t n = ReadNumberField(nField);
         // A count of the text's bytes reaches its end in characters too.
-        return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+        return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TTextSink& out) {
             out.Append(SubText(s, n + 1, Length(s), encoding));
         };
     });
@@ -34,7 +36,7 @@ void RemoveFirst(TLineList& list, std::string_view nField) {
 void RemoveLast(TLineList& list, std::string_view nField) {
     ApplyToAllLines(list, [nField, &list] {
         const std::int64_t n = ReadNumberField(nField);
-        return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+        return [n, encoding = list.Encoding()](std::string_view s, std::uint32_t, TTextSink& out) {
             out.Append(
                 SubText(s, 1, static_cast<std::int64_t>(CharCount(s, encoding)) - n, encoding));
         };
@@ -47,7 +49,7 @@ void RemoveRange(TLineList& list, std::string_view fromField, std::string_view t
         const std::int64_t from = ReadNumberField(fromField);
         // With To below From the head and the tail overlap and nothing is removed.
         return [from, to, encoding = list.Encoding()](std::string_view s, std::uint32_t,
-                                                      TextSink& out) {
+                                                      TTextSink& out) {
             out.Append(SubText(s, 1, from - 1, encoding));
             out.Append(SubText(s, to + 1, Length(s), encoding));
         };
@@ -57,27 +59,27 @@ void RemoveRange(TLineList& list, std::string_view fromField, std::string_view t
 void RemoveChars(TLineList& list, std::string_view text) {
     ApplyToAllLines(list, [text, &list] {
         return [replacer = TNoCaseReplacer(text, {}, list.Encoding())](
-                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+                   std::string_view s, std::uint32_t, TTextSink& out) { replacer.Apply(s, out); };
     });
 }
 
 void RemoveFromMarker(TLineList& list, std::string_view marker) {
     ApplyToAllLines(list, [marker, &list] {
-        return
-            [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
-                const std::size_t at = FindTextAt(marker, s, encoding);
-                out.Append(at != std::string_view::npos ? s.substr(0, at) : s);
-            };
+        return [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t,
+                                                    TTextSink& out) {
+            const std::size_t at = FindTextAt(marker, s, encoding);
+            out.Append(at != std::string_view::npos ? s.substr(0, at) : s);
+        };
     });
 }
 
 void RemoveToMarker(TLineList& list, std::string_view marker) {
     ApplyToAllLines(list, [marker, &list] {
-        return
-            [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
-                const std::size_t at = FindTextAt(marker, s, encoding);
-                out.Append(at != std::string_view::npos ? s.substr(at + marker.size()) : s);
-            };
+        return [marker, encoding = list.Encoding()](std::string_view s, std::uint32_t,
+                                                    TTextSink& out) {
+            const std::size_t at = FindTextAt(marker, s, encoding);
+            out.Append(at != std::string_view::npos ? s.substr(at + marker.size()) : s);
+        };
     });
 }
 

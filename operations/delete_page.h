@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "document/line_list.h"
-
 namespace stravo {
+
+class TLineList;
 
 /// The characters "Remove All Numbers:" removes.
 inline constexpr std::string_view DigitSet = "0123456789";
@@ -24,9 +24,10 @@ void RemoveChars(TLineList& list, std::string_view text);
 void RemoveFromMarker(TLineList& list, std::string_view marker);
 /// "Remove All to Chars:": drops everything through the first exact occurrence of `marker`.
 void RemoveToMarker(TLineList& list, std::string_view marker);
-/// "Remove All Numbers:": removes every byte of DigitSet.
+/// "Remove All Numbers:": removes every character of DigitSet (in UTF-8 a digit that carries
+/// a combining mark is another character, and stays).
 void RemoveAllNumbers(TLineList& list);
-/// "Remove All Symbol:": removes every byte of SymbolSet.
+/// "Remove All Symbol:": removes every character of SymbolSet.
 void RemoveAllSymbols(TLineList& list);
 /// "Remove All Non Characters:": RemoveAllNumbers over all rows, then RemoveAllSymbols.
 void RemoveAllNonCharacters(TLineList& list);

@@ -16,7 +16,7 @@ std::size_t TExactReplacer::Find(std::string_view s, std::size_t from) const {
                             : static_cast<std::size_t>(static_cast<const char*>(found) - s.data());
 }
 
-void TExactReplacer::Apply(std::string_view s, TextSink& out) const {
+void TExactReplacer::Apply(std::string_view s, TTextSink& out) const {
     const std::size_t start = out.Size();
     std::size_t rest = 0;
     for (std::size_t at = Find(s, 0); at != std::string_view::npos; at = Find(s, rest)) {

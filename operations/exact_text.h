@@ -15,7 +15,7 @@ class TExactReplacer {
     /// An empty `pattern` occurs nowhere.
     TExactReplacer(std::string_view pattern, std::string_view replacement);
     /// Throws TTextTooLarge for a result over kMaxTextBytes.
-    void Apply(std::string_view s, TextSink& out) const;
+    void Apply(std::string_view s, TTextSink& out) const;
     /// Whether the pattern occurs in `s`.
     bool OccursIn(std::string_view s) const { return Find(s, 0) != std::string_view::npos; }
 

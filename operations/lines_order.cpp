@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/background_task.h"
-#include "operations/text_primitives.h"
+#include "operations/number_field.h"
 
 namespace stravo {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/text_clusters.h"
+#include "operations/number_field.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 /// Appends s[begin, end) except the bytes in [holeBegin, holeEnd).
 void AppendOutside(std::string_view s, std::size_t begin, std::size_t end, std::size_t holeBegin,
-                   std::size_t holeEnd, TextSink& out) {
+                   std::size_t holeEnd, TTextSink& out) {
     if (holeBegin > begin) out.Append(s.substr(begin, std::min(end, holeBegin) - begin));
     const std::size_t after = std::max(begin, holeEnd);
     if (end > after) out.Append(s.substr(after, end - after));
@@ -25,7 +26,7 @@ void ApplyRangeRule(TLineList& list, std::string_view fromField, std::string_vie
         const TSourceRange range = ReadSourceRange(fromField, toField);
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         return [range, place, lineRule](std::string_view s, std::uint32_t /*index*/,
-                                        TextSink& out) { lineRule(s, range, place, out); };
+                                        TTextSink& out) { lineRule(s, range, place, out); };
     });
 }
 
@@ -45,12 +46,12 @@ std::string_view SourcePiece(std::string_view s, const TSourceRange& range,
 }
 
 void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
-               TextSink& out) {
+               TTextSink& out) {
     InsertByMode(s, SourcePiece(s, range, place.encoding), place, out);
 }
 
 void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
-               TextSink& out) {
+               TTextSink& out) {
     // The source is positions From..To of s that exist. A From of 0 or less starts the piece
     // at position 1 but removes nothing before it, so only positions 1..To go then.
     const std::int64_t from = std::max<std::int64_t>(range.from, 1);
@@ -99,14 +100,14 @@ void CopyText(TLineList& list, std::string_view fromField, std::string_view toFi
               std::string_view positionField) {
     ApplyRangeRule(list, fromField, toField, mode, positionField,
                    [](std::string_view s, const TSourceRange& range, const TPlacement& place,
-                      TextSink& out) { CopyRange(s, range, place, out); });
+                      TTextSink& out) { CopyRange(s, range, place, out); });
 }
 
 void MoveText(TLineList& list, std::string_view fromField, std::string_view toField, PlaceMode mode,
               std::string_view positionField) {
     ApplyRangeRule(list, fromField, toField, mode, positionField,
                    [](std::string_view s, const TSourceRange& range, const TPlacement& place,
-                      TextSink& out) { MoveRange(s, range, place, out); });
+                      TTextSink& out) { MoveRange(s, range, place, out); });
 }
 
 }  // namespace stravo

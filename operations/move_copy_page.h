@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/line_list.h"
 #include "document/text_sink.h"
-#include "operations/add_page.h"
+#include "operations/placement.h"
 
 namespace stravo {
+
+class TLineList;
 
 /// The positions "Source From" to "To" of the page "Move/Copy", read once per command.
 struct TSourceRange {
@@ -24,12 +25,12 @@ std::string_view SourcePiece(std::string_view s, const TSourceRange& range, TTex
 
 /// "Copy" on one line: `s` with its piece placed as `place` says, into `out`.
 void CopyRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
-               TextSink& out);
+               TTextSink& out);
 
 /// "Move" on one line: as CopyRange, then the bytes that stood at positions From to To of
 /// `s` are taken out wherever the placement shifted them; the placed piece always stays.
 void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& place,
-               TextSink& out);
+               TTextSink& out);
 
 /// "Copy": CopyRange on every row's NewLine. A field that does not parse changes no row.
 void CopyText(TLineList& list, std::string_view fromField, std::string_view toField, PlaceMode mode,

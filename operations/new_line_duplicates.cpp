@@ -152,7 +152,7 @@ void CountDuplicates(TLineList& list) {
             [&] { list.RemoveLinesIf([&first](std::uint32_t row) { return first[row] != row; }); },
             [] {});
         ApplyToAllLines(list, [&keptSizes] {
-            return [&keptSizes](std::string_view s, std::uint32_t index, TextSink& out) {
+            return [&keptSizes](std::string_view s, std::uint32_t index, TTextSink& out) {
                 char size[32];  // room for the widest count and the copy's whole words
                 const int n = std::snprintf(size, sizeof size, "%7u ", keptSizes[index]);
                 out.Append(std::string_view(size, static_cast<std::size_t>(n)));

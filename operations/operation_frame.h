@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/line_list.h"
+#include "document/new_text_pass.h"
 
 namespace stravo {
 

@@ -20,7 +20,7 @@ void MergeLines(TLineList& list, const std::string& path) {
     // Characters that Windows-1252 lacks: the list goes to UTF-8 first, in the same step.
     list.ConvertTo(lines.Encoding());
     ApplyToAllLines(list, [&lines] {
-        return [&lines](std::string_view s, std::uint32_t index, TextSink& out) {
+        return [&lines](std::string_view s, std::uint32_t index, TTextSink& out) {
             out.Append(s);
             if (index < lines.Count()) out.Append(lines[index]);
         };
@@ -29,7 +29,7 @@ void MergeLines(TLineList& list, const std::string& path) {
 
 void RemoveDuplicateLines(TLineList& list) {
     // The rows are only read here; the removal below is the one change, in one bracket.
-    const VirtualBuffer flags = FlagRepeatedOldLines(list);
+    const TVirtualBuffer flags = FlagRepeatedOldLines(list);
     const char* repeated = flags.Data();
     list.RemoveLinesIf([repeated](std::uint32_t row) { return repeated[row] != 0; });
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "document/line_list.h"
-
 namespace stravo {
+
+class TLineList;
 
 /// "Merge Lines:": reads the file at `path` whole, then appends its line i to the NewLine of
 /// the row with Index i. A file that cannot be read throws TFileError and changes no row.

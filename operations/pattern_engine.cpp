@@ -21,10 +21,17 @@ constexpr std::uint32_t kCompileOptions =
 constexpr std::uint32_t kSubstituteOptions = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_EXTENDED |
                                              PCRE2_SUBSTITUTE_UNSET_EMPTY |
                                              PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
-// Per row. The match limit ends runaway backtracking (a nested quantifier on a row that
-// almost matches) after a fraction of a second; the heap and the JIT stack leave room for
-// rows of millions of characters.
-constexpr std::uint32_t kMatchLimit = 10'000'000;
+// The work the engine may spend on a row (its match limit). A row is matched within the
+// first limit; only when that is not enough within the next, and so on up to the last, which
+// ends runaway backtracking (a nested quantifier on a row that almost matches) after a
+// fraction of a second. The work beyond the first limit comes from a budget that grows with
+// the bytes matched: work in step with the rows' length always fits, while a pattern that
+// needs far more on every row (`(a|aa)+$` on rows of «a») soon fails instead of taking
+// hours. Without JIT, whose units of work are smaller, a row starts from the second limit.
+constexpr std::array<std::uint32_t, 5> kMatchLimits = {1'000, 10'000, 100'000, 1'000'000,
+                                                       10'000'000};
+constexpr std::int64_t kExtraWorkAtStart = 100'000'000;
+constexpr std::int64_t kExtraWorkPerByte = 100;
 constexpr std::uint32_t kDepthLimit = 10'000'000;
 constexpr std::uint32_t kHeapLimitKiB = 256 * 1024;
 constexpr std::size_t kJitStackFirst = std::size_t{32} << 10;
@@ -92,6 +99,11 @@ TCode Compile(const std::string& pattern, std::uint32_t options) {
     // Without JIT (a processor it lacks) the interpreter matches, more slowly.
     pcre2_jit_compile(compiled.get(), PCRE2_JIT_COMPLETE);
     return compiled;
+}
+
+bool IsJitCompiled(const pcre2_code* code) {
+    std::size_t jitSize = 0;
+    return pcre2_pattern_info(code, PCRE2_INFO_JITSIZE, &jitSize) == 0 && jitSize != 0;
 }
 
 /// A pattern with the groups of `code`, numbered and named alike, that matches the empty
@@ -189,7 +201,7 @@ struct TPatternMatcher::TState {
     pcre2_jit_stack* stack = nullptr;
     // Windows-1252: the row and the result as UTF-8.
     std::string subject;
-    StringSink result;
+    TStringSink result;
 
     ~TState() {
         pcre2_match_data_free(data);
@@ -206,7 +218,8 @@ TPatternMatcher::TPatternMatcher(const TPattern& pattern)
     if (state_->data == nullptr || state_->context == nullptr || state_->stack == nullptr) {
         throw std::bad_alloc();
     }
-    pcre2_set_match_limit(state_->context, kMatchLimit);
+    firstLimit_ = IsJitCompiled(compiled_->Code()) ? 0 : 1;
+    pcre2_set_match_limit(state_->context, kMatchLimits[firstLimit_]);
     pcre2_set_depth_limit(state_->context, kDepthLimit);
     pcre2_set_heap_limit(state_->context, kHeapLimitKiB);
     pcre2_jit_stack_assign(state_->context, nullptr, state_->stack);
@@ -252,13 +265,35 @@ namespace {
 
 }  // namespace
 
+template <class TAttempt>
+int TPatternMatcher::WithinLimits(std::string_view row, std::uint32_t index, TAttempt&& attempt) {
+    bytesMatched_ += static_cast<std::int64_t>(row.size());
+    pcre2_match_context* context = state_->context;
+    for (std::size_t limit = firstLimit_;; ++limit) {
+        const int result = attempt();
+        if (result != PCRE2_ERROR_MATCHLIMIT || limit + 1 == kMatchLimits.size()) {
+            if (limit != firstLimit_) pcre2_set_match_limit(context, kMatchLimits[firstLimit_]);
+            return result;
+        }
+        const std::uint32_t more = kMatchLimits[limit + 1];
+        extraWork_ += more;
+        if (extraWork_ > kExtraWorkAtStart + kExtraWorkPerByte * bytesMatched_) {
+            pcre2_set_match_limit(context, kMatchLimits[firstLimit_]);
+            throw TPatternRowError(index, "the pattern needs too much work on too many rows");
+        }
+        pcre2_set_match_limit(context, more);
+    }
+}
+
 bool TPatternMatcher::MatchesAnywhere(std::string_view row, std::uint32_t index) {
     if (compiled_->Windows1252() && !IsAscii(row)) {
         ToUtf8(row, state_->subject);
         row = state_->subject;
     }
-    const int result = pcre2_match(compiled_->Code(), reinterpret_cast<PCRE2_SPTR>(row.data()),
-                                   row.size(), 0, 0, state_->data, state_->context);
+    const int result = WithinLimits(row, index, [&] {
+        return pcre2_match(compiled_->Code(), reinterpret_cast<PCRE2_SPTR>(row.data()), row.size(),
+                           0, 0, state_->data, state_->context);
+    });
     if (result >= 0) return true;
     if (result == PCRE2_ERROR_NOMATCH) return false;
     FailOnRow(result, index);
@@ -266,19 +301,24 @@ bool TPatternMatcher::MatchesAnywhere(std::string_view row, std::uint32_t index)
 
 namespace {
 
-/// Runs the substitution into `out` after what it holds; gives the bytes written.
+/// Runs the substitution into `out` after what it holds, each try through `within` (the
+/// matcher's limits); gives the bytes written.
+template <class TWithin>
 std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::string& replacement,
-                       pcre2_match_data* data, pcre2_match_context* context, TextSink& out,
-                       std::uint32_t index) {
+                       pcre2_match_data* data, pcre2_match_context* context, TTextSink& out,
+                       std::uint32_t index, TWithin&& within) {
     const std::size_t start = out.Size();
     PCRE2_SIZE room = row.size() + row.size() / 2 + 64;
     for (;;) {
         char* at = out.Extend(room);
         PCRE2_SIZE length = room;
-        const int result = pcre2_substitute(
-            code, reinterpret_cast<PCRE2_SPTR>(row.data()), row.size(), 0, kSubstituteOptions, data,
-            context, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
-            reinterpret_cast<PCRE2_UCHAR*>(at), &length);
+        const int result = within([&] {
+            length = room;
+            return pcre2_substitute(
+                code, reinterpret_cast<PCRE2_SPTR>(row.data()), row.size(), 0, kSubstituteOptions,
+                data, context, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
+                reinterpret_cast<PCRE2_UCHAR*>(at), &length);
+        });
         out.Truncate(start);
         if (result >= 0) {
             if (length > kMaxTextBytes) {
@@ -296,7 +336,7 @@ std::size_t Substitute(const pcre2_code* code, std::string_view row, const std::
 
 /// A result in UTF-8 from Windows-1252 rows, back in Windows-1252. Upper case may have given
 /// a letter that has no capital in the code page one it lacks; there the letter stays.
-void AppendAsWindows1252(std::string_view utf8, std::uint32_t index, TextSink& out) {
+void AppendAsWindows1252(std::string_view utf8, std::uint32_t index, TTextSink& out) {
     std::string mended;
     if (!FitsWindows1252(utf8)) {
         for (std::size_t i = 0; i < utf8.size();) {
@@ -316,10 +356,12 @@ void AppendAsWindows1252(std::string_view utf8, std::uint32_t index, TextSink& o
 
 }  // namespace
 
-void TPatternMatcher::Replace(std::string_view row, std::uint32_t index, TextSink& out) {
+void TPatternMatcher::Replace(std::string_view row, std::uint32_t index, TTextSink& out) {
     const std::string& replacement = compiled_->Replacement();
+    const auto within = [&](auto&& attempt) { return WithinLimits(row, index, attempt); };
     if (!compiled_->Windows1252()) {
-        Substitute(compiled_->Code(), row, replacement, state_->data, state_->context, out, index);
+        Substitute(compiled_->Code(), row, replacement, state_->data, state_->context, out, index,
+                   within);
         return;
     }
     // ASCII reads the same in both encodings; anything else is matched on its characters.
@@ -328,9 +370,10 @@ void TPatternMatcher::Replace(std::string_view row, std::uint32_t index, TextSin
         ToUtf8(row, state_->subject);
         row = state_->subject;
     }
-    TextSink& result = state_->result;
+    TTextSink& result = state_->result;
     result.Truncate(0);
-    Substitute(compiled_->Code(), row, replacement, state_->data, state_->context, result, index);
+    Substitute(compiled_->Code(), row, replacement, state_->data, state_->context, result, index,
+               within);
     const std::string_view text = result.Text();
     if (ascii && IsAscii(text)) {
         out.Append(text);

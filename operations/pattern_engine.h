@@ -86,7 +86,7 @@ class TPatternMatcher {
     /// Writes `row` with every match replaced into `out`. Throws TPatternRowError where a
     /// limit is reached or the result does not fit the encoding, TTextTooLarge for a result
     /// larger than any line may be.
-    void Replace(std::string_view row, std::uint32_t index, TextSink& out);
+    void Replace(std::string_view row, std::uint32_t index, TTextSink& out);
 
   private:
     struct TState;
@@ -97,9 +97,17 @@ class TPatternMatcher {
         return !row.empty() && firstBytes_[static_cast<unsigned char>(row[0])];
     }
     bool MatchesAnywhere(std::string_view row, std::uint32_t index);
+    /// The result of `attempt` on `row`, tried again with a larger match limit while the work
+    /// budget allows; throws TPatternRowError when it does not.
+    template <class TAttempt>
+    int WithinLimits(std::string_view row, std::uint32_t index, TAttempt&& attempt);
 
     std::shared_ptr<const TCompiledPattern> compiled_;
     std::unique_ptr<TState> state_;
+    std::size_t firstLimit_ = 0;
+    // The work beyond the first limit so far, and the bytes of the rows matched.
+    std::int64_t extraWork_ = 0;
+    std::int64_t bytesMatched_ = 0;
     bool anchoredFirst_ = false;
     std::array<bool, 256> firstBytes_{};
 };

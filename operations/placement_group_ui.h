@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 
-#include "operations/add_page.h"
+#include "operations/placement.h"
 
 class QRadioButton;
 

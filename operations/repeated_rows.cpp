@@ -2,9 +2,12 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "document/background_task.h"
+
+// Compiled in here, inline, rather than called in the shared library.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace stravo {
 namespace {
@@ -12,47 +15,10 @@ namespace {
 // Below this many rows a second thread costs more than it saves.
 constexpr std::uint32_t kTwoThreadsFrom = std::uint32_t{1} << 16;
 
-/// A 64-bit hash of a line's bytes, inline and a word at a time: most lines are short, and a
-/// library call per line cost more than the hashing.
-std::uint64_t HashOf(std::string_view text) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    auto load8 = [](const char* at) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        return word;
-    };
-    auto mix = [](std::uint64_t h, std::uint64_t word) {
-        return std::rotl((h ^ word) * kMultiplier, 29);
-    };
-    std::uint64_t h = n * kMultiplier;
-    if (n >= 8) {
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) h = mix(h, load8(p + i));
-        // The last, partial word is read as the whole word ending at the text's end.
-        if (i < n) h = mix(h, load8(p + n - 8));
-    } else if (n >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, p, 4);
-        std::memcpy(&tail, p + n - 4, 4);
-        h = mix(h, std::uint64_t{head} << 32 | tail);
-    } else if (n > 0) {
-        const auto byte = [&](std::size_t i) {
-            return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
-        };
-        h = mix(h, byte(0) << 16 | byte(n / 2) << 8 | byte(n - 1));
-    }
-    // Every bit of the result depends on every bit of the words: the search takes its
-    // slots from the low bits and its halves and tags from the high ones.
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return h;
-}
+/// A 64-bit hash of a line's bytes. XXH3 inline: most lines are short, and a library call
+/// per line costs more than the hashing. Every bit of it depends on every byte: the search
+/// takes its slots from the low bits and its halves and tags from the high ones.
+std::uint64_t HashOf(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
 
 unsigned HalfOf(std::uint64_t hash) { return static_cast<unsigned>(hash >> 63); }
 
@@ -82,7 +48,7 @@ bool FlagRepeatedIn(unsigned half, const TLineList& list, const std::uint64_t* h
     const auto rowBits = static_cast<int>(std::bit_width(count));
     const std::uint32_t tagMask = rowBits >= 32 ? 0 : ~std::uint32_t{0} << rowBits;
     // Fresh pages from the store come zeroed, which marks every slot empty.
-    VirtualBuffer table(capacity * sizeof(std::uint32_t));
+    TVirtualBuffer table(capacity * sizeof(std::uint32_t));
     auto* slots = reinterpret_cast<std::uint32_t*>(table.Extend(capacity * sizeof(std::uint32_t)));
     std::size_t distinct = 0;
     auto probe = [&](std::uint32_t row) {
@@ -125,11 +91,11 @@ bool FlagRepeatedIn(unsigned half, const TLineList& list, const std::uint64_t* h
 
 unsigned RepeatedSearchHalf(std::string_view text) { return HalfOf(HashOf(text)); }
 
-VirtualBuffer FlagRepeatedOldLines(const TLineList& list) {
+TVirtualBuffer FlagRepeatedOldLines(const TLineList& list) {
     const std::uint32_t count = list.LineCount();
-    VirtualBuffer flags(count);
+    TVirtualBuffer flags(count);
     auto* repeated = reinterpret_cast<std::uint8_t*>(flags.Extend(count));  // zeroed
-    VirtualBuffer hashStore(std::size_t{count} * sizeof(std::uint64_t));
+    TVirtualBuffer hashStore(std::size_t{count} * sizeof(std::uint64_t));
     auto* hashes = reinterpret_cast<std::uint64_t*>(
         hashStore.Extend(std::size_t{count} * sizeof(std::uint64_t)));
     if (count >= kTwoThreadsFrom) {

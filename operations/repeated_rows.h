@@ -11,7 +11,7 @@ namespace stravo {
 /// One byte per row, first to last: 1 where the row's OldLine equals the OldLine of an
 /// earlier row, 0 elsewhere. Many rows are searched on two threads, each taking the texts
 /// whose hash falls in its half; the rows are only read.
-VirtualBuffer FlagRepeatedOldLines(const TLineList& list);
+TVirtualBuffer FlagRepeatedOldLines(const TLineList& list);
 
 /// The half of that search (0 or 1) that a text falls in.
 unsigned RepeatedSearchHalf(std::string_view text);

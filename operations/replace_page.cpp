@@ -5,6 +5,7 @@
 
 #include "operations/exact_text.h"
 #include "operations/operation_frame.h"
+#include "operations/replacers.h"
 #include "operations/rows_ahead.h"
 #include "operations/text_primitives.h"
 
@@ -13,7 +14,7 @@ namespace stravo {
 void ReplaceText(TLineList& list, std::string_view match, std::string_view replacement) {
     ApplyToAllLines(list, [match, replacement, &list] {
         return [replacer = TNoCaseReplacer(match, replacement, list.Encoding())](
-                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+                   std::string_view s, std::uint32_t, TTextSink& out) { replacer.Apply(s, out); };
     });
 }
 
@@ -21,7 +22,7 @@ void ReplaceTextMatchingCase(TLineList& list, std::string_view match,
                              std::string_view replacement) {
     ApplyToAllLines(list, [match, replacement] {
         return [replacer = TExactReplacer(match, replacement)](
-                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+                   std::string_view s, std::uint32_t, TTextSink& out) { replacer.Apply(s, out); };
     });
 }
 
@@ -73,7 +74,7 @@ void ReplacePattern(TLineList& list, std::string_view pattern, std::string_view 
             }
         }
         return [matcher = std::make_unique<TPatternMatcher>(compiled), ahead, half](
-                   std::string_view s, std::uint32_t index, TextSink& out) {
+                   std::string_view s, std::uint32_t index, TTextSink& out) {
             if (index < half) {
                 matcher->Replace(s, index, out);
             } else {
@@ -86,7 +87,7 @@ void ReplacePattern(TLineList& list, std::string_view pattern, std::string_view 
 void ReplaceCharSet(TLineList& list, std::string_view set, std::string_view replacement) {
     ApplyToAllLines(list, [set, replacement, &list] {
         return [replacer = TCharSetReplacer(set, replacement, list.Encoding())](
-                   std::string_view s, std::uint32_t, TextSink& out) { replacer.Apply(s, out); };
+                   std::string_view s, std::uint32_t, TTextSink& out) { replacer.Apply(s, out); };
     });
 }
 

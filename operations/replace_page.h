@@ -2,10 +2,11 @@
 
 #include <string_view>
 
-#include "document/line_list.h"
 #include "operations/pattern_engine.h"
 
 namespace stravo {
+
+class TLineList;
 
 /// The first set field's text at start: ) . + ' ! " / / /
 inline constexpr std::string_view DefaultSet1 = ").+'!\"///";

@@ -5,6 +5,7 @@
 #include <future>
 #include <system_error>
 
+#include "operations/replacers.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {

@@ -7,10 +7,10 @@ namespace stravo {
 
 namespace {
 
-/// A sink that appends to a VirtualBuffer, which never moves what it holds.
-class TBufferSink final : public TextSink {
+/// A sink that appends to a TVirtualBuffer, which never moves what it holds.
+class TBufferSink final : public TTextSink {
   public:
-    explicit TBufferSink(VirtualBuffer& buffer) : buffer_(buffer) {}
+    explicit TBufferSink(TVirtualBuffer& buffer) : buffer_(buffer) {}
     /// Starts a text at the buffer's end.
     void Start() {
         start_ = buffer_.Size();
@@ -31,7 +31,7 @@ class TBufferSink final : public TextSink {
         begin_ = buffer_.Data() + start_;
         capacity_ = buffer_.Committed() - start_;
     }
-    VirtualBuffer& buffer_;
+    TVirtualBuffer& buffer_;
     std::size_t start_ = 0;
 };
 
@@ -65,9 +65,9 @@ void TRowsAhead::Run(const std::stop_token& stop) {
     }
 }
 
-void TRowsAhead::AppendResult(std::uint32_t row, TextSink& out) {
+void TRowsAhead::AppendResult(std::uint32_t row, TTextSink& out) {
     const std::uint32_t k = row - from_;
-    const TProgress::Seen seen = done_.WaitBeyond(k);
+    const TProgress::TSeen seen = done_.WaitBeyond(k);
     if (seen.count <= k) {
         if (failure_) std::rethrow_exception(failure_);
         throw std::logic_error("the rows ahead were stopped");

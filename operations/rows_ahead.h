@@ -28,7 +28,7 @@ class TRowsAhead {
     bool Started() const { return started_; }
     /// Appends the result for `row` (from the first row on), waiting for it; throws what
     /// the thread threw on that row. May be asked again for the same row.
-    void AppendResult(std::uint32_t row, TextSink& out);
+    void AppendResult(std::uint32_t row, TTextSink& out);
 
   private:
     void Run(const std::stop_token& stop);
@@ -36,7 +36,7 @@ class TRowsAhead {
     const TLineList& list_;
     TPatternMatcher matcher_;
     std::uint32_t from_;
-    VirtualBuffer texts_;              // the results one after the other; they never move
+    TVirtualBuffer texts_;             // the results one after the other; they never move
     std::vector<std::uint64_t> ends_;  // per row from `from_`: where its result ends
     TProgress done_;                   // rows whose result is there
     std::exception_ptr failure_;       // set before done_ is marked final

@@ -48,20 +48,20 @@ std::int32_t TSetExpansion::NextPass(std::uint32_t key, std::int32_t pass) const
     return it == passes.end() ? kNone : *it;
 }
 
-void TSetExpansion::Append(std::int32_t pass, TextSink& out) const {
+void TSetExpansion::Append(std::int32_t pass, TTextSink& out) const {
     if (!kept_.empty()) {
         out.Append(kept_[static_cast<std::size_t>(pass)]);
         return;
     }
     // Depth first through the later passes, with a stack of our own: a set may hold
     // thousands of passes, each one level deeper.
-    struct Frame {
+    struct TFrame {
         std::int32_t pass;
         std::size_t next;  // the replacement character to write next
     };
-    std::vector<Frame> stack{{pass, 0}};
+    std::vector<TFrame> stack{{pass, 0}};
     while (!stack.empty()) {
-        Frame& top = stack.back();
+        TFrame& top = stack.back();
         if (top.next == replacementKeys_.size()) {
             stack.pop_back();
             continue;

@@ -36,7 +36,7 @@ class TSetExpansion {
     /// The bytes of pass `pass`'s expansion, at most kSizeCeiling.
     std::uint64_t Size(std::int32_t pass) const { return size_[static_cast<std::size_t>(pass)]; }
     /// Appends pass `pass`'s expansion to `out`.
-    void Append(std::int32_t pass, TextSink& out) const;
+    void Append(std::int32_t pass, TTextSink& out) const;
     /// Every expansion, when they were small enough to keep; else empty.
     const std::vector<std::string>& Kept() const { return kept_; }
 

@@ -48,7 +48,7 @@ std::string_view TrimmedText(std::string_view s, TTrimEnds ends, TTextEncoding e
 void TrimLines(TLineList& list, TTrimEnds ends) {
     ApplyToAllLines(list, [&list, ends] {
         return
-            [ends, encoding = list.Encoding()](std::string_view s, std::uint32_t, TextSink& out) {
+            [ends, encoding = list.Encoding()](std::string_view s, std::uint32_t, TTextSink& out) {
                 out.Append(TrimmedText(s, ends, encoding));
             };
     });

@@ -1,4 +1,5 @@
 #include "operations/add_page.h"
+#include "tests/line_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 #include "tests/page_test_rows.h"
 
@@ -185,10 +187,10 @@ TEST(AddSerialNumberTest, OnlyTheMaskLengthCounts) {
 TEST(AddSerialNumberTest, NumbersRunOnWithoutGapsAfterRowsWereRemoved) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d", "e"});
-    TLineData second = list.NextLine(list.FirstLine());
-    TLineData third = list.NextLine(second);
-    list.RemoveLine(third);
-    list.RemoveLine(second);
+    TLineData second = NextLine(list, FirstLine(list));
+    TLineData third = NextLine(list, second);
+    RemoveLine(list, third);
+    RemoveLine(list, second);
     AddSerialNumber(list, "1", "0", PlaceMode::Suffix, "1");
     EXPECT_EQ(NewLines(list), (Lines{"a1", "d2", "e3"}));
 }

@@ -38,7 +38,7 @@ TEST(BackgroundTaskTest, ProgressWakesTheWaiterForEachRiseAndAtTheEnd) {
     }));
     std::uint64_t seen = 0;
     for (;;) {
-        const TProgress::Seen now = progress.WaitBeyond(seen);
+        const TProgress::TSeen now = progress.WaitBeyond(seen);
         ASSERT_GE(now.count, seen);
         seen = now.count;
         if (now.final) break;
@@ -51,7 +51,7 @@ TEST(BackgroundTaskTest, PublishingKeepsTheFinalMark) {
     TProgress progress;
     progress.MarkFinal();
     progress.Publish(7);
-    const TProgress::Seen now = progress.WaitBeyond(7);  // final: returns at once
+    const TProgress::TSeen now = progress.WaitBeyond(7);  // final: returns at once
     EXPECT_TRUE(now.final);
     EXPECT_EQ(now.count, 7u);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 #include "tests/page_test_rows.h"
 

@@ -286,10 +286,10 @@ TEST_F(HostileFilesTest, MemoryThatRunsOutLoadsNothing) {
         chunk.fill('a');
         for (qsizetype i = 63; i < chunk.size(); i += 64) chunk[i] = '\n';
     });
-    VirtualBuffer::SetCommitCap(16 * kMiB);
+    TVirtualBuffer::SetCommitCap(16 * kMiB);
     Load(path);
     DropOnGrid({QUrl::fromLocalFile(path)});
-    VirtualBuffer::SetCommitCap(~std::size_t{0});
+    TVirtualBuffer::SetCommitCap(~std::size_t{0});
     EXPECT_EQ(Snapshot(), (Rows{{"keep", "keep"}, {"me", "me"}}));
     EXPECT_EQ(GridRows(), 2);
     EXPECT_EQ(form_->Lines().UpdateDepth(), 0);

@@ -165,6 +165,22 @@ TEST_F(LineGridModelTest, CutsALongUtf8LineBetweenCharacters) {
         {std::string(most - 3, 'a') + accent + "zz", std::string(most - 3, 'a') + accent},
         // The joined emoji would end one byte past the limit.
         {std::string(most - 10, 'a') + family + "z", std::string(most - 10, 'a')},
+        // The limit falls within the bytes of a code point of two, three or four bytes.
+        {std::string(most - 1, 'a') + "\xC3\xA9z", std::string(most - 1, 'a')},
+        {std::string(most - 1, 'a') + "\xE2\x82\xACz", std::string(most - 1, 'a')},
+        {std::string(most - 2, 'a') + "\xE2\x82\xACz", std::string(most - 2, 'a')},
+        {std::string(most - 3, 'a') + "\xF0\x9F\x98\x80z", std::string(most - 3, 'a')},
+        // A long line of nothing but three-byte letters.
+        {[&] {
+             std::string s;
+             while (s.size() <= most) s += "\xE2\x82\xAC";
+             return s;
+         }(),
+         [&] {
+             std::string s;
+             while (s.size() + 3 <= most) s += "\xE2\x82\xAC";
+             return s;
+         }()},
         // A stray byte is a character of its own, and fits alone.
         {std::string(most - 1, 'a') + "\xFF\xCC\x81z", std::string(most - 1, 'a') + "\xFF"},
     };

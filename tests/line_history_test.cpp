@@ -355,7 +355,7 @@ TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
     constexpr std::size_t kMiB = std::size_t{1} << 20;
     constexpr std::size_t kRowBytes = std::size_t{8} << 10;
     struct CapGuard {
-        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+        ~CapGuard() { TVirtualBuffer::SetCommitCap(~std::size_t{0}); }
     } cap;
     TLineList list;
     list.SetHistoryBudget(std::size_t{1} << 40);
@@ -366,17 +366,17 @@ TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
     // Four steps after the load, each keeping 16 MiB of texts that the next replaced.
     for (char c = 'a'; c < 'e'; ++c) {
         ApplyToAllLines(list, [c] {
-            return [c](std::string_view, std::uint32_t, TextSink& out) {
+            return [c](std::string_view, std::uint32_t, TTextSink& out) {
                 std::memset(out.Extend(kRowBytes), c, kRowBytes);
             };
         });
     }
     ASSERT_EQ(list.UndoCount(), 5u);
     // Room for a little more than what is committed now.
-    VirtualBuffer::SetCommitCap(VirtualBuffer::CommittedTotal() + 4 * kMiB);
+    TVirtualBuffer::SetCommitCap(TVirtualBuffer::CommittedTotal() + 4 * kMiB);
 
     ApplyToAllLines(list, [] {
-        return [](std::string_view, std::uint32_t, TextSink& out) {
+        return [](std::string_view, std::uint32_t, TTextSink& out) {
             std::memset(out.Extend(kRowBytes), 'e', kRowBytes);
         };
     });
@@ -393,7 +393,7 @@ TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
     const Rows before = Snapshot(list);
     EXPECT_THROW(ApplyToAllLines(list,
                                  [] {
-                                     return [](std::string_view, std::uint32_t, TextSink& out) {
+                                     return [](std::string_view, std::uint32_t, TTextSink& out) {
                                          std::memset(out.Extend(4 * kRowBytes), 'f', 4 * kRowBytes);
                                      };
                                  }),

@@ -1,4 +1,5 @@
 #include "document/line_list.h"
+#include "tests/line_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/new_text_pass.h"
 #include "tests/page_test_rows.h"
 
 namespace stravo {
@@ -21,8 +23,8 @@ using testing_rows::Snapshot;
 
 TEST(LineList, EmptyListHasNoRows) {
     TLineList list;
-    EXPECT_FALSE(list.FirstLine());
-    EXPECT_FALSE(list.LastLine());
+    EXPECT_FALSE(FirstLine(list));
+    EXPECT_FALSE(LastLine(list));
     EXPECT_EQ(list.LineCount(), 0u);
     int notified = 0;
     list.SetUpdateListener([&] { ++notified; });
@@ -34,10 +36,10 @@ TEST(LineList, EmptyListHasNoRows) {
 TEST(LineList, AppendNumbersRowsAndRemovalRenumbers) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
-    TLineData third = list.LastLine();
-    TLineData middle = list.NextLine(list.FirstLine());
+    TLineData third = LastLine(list);
+    TLineData middle = NextLine(list, FirstLine(list));
     EXPECT_EQ(third.Index(), 2u);
-    list.RemoveLine(middle);
+    RemoveLine(list, middle);
     EXPECT_FALSE(middle);
     EXPECT_EQ(third.Index(), 1u);
     EXPECT_EQ(third.OldLine(), "c");
@@ -47,18 +49,18 @@ TEST(LineList, AppendNumbersRowsAndRemovalRenumbers) {
 TEST(LineList, HandlesFollowTheirRowsThroughAppendsAndRemovals) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
-    TLineData d = list.LastLine();
+    TLineData d = LastLine(list);
     TLineData copy = d;
-    TLineData a = list.FirstLine();
+    TLineData a = FirstLine(list);
     list.AppendLine("e", "e");
-    TLineData b = list.NextLine(a);
-    list.RemoveLine(b);
+    TLineData b = NextLine(list, a);
+    RemoveLine(list, b);
     EXPECT_EQ(d.Index(), 2u);
     EXPECT_EQ(copy.NewLine(), "d");
-    list.RemoveLine(a);
+    RemoveLine(list, a);
     EXPECT_EQ(d.Index(), 1u);
     EXPECT_EQ(copy.Index(), 1u);
-    list.RemoveLine(copy);
+    RemoveLine(list, copy);
     EXPECT_FALSE(d);
     EXPECT_FALSE(copy);
     EXPECT_EQ(Snapshot(list), (Rows{{"c", "c"}, {"e", "e"}}));
@@ -68,25 +70,25 @@ TEST(LineList, LastToFirstWalkRemovingEveryRowVisitsEachOnce) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
     std::string visited;
-    for (TLineData row = list.LastLine(); row;) {
+    for (TLineData row = LastLine(list); row;) {
         visited += row.OldLine();
-        TLineData previous = list.PreviousLine(row);
-        list.RemoveLine(row);
+        TLineData previous = PreviousLine(list, row);
+        RemoveLine(list, row);
         row = previous;
     }
     EXPECT_EQ(visited, "dcba");
     EXPECT_EQ(list.LineCount(), 0u);
-    EXPECT_FALSE(list.FirstLine());
+    EXPECT_FALSE(FirstLine(list));
 }
 
 TEST(LineList, LastToFirstWalkRemovingTheFirstRowEndsCleanly) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
     std::string visited;
-    for (TLineData row = list.LastLine(); row;) {
+    for (TLineData row = LastLine(list); row;) {
         visited += row.OldLine();
-        TLineData previous = list.PreviousLine(row);
-        if (row.Index() == 0) list.RemoveLine(row);
+        TLineData previous = PreviousLine(list, row);
+        if (row.Index() == 0) RemoveLine(list, row);
         row = previous;
     }
     EXPECT_EQ(visited, "cba");
@@ -96,12 +98,12 @@ TEST(LineList, LastToFirstWalkRemovingTheFirstRowEndsCleanly) {
 TEST(LineList, ForwardWalkGoesOnAfterRemovingLaterRows) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
-    TLineData first = list.FirstLine();
-    TLineData third = list.LastLine();
-    list.RemoveLine(third);
-    TLineData second = list.LastLine();
-    list.RemoveLine(second);
-    EXPECT_FALSE(list.NextLine(first));
+    TLineData first = FirstLine(list);
+    TLineData third = LastLine(list);
+    RemoveLine(list, third);
+    TLineData second = LastLine(list);
+    RemoveLine(list, second);
+    EXPECT_FALSE(NextLine(list, first));
     EXPECT_EQ(first.Index(), 0u);
     EXPECT_EQ(list.LineCount(), 1u);
 }
@@ -117,7 +119,7 @@ TEST(LineList, ChangedMeansDifferentBytes) {
     };
     for (const Case& c : cases) {
         TLineList list;
-        TLineData row = list.AppendLine(c.oldText, c.newText);
+        const TLineData row(list, list.AppendLine(c.oldText, c.newText));
         EXPECT_EQ(row.IsChanged(), c.changed) << c.oldText << " / " << c.newText;
         EXPECT_EQ(row.NewLine(), c.newText);
     }
@@ -125,26 +127,28 @@ TEST(LineList, ChangedMeansDifferentBytes) {
 
 TEST(LineList, EditingBackToTheOldBytesIsNoChange) {
     TLineList list;
-    TLineData row = list.AppendLine("abc", "abc");
+    TLineData row(list, list.AppendLine("abc", "abc"));
     row.SetNewLine("xyz");
     EXPECT_TRUE(row.IsChanged());
     row.SetNewLine("abc");
     EXPECT_FALSE(row.IsChanged());
-    list.RewriteNewLines([](std::string_view, std::uint32_t, TextSink& out) { out.Append("xbc"); });
+    list.RewriteNewLines(
+        [](std::string_view, std::uint32_t, TTextSink& out) { out.Append("xbc"); });
     EXPECT_TRUE(list.IsChangedAt(0));
-    list.RewriteNewLines([](std::string_view, std::uint32_t, TextSink& out) { out.Append("abc"); });
+    list.RewriteNewLines(
+        [](std::string_view, std::uint32_t, TTextSink& out) { out.Append("abc"); });
     EXPECT_FALSE(list.IsChangedAt(0));
 }
 
 TEST(LineList, ResetRestoresTextsButNotRemovedRows) {
     TLineList list;
     FillSame(list, {"a", "b", "c"});
-    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append('!');
     });
-    TLineData b = list.NextLine(list.FirstLine());
-    list.RemoveLine(b);
+    TLineData b = NextLine(list, FirstLine(list));
+    RemoveLine(list, b);
     list.Reset();
     EXPECT_EQ(Snapshot(list), (Rows{{"a", "a"}, {"c", "c"}}));
     EXPECT_FALSE(list.IsChangedAt(0));
@@ -271,8 +275,8 @@ TEST(LineList, GuardClosesTheBracketWhenWorkThrows) {
 TEST(LineList, FailedRewriteChangesNoRow) {
     TLineList list;
     FillSame(list, {"a", "b", "c", "d"});
-    list.FirstLine().SetNewLine("A");
-    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+    FirstLine(list).SetNewLine("A");
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append('1');
     });
@@ -280,7 +284,7 @@ TEST(LineList, FailedRewriteChangesNoRow) {
     int notified = 0;
     list.SetUpdateListener([&] { ++notified; });
     EXPECT_THROW(
-        list.RewriteNewLines([](std::string_view text, std::uint32_t index, TextSink& out) {
+        list.RewriteNewLines([](std::string_view text, std::uint32_t index, TTextSink& out) {
             out.Append(text);
             out.Append("22");
             if (index == 2) throw std::runtime_error("rule failed");
@@ -298,8 +302,8 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
     constexpr std::size_t kRowBytes = std::size_t{64} << 10;
     constexpr std::uint32_t kRows = 40000;  // 2.5 GiB of new text
     struct CapGuard {
-        CapGuard() { VirtualBuffer::SetCommitCap(kCap); }
-        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+        CapGuard() { TVirtualBuffer::SetCommitCap(kCap); }
+        ~CapGuard() { TVirtualBuffer::SetCommitCap(~std::size_t{0}); }
     } cap;
     for (const bool edited : {false, true}) {
         SCOPED_TRACE(edited ? "rows edited before" : "no row edited before");
@@ -308,7 +312,7 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
         if (edited) list.SetNewLineAt(1, "edited");
         const Rows before = Snapshot(list);
         std::uint32_t calls = 0;
-        EXPECT_THROW(list.RewriteNewLines([&](std::string_view, std::uint32_t, TextSink& out) {
+        EXPECT_THROW(list.RewriteNewLines([&](std::string_view, std::uint32_t, TTextSink& out) {
             ++calls;
             std::memset(out.Extend(kRowBytes), 'x', kRowBytes);
         }),
@@ -316,7 +320,7 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
         EXPECT_EQ(Snapshot(list), before);
         EXPECT_LT(calls, kRows / 4) << "it went on long after the result could not fit";
 
-        list.RewriteNewLines([&](std::string_view, std::uint32_t index, TextSink& out) {
+        list.RewriteNewLines([&](std::string_view, std::uint32_t index, TTextSink& out) {
             const std::size_t size = index < 1500 ? kRowBytes : 1;
             std::memset(out.Extend(size), 'y', size);
         });
@@ -332,20 +336,20 @@ TEST(LineList, LongLinesKeepTheirLength) {
     list.AppendLine(longOld, longOld);
     list.AppendLine("short", "short");
     EXPECT_EQ(list.OldLineAt(0).size(), longOld.size());
-    list.RewriteNewLines([](std::string_view text, std::uint32_t, TextSink& out) {
+    list.RewriteNewLines([](std::string_view text, std::uint32_t, TTextSink& out) {
         out.Append(text);
         out.Append(text);
     });
     EXPECT_EQ(list.NewLineAt(0).size(), 2 * longOld.size());
     EXPECT_EQ(list.NewLineAt(1), "shortshort");
-    list.FirstLine().SetNewLine(std::string(std::size_t{20} << 20, 'y'));
+    FirstLine(list).SetNewLine(std::string(std::size_t{20} << 20, 'y'));
     EXPECT_EQ(list.NewLineAt(0).size(), std::size_t{20} << 20);
     EXPECT_EQ(list.OldLineAt(0), longOld);
 }
 
 TLineData RowAt(TLineList& list, std::size_t index) {
-    TLineData row = list.FirstLine();
-    while (row.Index() != index) row = list.NextLine(row);
+    TLineData row = FirstLine(list);
+    while (row.Index() != index) row = NextLine(list, row);
     return row;
 }
 
@@ -353,9 +357,9 @@ TLineData RowAt(TLineList& list, std::size_t index) {
 Rows WalkRemoving(const Rows& rows, const std::vector<bool>& gone) {
     TLineList list;
     Fill(list, rows);
-    for (TLineData row = list.LastLine(); row;) {
-        TLineData previous = list.PreviousLine(row);
-        if (gone[row.Index()]) list.RemoveLine(row);
+    for (TLineData row = LastLine(list); row;) {
+        TLineData previous = PreviousLine(list, row);
+        if (gone[row.Index()]) RemoveLine(list, row);
         row = previous;
     }
     return Snapshot(list);
@@ -397,7 +401,7 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 const bool fails = !model.empty() && random() % 4 == 0;
                 const std::size_t failAt = fails ? random() % model.size() : 0;
                 auto rewrite = [&] {
-                    list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TextSink& out) {
+                    list.RewriteNewLines([&](std::string_view t, std::uint32_t i, TTextSink& out) {
                         out.Append(i % 2 == 0 ? t.substr(t.size() / 2) : t);
                         out.Append(suffix);
                         if (fails && i == failAt) throw std::runtime_error("rule failed");
@@ -453,7 +457,7 @@ TEST(LineList, BehavesLikeAPlainModel) {
                 if (!model.empty() && random() % 3 == 0) {
                     const auto i = static_cast<std::uint32_t>(random() % model.size());
                     TLineData row = RowAt(list, i);
-                    list.RemoveLine(row);
+                    RemoveLine(list, row);
                     model.erase(model.begin() + i);
                 }
                 break;

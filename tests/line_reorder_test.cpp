@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "tests/line_handles.h"
 #include "tests/page_test_rows.h"
 
 namespace stravo {
@@ -61,9 +62,9 @@ TEST(LineReorder, RefusesWhatIsNoPermutation) {
 TEST(LineReorder, HandlesFollowTheirRows) {
     TLineList list;
     Fill(list, kRows);
-    TLineData first = list.FirstLine();
-    TLineData last = list.LastLine();
-    TLineData lastAgain = list.LastLine();
+    TLineData first = FirstLine(list);
+    TLineData last = LastLine(list);
+    TLineData lastAgain = LastLine(list);
     list.ReorderLines(std::vector<std::uint32_t>{3, 2, 1, 0});
     EXPECT_EQ(first.Index(), 3u);
     EXPECT_EQ(first.NewLine(), "a");

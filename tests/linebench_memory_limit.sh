@@ -2,9 +2,10 @@
 # linebench in a memory cgroup of 400 MB: commands whose inputs look small but whose work
 # once grew outside the memory check now either fit or fail in words, never at the hands of
 # the kernel's OOM killer. Skipped (status 77) where no memory cgroup can be made.
-# Usage: linebench_memory_limit.sh LINEBENCH
+# Usage: linebench_memory_limit.sh LINEBENCH [WINDOW_BENCH]
 set -eu
 linebench=$1
+window_bench=${2:-}
 dir=$(mktemp -d)
 group=""
 cleanup() {
@@ -57,4 +58,24 @@ limited "$linebench" "$dir/many" - add "$(head -c 500 /dev/zero | tr '\0' b)" pr
     2> "$dir/err" || status=$?
 [ "$status" = 1 ] || fail "a result beyond the limit ended with status $status"
 grep -q 'not enough memory' "$dir/err" || fail "no 'not enough memory'"
+
+# Merging 160 MB of Windows-1252 text into three UTF-8 rows converts only the lines it keeps.
+western=$(printf 'a line of Windows-1252 text: caf\351 na\357ve \253\273 end')
+as_utf8=$(printf 'a line of Windows-1252 text: caf\303\251 na\303\257ve \302\253\302\273 end')
+yes "$western" | head -n 3500000 > "$dir/western-large"
+printf 'caf\303\251\nb\nc\n' > "$dir/three"
+limited "$linebench" "$dir/three" "$dir/out" merge "$dir/western-large" 2> "$dir/err" ||
+    fail "the merge of a large file of the other encoding failed"
+printf 'caf\303\251%s\nb%s\nc%s\n' "$as_utf8" "$as_utf8" "$as_utf8" | cmp -s "$dir/out" - ||
+    fail "the merge of a file of the other encoding wrote other bytes"
+
+# The window appends 100 MB of Windows-1252 text to UTF-8 rows (one drop of both files): the
+# conversion stays in the checked store, without copies of the file beside it.
+if [ -n "$window_bench" ]; then
+    printf 'caf\303\251\n' > "$dir/utf8"
+    head -n 2000000 "$dir/western-large" > "$dir/western"
+    limited env QT_QPA_PLATFORM=offscreen "$window_bench" load "$dir/utf8" "$dir/western" \
+        2> "$dir/err" || fail "the window did not append a file of the other encoding"
+    grep -q '^rows 2000001$' "$dir/err" || fail "the window appended other rows"
+fi
 echo ok

@@ -11,7 +11,7 @@
 
 #include "document/line_list.h"
 #include "operations/lines_order.h"
-#include "operations/text_primitives.h"
+#include "operations/number_field.h"
 #include "tests/page_test_rows.h"
 
 namespace stravo {

@@ -541,14 +541,14 @@ TEST_F(MainFormTest, AFailingHandlerLeavesTheWindowWorkingAndTheGridRedrawing) {
 TEST_F(MainFormTest, ACommandShortOfMemorySaysWhatGaveWayOrThatItFailed) {
     constexpr std::size_t kRowBytes = std::size_t{8} << 10;
     struct CapGuard {
-        ~CapGuard() { VirtualBuffer::SetCommitCap(~std::size_t{0}); }
+        ~CapGuard() { TVirtualBuffer::SetCommitCap(~std::size_t{0}); }
     } cap;
     TLineList& lines = form_->Lines();
     lines.SetHistoryBudget(std::size_t{1} << 40);
     Load(Write("in.txt", QByteArray("row\n").repeated(2000)));
     const auto fill = [&lines](char c, std::size_t bytes) {
         ApplyToAllLines(lines, [c, bytes] {
-            return [c, bytes](std::string_view, std::uint32_t, TextSink& out) {
+            return [c, bytes](std::string_view, std::uint32_t, TTextSink& out) {
                 std::memset(out.Extend(bytes), c, bytes);
             };
         });
@@ -559,7 +559,7 @@ TEST_F(MainFormTest, ACommandShortOfMemorySaysWhatGaveWayOrThatItFailed) {
     form_->Connect(&command, &QPushButton::clicked, [&] { fill(letter++, bytes); });
     for (int i = 0; i < 4; ++i) command.click();
     EXPECT_EQ(form_->StatusBar1->lblNote->text(), "");
-    VirtualBuffer::SetCommitCap(VirtualBuffer::CommittedTotal() + (std::size_t{4} << 20));
+    TVirtualBuffer::SetCommitCap(TVirtualBuffer::CommittedTotal() + (std::size_t{4} << 20));
 
     command.click();
     EXPECT_TRUE(lines.NewLineAt(0) == std::string(kRowBytes, 'e'));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 #include "tests/page_test_rows.h"
 
@@ -131,8 +132,8 @@ TEST(MoveTest, AgreesWithTheDefinitionForAllSmallArguments) {
     for (int from = -2; from <= 10; ++from) {
         for (int to = -2; to <= 10; ++to) {
             for (int p = -1; p <= 10; ++p) {
-                const TPlacement place{PlaceMode::AtPosition, p};
-                const std::string got = WriteToString([&](TextSink& out) {
+                const TPlacement place{PlaceMode::AtPosition, p, TTextEncoding::Windows1252};
+                const std::string got = WriteToString([&](TTextSink& out) {
                     MoveRange(s, {from, to}, place, out);
                 });
                 ASSERT_EQ(got, MoveByDefinition(s, from, to, place))

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {
@@ -15,7 +16,7 @@ void PrefixNumber(TLineList& list, const std::string& field, int& parsed) {
     ApplyToAllLines(list, [&] {
         ++parsed;
         const std::int32_t n = ReadNumberField(field);
-        return [n](std::string_view text, std::uint32_t, TextSink& out) {
+        return [n](std::string_view text, std::uint32_t, TTextSink& out) {
             out.Append(std::to_string(n));
             out.Append(text);
         };
@@ -59,7 +60,7 @@ TEST(ApplyToAllLines, RulesSeeTheCurrentTextAndIndexAndCompose) {
     for (const char* line : {"x", "y", "z"}) list.AppendLine(line, line);
     for (int round = 0; round < 3; ++round) {
         ApplyToAllLines(list, [] {
-            return [](std::string_view text, std::uint32_t index, TextSink& out) {
+            return [](std::string_view text, std::uint32_t index, TTextSink& out) {
                 out.Append(text);
                 out.Append(static_cast<char>('0' + index));
             };

@@ -1,4 +1,5 @@
 #include "operations/other_page.h"
+#include "tests/line_handles.h"
 
 #include <gtest/gtest.h>
 
@@ -141,11 +142,11 @@ TEST(OtherPage, RemovalExamples) {
 // inner last-to-first walk back to it that removes every later row with the same OldLine.
 void RemoveDuplicatesByNestedWalk(TLineList& list) {
     const TUpdateGuard guard(list);
-    for (TLineData r = list.FirstLine(); r; r = list.NextLine(r)) {
+    for (TLineData r = FirstLine(list); r; r = NextLine(list, r)) {
         const std::string text(r.OldLine());
-        for (TLineData row = list.LastLine(); row && !(row == r);) {
-            TLineData previous = list.PreviousLine(row);
-            if (row.OldLine() == text) list.RemoveLine(row);
+        for (TLineData row = LastLine(list); row && !(row == r);) {
+            TLineData previous = PreviousLine(list, row);
+            if (row.OldLine() == text) RemoveLine(list, row);
             row = previous;
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "tests/line_handles.h"
 
 namespace stravo::testing_rows {
 
@@ -33,7 +34,7 @@ inline std::vector<std::string> NewLines(const TLineList& list) {
 /// The rows in list order, walked first to last; checks that Index counts from 0.
 inline Rows Snapshot(TLineList& list) {
     Rows rows;
-    for (TLineData row = list.FirstLine(); row; row = list.NextLine(row)) {
+    for (TLineData row = FirstLine(list); row; row = NextLine(list, row)) {
         EXPECT_EQ(row.Index(), rows.size());
         rows.emplace_back(row.OldLine(), row.NewLine());
     }

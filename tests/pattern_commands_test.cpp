@@ -247,6 +247,42 @@ TEST(PatternLimits, ManyHostileRowsEndAtTheFirst) {
     EXPECT_EQ(list.ChangedCount(), 0u);
 }
 
+TEST(PatternLimits, MuchWorkOnEveryRowFailsSoonButWorkInStepWithLongRowsRuns) {
+    // `(a|aa)+$` stays within the last limit on each row, at a few milliseconds a row: the
+    // work beyond the first limit runs out after a few rows.
+    TLineList hostile;
+    hostile.SetEncoding(kUtf8);
+    for (int i = 0; i < 100000; ++i) hostile.AppendLine(kHostileRow, kHostileRow);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keep" : "replace");
+        try {
+            if (keep) {
+                KeepMatchingLines(hostile, {TLineMatchKind::Pattern, "(a|aa)+$", kMatch});
+            } else {
+                ReplacePattern(hostile, "(a|aa)+$", "x", kMatch);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const TPatternRowError& error) {
+            EXPECT_LT(error.Index(), 100u);
+            EXPECT_NE(std::string(error.what()).find("too much work"), std::string::npos)
+                << error.what();
+        }
+        EXPECT_EQ(hostile.LineCount(), 100000u);
+        EXPECT_EQ(hostile.ChangedCount(), 0u);
+    }
+    // Fields of long rows need more than the first limit on every row, yet no more than
+    // their length calls for.
+    std::string row;
+    for (int i = 0; row.size() < 2000; ++i) row += std::string("field ") + char('a' + i % 26) + ",";
+    row += "end";
+    TLineList wide;
+    wide.SetEncoding(kUtf8);
+    for (int i = 0; i < 12000; ++i) wide.AppendLine(row, row);
+    ReplacePattern(wide, "^(.*?),(.*?),(.*?),(.*?)$", "$2", kMatch);
+    EXPECT_EQ(wide.ChangedCount(), 12000u);
+    EXPECT_EQ(wide.NewLineAt(11999), "field b");
+}
+
 TEST(PatternLimits, OnlyALateRowFailsOnTheSecondThread) {
     TLineList list;
     list.SetEncoding(kUtf8);

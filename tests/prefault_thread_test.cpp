@@ -89,7 +89,7 @@ TEST(PrefaultThreadTest, ForgetLeavesOtherRangesQueued) {
 // and may be freed while that is still under way.
 TEST(PrefaultThreadTest, AGrowingBlockKeepsWhatIsWrittenAndMayBeFreedAtOnce) {
     for (int round = 0; round < 3; ++round) {
-        VirtualBuffer block(256 * kMiB);
+        TVirtualBuffer block(256 * kMiB);
         for (std::size_t at = 0; at < 48 * kMiB; at += kMiB) {
             char* p = block.Extend(kMiB);
             p[0] = static_cast<char>(at / kMiB);

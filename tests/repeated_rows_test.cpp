@@ -24,7 +24,7 @@ std::vector<int> FlagsBySet(const std::vector<std::string>& lines) {
 std::vector<int> Flags(const std::vector<std::string>& lines) {
     TLineList list;
     testing_rows::FillSame(list, lines);
-    const VirtualBuffer flags = FlagRepeatedOldLines(list);
+    const TVirtualBuffer flags = FlagRepeatedOldLines(list);
     return {flags.Data(), flags.Data() + lines.size()};
 }
 

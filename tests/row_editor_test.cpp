@@ -38,7 +38,7 @@ class RowEditorTest : public ::testing::Test {
     void SetUp() override { TestApplication(); }
 
     void Open(const std::vector<std::pair<std::string, std::string>>& rows,
-              TTextEncoding encoding = TTextEncoding::Utf8) {
+              TTextEncoding encoding) {
         form_ = std::make_unique<TForm1>(std::make_unique<FakeShell>());
         TLineList& lines = form_->Lines();
         lines.SetDetectsEncoding(false);
@@ -69,7 +69,7 @@ class RowEditorTest : public ::testing::Test {
 };
 
 TEST_F(RowEditorTest, EnterTakesTheEditAsOneStepAndUndoTakesItBack) {
-    Open({{"abc", "abc"}, {"def", "def"}});
+    Open({{"abc", "abc"}, {"def", "def"}}, TTextEncoding::Utf8);
     const std::size_t steps = Lines().UndoCount();
     QLineEdit* editor = EditRow(1);
     ASSERT_NE(editor, nullptr);
@@ -103,7 +103,7 @@ TEST_F(RowEditorTest, EnterTakesTheEditAsOneStepAndUndoTakesItBack) {
 }
 
 TEST_F(RowEditorTest, EscapeDropsTheEdit) {
-    Open({{"abc", "ABC"}});
+    Open({{"abc", "ABC"}}, TTextEncoding::Utf8);
     const std::size_t steps = Lines().UndoCount();
     QLineEdit* editor = EditRow(0);
     ASSERT_NE(editor, nullptr);
@@ -117,7 +117,7 @@ TEST_F(RowEditorTest, EscapeDropsTheEdit) {
 
 // F2 edits the New Line from either column; a double click edits it from its own column only.
 TEST_F(RowEditorTest, ADoubleClickOnTheOldLineEditsNothing) {
-    Open({{"abc", "abc"}, {"def", "def"}});
+    Open({{"abc", "abc"}, {"def", "def"}}, TTextEncoding::Utf8);
     const int middle = Grid().rowViewportPosition(1) + Grid().rowHeight() / 2;
     const QRect oldCell = Grid().cellRect(1, 0);
     QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, QPoint(oldCell.center().x(), middle));
@@ -131,7 +131,7 @@ TEST_F(RowEditorTest, ADoubleClickOnTheOldLineEditsNothing) {
 
 // Moving to another control takes the edit, as a table does.
 TEST_F(RowEditorTest, LeavingTheFieldTakesTheEdit) {
-    Open({{"abc", "abc"}});
+    Open({{"abc", "abc"}}, TTextEncoding::Utf8);
     QLineEdit* editor = EditRow(0);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "!");
@@ -142,7 +142,7 @@ TEST_F(RowEditorTest, LeavingTheFieldTakesTheEdit) {
 }
 
 TEST_F(RowEditorTest, RowsChangedUnderTheFieldDropTheEdit) {
-    Open({{"abc", "abc"}});
+    Open({{"abc", "abc"}}, TTextEncoding::Utf8);
     QLineEdit* editor = EditRow(0);
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "!");
@@ -166,7 +166,7 @@ TEST_F(RowEditorTest, ACharacterWindows1252LacksIsRefused) {
 }
 
 TEST_F(RowEditorTest, ALineBreakIsRefusedAndTheFieldStaysOpen) {
-    Open({{"abc", "abc"}});
+    Open({{"abc", "abc"}}, TTextEncoding::Utf8);
     QLineEdit* editor = EditRow(0);
     ASSERT_NE(editor, nullptr);
     editor->setText("a\nb");
@@ -179,7 +179,7 @@ TEST_F(RowEditorTest, ALineBreakIsRefusedAndTheFieldStaysOpen) {
 }
 
 TEST_F(RowEditorTest, SpaceShowsBothTextsWhole) {
-    Open({{"old <text>", "new text"}});
+    Open({{"old <text>", "new text"}}, TTextEncoding::Utf8);
     Grid().setCurrentRow(0);
     QTest::keyClick(&Grid(), Qt::Key_Space);
     TLineViewer* viewer = Viewer();
@@ -195,7 +195,7 @@ TEST_F(RowEditorTest, SpaceShowsBothTextsWhole) {
 TEST_F(RowEditorTest, ATooLongRowIsViewedInstead) {
     const std::string longText =
         std::string(60000, 's') + std::string(50000, 'm') + std::string(50000, 'e');
-    Open({{"short", longText}});
+    Open({{"short", longText}}, TTextEncoding::Utf8);
     EXPECT_EQ(EditRow(0), nullptr);
     EXPECT_TRUE(Note().contains("too long to edit")) << Note().toStdString();
     TLineViewer* viewer = Viewer();
@@ -208,11 +208,11 @@ TEST_F(RowEditorTest, ATooLongRowIsViewedInstead) {
 
 // A byte that is no UTF-8 shows as a sign an edit would store in its place: not editable.
 TEST_F(RowEditorTest, ARowOfBytesThatAreNoTextIsViewedInstead) {
-    Open(
-        {{"a\xFF"
-          "b",
-          "a\xFF"
-          "b"}});
+    Open({{"a\xFF"
+           "b",
+           "a\xFF"
+           "b"}},
+         TTextEncoding::Utf8);
     EXPECT_EQ(EditRow(0), nullptr);
     EXPECT_NE(Viewer(), nullptr);
     EXPECT_TRUE(Note().contains("not UTF-8 text")) << Note().toStdString();

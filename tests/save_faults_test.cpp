@@ -2,20 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "app/status_panel.h"
+#include "document/posix_file.h"
 #include "document/safe_replace.h"
+#include "document/save_lock.h"
 #include "tests/page_window_fixture.h"
 
 namespace stravo {
@@ -229,6 +239,96 @@ TEST_F(SaveFaultsTest, AnInPlaceSaveThatCannotPutBackShowsWhereTheOldTextIs) {
     ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
     EXPECT_EQ(restored.readAll(), kOldBytes);
     EXPECT_FALSE(QFileInfo::exists(kept.fileName()));
+}
+
+// A save that finds another save of the same file running waits for it: the window paints
+// meanwhile, says what it waits for, and Esc stops the wait with nothing saved. Both a file
+// written in place (locked itself) and one replaced by rename (its folder locked).
+TEST_F(SaveFaultsTest, ASaveWaitingForAnotherSaysSoAndEscStopsIt) {
+    using namespace std::chrono_literals;
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", qPrintable(dir_.filePath("cache")), 1), 0);
+    SetSaveLockWait(20s);  // the wait ends by the test's doing, never by giving up
+    const struct {
+        const char* name;
+        bool inPlace;
+        bool stop;  // Esc; else the other save ends
+    } cases[] = {
+        {"in place, stopped", true, true},
+        {"by rename, stopped", false, true},
+        {"in place, the other save ends", true, false},
+        {"by rename, the other save ends", false, false},
+    };
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWindow();
+        form_->show();
+        form_->SetProgressTiming({0ms, 0ms});
+        shell_->replaceAnswer = true;
+        expectedBytes_.clear();
+        FillRows();
+        const QDir folder(dir_.filePath(QString::number(++caseNumber)));
+        ASSERT_TRUE(QDir().mkpath(folder.path()));
+        {
+            QFile file(folder.filePath("out.txt"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(kOldBytes);
+        }
+        if (c.inPlace) {
+            ASSERT_EQ(::link(qPrintable(folder.filePath("out.txt")),
+                             qPrintable(folder.filePath("other.txt"))),
+                      0);
+        }
+        // The other save's lock.
+        TUniqueFd other(::open(qPrintable(c.inPlace ? folder.filePath("out.txt") : folder.path()),
+                               O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(other.Get(), 0);
+        ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
+        const FolderState before = StateOf(folder.path());
+        const QString noteBefore = form_->StatusBar1->lblNote->text();
+
+        QString noteSeen;
+        bool stopSeen = false;
+        QTimer probe;
+        probe.setInterval(5);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const QLabel* wait = form_->StatusBar1->lblWait;
+            const QString note = wait->isVisible() ? wait->text() : QString();
+            if (!noteSeen.isEmpty() || !note.startsWith("Waiting")) return;
+            noteSeen = note;
+            stopSeen = form_->StatusBar1->btnStop->isVisible();
+            if (c.stop) {
+                QCoreApplication::postEvent(
+                    form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            } else {
+                other = TUniqueFd(-1);  // its lock goes with it
+            }
+        });
+        probe.start();
+        Save(folder.filePath("out"));
+        probe.stop();
+
+        EXPECT_EQ(noteSeen.toStdString(), "Waiting for another save of \u201Cout.txt\u201D\u2026");
+        EXPECT_TRUE(stopSeen);
+        EXPECT_TRUE(shell_->errors.empty());
+        EXPECT_FALSE(form_->StatusBar1->btnStop->isVisible());
+        EXPECT_FALSE(form_->StatusBar1->lblWait->isVisible());
+        EXPECT_TRUE(form_->StatusBar1->lblRows->isVisible());
+        FolderState expected = before;
+        if (c.stop) {
+            EXPECT_TRUE(shell_->messages.empty()) << "a stopped save was confirmed";
+            EXPECT_EQ(form_->StatusBar1->lblNote->text(), "Stopped: nothing was saved.");
+        } else {
+            EXPECT_EQ(shell_->messages, std::vector<QString>{"Rename Completed!"});
+            EXPECT_EQ(form_->StatusBar1->lblNote->text(), noteBefore);
+            expected["out.txt"] = expectedBytes_;
+            if (c.inPlace) expected["other.txt"] = expectedBytes_;
+        }
+        FolderState after = StateOf(folder.path());
+        EXPECT_EQ(after, expected) << "in the folder:\n" << Describe(after);
+    }
+    SetSaveLockWait(5000ms);
+    ::unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

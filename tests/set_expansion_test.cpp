@@ -38,7 +38,7 @@ std::string InTurn(const TPasses& passes, std::uint32_t key) {
 std::string Expanded(const TSetExpansion& expansion, std::uint32_t key) {
     const std::int32_t pass = expansion.FirstPass(key);
     if (pass == TSetExpansion::kNone) return std::string(1, TPasses::Letter(key));
-    StringSink out;
+    TStringSink out;
     expansion.Append(pass, out);
     return out.Take();
 }
@@ -77,7 +77,7 @@ TEST(SetExpansion, ExplosiveAndDeepSetsAreSizedAndWalked) {
     EXPECT_EQ(huge.Size(99), 2u);
     EXPECT_EQ(huge.Size(80), std::uint64_t{1} << 20);
     EXPECT_EQ(huge.Size(0), TSetExpansion::kSizeCeiling);
-    StringSink out;
+    TStringSink out;
     huge.Append(80, out);
     EXPECT_EQ(out.Take(), std::string(std::size_t{1} << 20, 'a'));
 

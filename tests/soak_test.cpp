@@ -31,6 +31,7 @@
 #include "operations/number_field_ui.h"
 #include "operations/other_page_ui.h"
 #include "operations/replace_page_ui.h"
+#include "tests/line_handles.h"
 #include "tests/page_window_fixture.h"
 
 namespace stravo {
@@ -443,7 +444,7 @@ class SoakTest : public testing::PageWindowTest {
         EXPECT_EQ(static_cast<std::uint32_t>(GridRows()), lines.LineCount());
         std::size_t newBytes = 0;
         std::uint32_t position = 0;
-        for (TLineData row = lines.FirstLine(); row; row = lines.NextLine(row), ++position) {
+        for (TLineData row = FirstLine(lines); row; row = NextLine(lines, row), ++position) {
             const std::string_view oldLine = row.OldLine();
             const std::string_view newLine = row.NewLine();
             newBytes += newLine.size();
@@ -458,13 +459,40 @@ class SoakTest : public testing::PageWindowTest {
         }
         EXPECT_EQ(position, lines.LineCount());
         if (GridRows() == 0) return newBytes;
+        std::vector<int> sampled;
         for (int k = 0; k < kSampledGridRows; ++k) {
             const int row = k == 0   ? 0
                             : k == 1 ? GridRows() - 1
                                      : static_cast<int>(Pick(static_cast<std::size_t>(GridRows())));
             CheckGridRow(row);
+            sampled.push_back(row);
         }
+        // The same rows read as UTF-8, for a moment: their random bytes hold well-formed
+        // sequences and stray bytes alike, and a long row is cut where a character starts.
+        form_->Lines().SetEncoding(TTextEncoding::Utf8);
+        for (const int row : sampled) CheckGridTextsInUtf8(row);
+        form_->Lines().SetEncoding(TTextEncoding::Windows1252);
         return newBytes;
+    }
+    void CheckGridTextsInUtf8(int row) {
+        const auto at = static_cast<std::uint32_t>(row);
+        const std::string_view texts[] = {form_->Lines().OldLineAt(at),
+                                          form_->Lines().NewLineAt(at)};
+        for (int column = 0; column < 2; ++column) {
+            const std::string_view text = texts[column];
+            const QString whole = QString::fromStdU16String(DecodeText(text, TTextEncoding::Utf8));
+            QString shown = Cell(row, column);
+            if (text.size() <= TLineGridModel::kMaxShownBytes) {
+                EXPECT_EQ(shown, whole) << "row " << row << ", column " << column;
+                continue;
+            }
+            // Cut within a code point, the shown text would end in U+FFFD where the whole
+            // text has its character.
+            ASSERT_TRUE(shown.endsWith(QChar(u'\u2026'))) << "row " << row;
+            shown.chop(1);
+            EXPECT_TRUE(whole.startsWith(shown)) << "row " << row << ", column " << column;
+            EXPECT_GE(shown.size(), TLineGridModel::kMaxShownBytes / 4) << "row " << row;
+        }
     }
     void CheckGridRow(int row) {
         const auto at = static_cast<std::uint32_t>(row);

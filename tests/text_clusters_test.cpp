@@ -235,8 +235,8 @@ TEST(Utf8Case, AgreesWithIcuOnTheWholeText) {
     for (int round = 0; round < 5000; ++round) {
         std::string s;
         for (std::size_t n = random() % 10; n > 0; --n) s += pieces[random() % pieces.size()];
-        const auto mapped = [&s](void (*append)(std::string_view, TextSink&)) {
-            StringSink out;
+        const auto mapped = [&s](void (*append)(std::string_view, TTextSink&)) {
+            TStringSink out;
             append(s, out);
             return std::string(out.Text());
         };

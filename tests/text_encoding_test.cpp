@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace stravo {
 namespace {
@@ -199,6 +200,29 @@ TEST(Utf8, SimpleUpperCaseComesFromTheUnicodeData) {
     for (const auto& [c, upper] : cases) {
         EXPECT_EQ(SimpleUpper(c), upper) << std::hex << std::uint32_t{c};
     }
+}
+
+// The characters that match a given upper case, against a walk over every code point.
+TEST(Utf8, CharsWithUpperAreAllThatUpperCaseTo) {
+    std::map<char32_t, std::vector<char32_t>> byUpper;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        if (c == 0xD800) c = 0xE000;
+        byUpper[SimpleUpper(c)].push_back(c);
+    }
+    for (const char32_t upper :
+         {U'A', U'I', U'K', U'S', U'\u03A3', U'\u1E9E', U'1', U'\U00010400'}) {
+        ASSERT_TRUE(byUpper.count(upper) != 0) << static_cast<unsigned>(upper);
+    }
+    std::size_t changed = 0;
+    for (const auto& [upper, chars] : byUpper) {
+        if (chars.size() == 1 && chars[0] == upper) continue;  // upper-cases to itself alone
+        ++changed;
+        std::vector<char32_t> got = CharsWithUpper(upper);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, chars) << "upper case U+" << std::hex << static_cast<unsigned>(upper);
+    }
+    EXPECT_GT(changed, 1000U);
+    EXPECT_EQ(CharsWithUpper(U'1'), std::vector<char32_t>{U'1'});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "document/text_file.h"
+#include "tests/line_handles.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -120,8 +121,14 @@ TEST_F(TextFileTest, ReadTextFileKeepsTheFirstLinesAsked) {
         {"one\r\ntwo\n\nfour\n", TTextEncoding::Utf8, {"one", "two"}},
         {"caf\xC3\xA9\nb\nc\n", TTextEncoding::Windows1252, {"caf\xE9", "b"}},
         {"x\n", TTextEncoding::Utf8, {"x"}},
+        // Only the lines kept are converted: the last one ends where its line end does.
+        {"caf\xE9\n\nrest\n", TTextEncoding::Utf8, {"caf\xC3\xA9", ""}},
+        {"caf\xE9\r\n\r\nrest", TTextEncoding::Utf8, {"caf\xC3\xA9", ""}},
+        {"\xE9\r\rx", TTextEncoding::Utf8, {"\xC3\xA9", ""}},
+        {"a\xE9\nb", TTextEncoding::Utf8, {"a\xC3\xA9", "b"}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
         EXPECT_EQ(ToLines(ReadTextFile(Write("t.txt", c.bytes), c.into, 2)), c.expected);
     }
     EXPECT_EQ(ReadTextFile(Write("t.txt", "a\nb\n"), TTextEncoding::Utf8, 0).Count(), 0u);
@@ -147,8 +154,8 @@ TEST_F(TextFileTest, LoadFileAppendsUnchangedRowsInOneBracket) {
         EXPECT_EQ(list.NewLineAt(i), list.OldLineAt(i));
         EXPECT_FALSE(list.IsChangedAt(i));
     }
-    TLineData fourth = list.FirstLine();
-    for (int i = 0; i < 3; ++i) fourth = list.NextLine(fourth);
+    TLineData fourth = FirstLine(list);
+    for (int i = 0; i < 3; ++i) fourth = NextLine(list, fourth);
     EXPECT_EQ(fourth.Index(), 3u);
 }
 
@@ -206,7 +213,7 @@ TEST_F(TextFileTest, WritesEveryLineWithCrLf) {
 TEST_F(TextFileTest, SavedLinesLoadBackUnchanged) {
     TLineList list;
     LoadFile(list, Write("in.txt", "alpha\rbeta\n\ngamma \xE9\r\n"));
-    list.LastLine().SetNewLine("GAMMA");
+    LastLine(list).SetNewLine("GAMMA");
     WriteNewLines(PathOf("out.txt"), list);
     TLineList again;
     LoadFile(again, PathOf("out.txt"));
@@ -799,6 +806,36 @@ TEST_F(TextFileTest, AppendedFilesAreConvertedIntoTheListsEncoding) {
     LoadFile(list, western, &notes);
     EXPECT_TRUE(notes.convertedFile);
     EXPECT_EQ(list.OldLineAt(4), "caf\xC3\xA9");
+}
+
+// A large file of the other encoding is converted in pieces, in the store itself: its rows
+// are the whole file converted, and the store holds the converted bytes alone, in the place
+// of the bytes as read.
+TEST_F(TextFileTest, ALargeAppendedFileIsConvertedInPlaceOfItsBytes) {
+    std::string western;
+    std::mt19937 random(5);
+    while (western.size() < (std::size_t{5} << 19)) {
+        const std::size_t length = random() % 300;
+        for (std::size_t i = 0; i < length; ++i) {
+            western += static_cast<char>(0x20 + random() % 0xE0);
+        }
+        western += '\n';
+    }
+    std::string converted(MaxConvertedSize(western.size(), TTextEncoding::Utf8), '\0');
+    converted.resize(ConvertText(western, TTextEncoding::Utf8, converted.data()));
+    Lines expected = {"caf\xC3\xA9"};
+    SplitLines(converted.data(), converted.size(), [&](std::size_t offset, std::size_t length) {
+        expected.emplace_back(converted.substr(offset, length));
+    });
+
+    TLineList list;
+    LoadFile(list, Write("utf8.txt", "caf\xC3\xA9\n"));
+    const std::size_t storeBefore = list.OldTextStore().Size();
+    TLoadNotes notes;
+    LoadFile(list, Write("western.txt", western), &notes);
+    EXPECT_TRUE(notes.convertedFile);
+    EXPECT_TRUE(OldLines(list) == expected);
+    EXPECT_EQ(list.OldTextStore().Size(), storeBefore + converted.size());
 }
 
 // Whatever a file holds, what a save writes opens again as the same rows in the same form:

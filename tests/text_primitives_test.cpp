@@ -1,4 +1,6 @@
 #include "operations/text_primitives.h"
+#include "operations/number_field.h"
+#include "operations/replacers.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/line_list.h"
 #include "operations/add_page.h"
 #include "operations/delete_page.h"
 #include "operations/move_copy_page.h"

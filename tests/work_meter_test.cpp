@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/line_list.h"
+#include "document/new_text_pass.h"
 #include "document/text_file.h"
 #include "tests/page_test_rows.h"
 #include "tests/temp_folder_fixture.h"
@@ -65,7 +66,7 @@ class WorkMeterTest : public TTempFolderTest {
             }
         }
         list.SetEncoding(TTextEncoding::Utf8);
-        list.RewriteNewLines([](std::string_view s, std::uint32_t i, TextSink& out) {
+        list.RewriteNewLines([](std::string_view s, std::uint32_t i, TTextSink& out) {
             out.Append(s);
             if (i < kRows / 3) out.Append("+");
         });
@@ -81,7 +82,7 @@ struct TPassCase {
 // Each kind of pass, alone or after other changes of the same action, stopped part way.
 TEST_F(WorkMeterTest, AStoppedPassLeavesTheRowsAndTheirHistoryAsBefore) {
     const auto rewrite = [](TLineList& list) {
-        list.RewriteNewLines([](std::string_view s, std::uint32_t, TextSink& out) {
+        list.RewriteNewLines([](std::string_view s, std::uint32_t, TTextSink& out) {
             out.Append(s);
             out.Append("!");
         });
@@ -222,6 +223,26 @@ TEST_F(WorkMeterTest, AStoppedLoadTakesBackEveryFileOfItsAction) {
         EXPECT_EQ(list.LineCount(),
                   before.rows.size() + ReadTextFile(large, TTextEncoding::Utf8).Count());
     }
+}
+
+TEST_F(WorkMeterTest, ALoadChecksInEveryPieceThoughTheFileIsReadBeforeItsSplit) {
+    const std::string large = Write("large.txt", LargeText());
+    // The first check-in takes long enough for the reader to read the whole file: the split
+    // must still check in between its pieces, so that the stop asked there is heard.
+    struct TSlowFirst final : TWorkMeter {
+        bool Report(std::uint64_t /*done*/, std::uint64_t /*total*/) override {
+            if (++reports == 1) ::usleep(300'000);
+            return reports > 1;
+        }
+        int reports = 0;
+    } meter;
+    TLineList list;
+    {
+        const TMeterScope scope(list, meter);
+        EXPECT_THROW(LoadFile(list, large), TWorkCancelled);
+    }
+    EXPECT_EQ(meter.reports, 2);
+    EXPECT_EQ(list.LineCount(), 0u);
 }
 
 TEST_F(WorkMeterTest, AStoppedReadOfAFileThrowsWithNothingRead) {

@@ -5,6 +5,7 @@
 
 #include "document/line_list.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/line_handles.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ void Fill(stravo::TLineList& list, const Rows& rows) {
 }
 
 stravo::TLineData RowAt(stravo::TLineList& list, std::uint32_t index) {
-    stravo::TLineData row = list.FirstLine();
-    while (row && row.Index() != index) row = list.NextLine(row);
+    stravo::TLineData row = FirstLine(list);
+    while (row && row.Index() != index) row = NextLine(list, row);
     return row;
 }
 
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stravo::TLineList walked;
     Fill(walked, rows);
     stravo::TLineData walkedHandle = RowAt(walked, watched);
-    for (stravo::TLineData row = walked.LastLine(); row;) {
-        stravo::TLineData previous = walked.PreviousLine(row);
-        if (gone[row.Index()]) walked.RemoveLine(row);
+    for (stravo::TLineData row = LastLine(walked); row;) {
+        stravo::TLineData previous = PreviousLine(walked, row);
+        if (gone[row.Index()]) RemoveLine(walked, row);
         row = previous;
     }
 

@@ -22,6 +22,7 @@
 #include "operations/delete_page.h"
 #include "operations/other_page.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/line_handles.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ stravo::PlaceMode Mode(FuzzInput& in) {
 Rows SnapshotRows(TLineList& list) {
     Rows rows;
     std::uint32_t changed = 0;
-    for (TLineData row = list.FirstLine(); row; row = list.NextLine(row)) {
+    for (TLineData row = FirstLine(list); row; row = NextLine(list, row)) {
         const std::uint32_t i = row.Index();
         Check(i == rows.size(), "Index counts from 0");
         Check(row.OldLine() == list.OldLineAt(i) && row.NewLine() == list.NewLineAt(i),
@@ -200,11 +201,11 @@ void Action(TLineList& list, FuzzInput& in, const Files& files, bool& several) {
             break;
         case 12:
             if (list.LineCount() != 0) {
-                TLineData row = list.FirstLine();
+                TLineData row = FirstLine(list);
                 for (auto skip = in.Take<std::uint8_t>() % list.LineCount(); skip != 0; --skip) {
-                    row = list.NextLine(row);
+                    row = NextLine(list, row);
                 }
-                list.RemoveLine(row);
+                RemoveLine(list, row);
             }
             break;
         case 13: {
@@ -238,7 +239,7 @@ void Move(TLineList& list, const int& notices, std::vector<TState>& from, std::v
           bool undo) {
     const TState before = Snapshot(list);
     const int noticesBefore = notices;
-    TLineData held = list.LastLine();
+    TLineData held = LastLine(list);
     const bool moved = undo ? list.Undo() : list.Redo();
     Check(moved == !from.empty(), "undo or redo exactly when the model has a step");
     if (!moved) {

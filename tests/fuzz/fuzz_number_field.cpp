@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "operations/number_field.h"
 #include "operations/text_primitives.h"
 #include "tests/fuzz/fuzz_input.h"
 

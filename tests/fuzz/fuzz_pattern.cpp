@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
         try {
             const bool matches = replacer->Matches(row, index);
-            StringSink replaced;
+            TStringSink replaced;
             replacer->Replace(row, index, replaced);
             if (!matches) fuzz::Check(replaced.Text() == row, "a row without a match stays");
-            StringSink same;
+            TStringSink same;
             identity->Replace(row, index, same);
             fuzz::Check(same.Text() == row, "$0 gives the row back");
         } catch (const TPatternRowError&) {

@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         stravo::ReadPlacement(mode, positionField, stravo::TTextEncoding::Windows1252);
     const std::string piece = Piece(s, from, to);
     const std::string copied = stravo::WriteToString(
-        [&](stravo::TextSink& out) { stravo::CopyRange(s, range, place, out); });
+        [&](stravo::TTextSink& out) { stravo::CopyRange(s, range, place, out); });
     stravo::fuzz::Check(copied == Text(Place(s, piece, mode, position), 1, 0), "Copy");
     const std::string moved = stravo::WriteToString(
-        [&](stravo::TextSink& out) { stravo::MoveRange(s, range, place, out); });
+        [&](stravo::TTextSink& out) { stravo::MoveRange(s, range, place, out); });
     // An empty piece moves nothing; otherwise the source positions go wherever they ended up.
     const std::string expected =
         piece.empty() ? s : Text(Place(s, piece, mode, position), from, to);

@@ -42,17 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto at = static_cast<std::int32_t>(from / 2 + count / 3);
     const stravo::TSourceRange range{static_cast<std::int32_t>(from),
                                      static_cast<std::int32_t>(count)};
-    stravo::TPlacement place;
-    place.mode = stravo::PlaceMode::AtPosition;
-    place.position = at;
-    place.encoding = TTextEncoding::Utf8;
+    const stravo::TPlacement place{stravo::PlaceMode::AtPosition, at, TTextEncoding::Utf8};
     const std::string copied = stravo::WriteToString(
-        [&](stravo::TextSink& out) { stravo::CopyRange(s, range, place, out); });
+        [&](stravo::TTextSink& out) { stravo::CopyRange(s, range, place, out); });
     stravo::fuzz::Check(copied == ref::Concat(ref::InsertAt(
                                       clusters, ref::Sub(clusters, from, count - from + 1), at)),
                         "CopyRange");
     const std::string moved = stravo::WriteToString(
-        [&](stravo::TextSink& out) { stravo::MoveRange(s, range, place, out); });
+        [&](stravo::TTextSink& out) { stravo::MoveRange(s, range, place, out); });
     stravo::fuzz::Check(moved == ref::Concat(ref::Move(clusters, from, count, at)), "MoveRange");
     stravo::fuzz::Check(
         stravo::FindTextAt(pattern, s, TTextEncoding::Utf8) == ref::FindAt(pattern, s),
