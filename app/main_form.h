@@ -214,6 +214,12 @@ class TForm1 : public QMainWindow {
     // Handlers of the page "Lines".
     void btnKeepLinesClick();    // "Keep Matching Lines"
     void btnRemoveLinesClick();  // "Remove Matching Lines"
+    void btnSortLinesClick();
+    void btnReverseLinesClick();
+    void btnShuffleLinesClick();
+    void btnTrimClick();
+    void btnRemoveDuplicatesClick();
+    void btnCountDuplicatesClick();
     // Finding rows; the find bar has its own handlers.
     void GoToRowClick();  // Ctrl+G
 
@@ -293,6 +299,7 @@ class TForm1 : public QMainWindow {
     void ConnectMoveCopyPage();
     void ConnectOtherPage();
     void ConnectLinesPage();
+    void ConnectLinesOrder();  // the page's groups of order, trimming and duplicates
     /// Names the fields of the pattern command about to run, in their usual colours: a
     /// failure of its pattern or replacement marks the one it lies in.
     void WatchPatternFields(QLineEdit* pattern, QLineEdit* replacement);

@@ -12,6 +12,7 @@ namespace stravo {
 void TForm1::ConnectLinesPage() {
     Connect(TabSheet7()->btnKeepLines, &QAbstractButton::clicked, &TForm1::btnKeepLinesClick);
     Connect(TabSheet7()->btnRemoveLines, &QAbstractButton::clicked, &TForm1::btnRemoveLinesClick);
+    ConnectLinesOrder();
 }
 
 namespace {

@@ -41,7 +41,8 @@ TBenchCommands AllCommands() {
     for (TBenchCommands part :
          {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
           b::ReplacePageCommands(), b::CasePageCommands(), b::MoveCopyPageCommands(),
-          b::OtherPageCommands(), b::LinesPageCommands(), b::FindCommands()}) {
+          b::OtherPageCommands(), b::LinesPageCommands(), b::LinesOrderCommands(),
+          b::FindCommands()}) {
         for (TBenchCommand& c : part) all.push_back(std::move(c));
     }
     return all;
@@ -122,6 +123,14 @@ int main(int argc, char** argv) {
         TStep step{found, {}};
         for (std::size_t k = 0; k < found->argumentCount; ++k) {
             step.arguments.emplace_back(argv[i++]);
+        }
+        if (found->check) {
+            try {
+                found->check(step.arguments);
+            } catch (const stravo::bench::TBenchArgumentError& e) {
+                std::fprintf(stderr, "linebench: %s: %s\n", name.data(), e.what());
+                return 2;
+            }
         }
         steps.push_back(std::move(step));
     }

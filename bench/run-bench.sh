@@ -20,6 +20,19 @@ mkdir -p "$data"
 # The UTF-8 file as UTF-16 (LE, with its mark) and as Windows-1252 (what that lacks left out).
 [ -f "$data/utf16.txt" ] || iconv -f UTF-8 -t UTF-16 "$data/utf8.txt" > "$data/utf16.txt"
 [ -f "$data/western.txt" ] || iconv -c -f UTF-8 -t WINDOWS-1252 "$data/utf8.txt" > "$data/western.txt" || true
+# The sort in the user's language runs beside sort(1) in en_US.UTF-8: the locale is made
+# where it is missing (Debian's locales package and locale-gen, as root).
+has_us_locale() { locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; }
+if ! has_us_locale && [ "$(id -u)" -eq 0 ]; then
+    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'install ok installed'; then
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends locales \
+            > /dev/null || true
+    fi
+    if [ -f /etc/locale.gen ]; then
+        sed -i 's/^# *\(en_US\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        locale-gen > /dev/null 2>&1 || true
+    fi
+fi
 in=$data/in.txt
 u8=$data/utf8.txt
 u16=$data/utf16.txt
@@ -103,6 +116,31 @@ row "keep lines, text (grep -iF)" "$(stravo_step keep-lines keep-lines text abc 
 printf '#!/bin/sh\nLC_ALL=C exec grep -E %s "$1"\n' "'^[0-9]+,'" > "$work/grep-rows"
 chmod +x "$work/grep-rows"
 row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "$work/grep-rows $in > $work/ref" "$runs" -i)" 0.3
+# The page Lines: sorts beside sort(1) on two cores (the machine may have more), trimming
+# beside sed and duplicates beside awk, on the 85 MB file and the one of ten million rows.
+# Commands with a comma go in files, since a comma in hyperfine's command would split the
+# columns of its CSV.
+sort2="sort --parallel=2 -S 1G"
+printf '#!/bin/sh\nLC_ALL=C exec %s -s -t, -k2,2 "$1"\n' "$sort2" > "$work/sort-field"
+chmod +x "$work/sort-field"
+cat > "$work/count.awk" <<'EOF'
+!($0 in c) { o[++n] = $0 }
+{ c[$0]++ }
+END { for (i = 1; i <= n; i++) printf "%7d %s\n", c[o[i]], o[i] }
+EOF
+lines_rows() {  # lines_rows SUFFIX
+    row "sort text$1" "$(stravo_step sort sort text ascending)" "$(whole "LC_ALL=C $sort2 -s $input > $work/ref")" 0.3
+    row "sort natural$1" "$(stravo_step sort sort natural ascending)" "$(whole "LC_ALL=C $sort2 -V $input > $work/ref")" 0.3
+    row "sort numeric$1" "$(stravo_step sort sort numeric ascending)" "$(whole "LC_ALL=C $sort2 -s -g $input > $work/ref")" 0.3
+    row "sort by field 2$1" "$(stravo_step sort-field sort-field 2 , text ascending)" "$(whole "$work/sort-field $input > $work/ref")" 0.3
+    row "trim both$1" "$(stravo_step trim trim both)" "$(whole "sed -E 's/^[ \t]+|[ \t]+\$//g' $input > $work/ref")" 0.3
+    row "dedupe-new unique$1" "$(stravo_step dedupe-new dedupe-new unique match-case keep-blanks)" "$(whole "awk '{c[\$0]++; r[NR]=\$0} END {for (i = 1; i <= NR; i++) if (c[r[i]] == 1) print r[i]}' $input > $work/ref")" 0.1
+    row "count duplicates$1" "$(stravo_step count-duplicates count-duplicates)" "$(whole "awk -f $work/count.awk $input > $work/ref")" 0.1
+}
+lines_rows ""
+input=$data/big.txt lines_rows ", 10M"
+input=$in
+
 # The find bar's search once typing pauses (one pass over every row, case ignored) for a text
 # that only the last row holds, beside grep stopping at its first match.
 find_row() {
@@ -152,6 +190,10 @@ history_rows() {
     row "undo of remove blank lines" "$2" "$1" 1.0
     set -- $(stravo_steps "keep-lines undo" keep-lines text abc ignore-case undo)
     row "undo of keep lines" "$2" "$1" 1.0
+    set -- $(stravo_steps "sort undo" sort text ascending undo)
+    row "undo of sort" "$2" "$1" 0.05
+    set -- $(stravo_steps "shuffle undo" shuffle 1 undo)
+    row "undo of shuffle" "$2" "$1" 0.05
     set -- $(stravo_steps "replace-regex undo" replace-regex '([a-z]+)([0-9]+)' '$2$1' match-case undo)
     row "undo of regex replace" "$2" "$1" 0.05
 }
@@ -223,6 +265,13 @@ paired_row "utf-8: move, 1252" 1.5 utf-8 windows-1252 move move 2 4 pos 6
 # Unicode's full upper case, beside sed's in a UTF-8 locale.
 row "utf-8: upper case" "$(u8_step utf-8 upper upper)" "$(whole "LC_ALL=C.UTF-8 sed 's/.*/\\U&/' $u8 > $work/ref")" 0.3
 row "utf-8: convert 1252 (iconv)" "$(input=$western encoding=windows-1252 stravo_step convert convert utf-8)" "$(whole "iconv -f WINDOWS-1252 -t UTF-8 $western > $work/ref")" 0.5
+# The sort in the user's language, both sides in en_US.UTF-8; natural order on UTF-8.
+if has_us_locale; then
+    row "utf-8: sort language" "$(export LC_ALL=en_US.UTF-8; u8_step utf-8 sort sort language ascending)" "$(whole "LC_ALL=en_US.UTF-8 $sort2 -s $u8 > $work/ref")" 0.2
+else
+    row "utf-8: sort language" nan nan 0.2
+fi
+row "utf-8: sort natural" "$(u8_step utf-8 sort sort natural ascending)" "$(whole "LC_ALL=C.UTF-8 $sort2 -V $u8 > $work/ref")" 0.3
 
 # The UTF-16 file beside the UTF-8 one it was made from; the saves write a file.
 set -- $(alternate "$u16 -" "$u8 -" load)
@@ -247,6 +296,9 @@ memory_row "memory: load, save" "$(peak_ratio "$in")" 1.8
 memory_row "memory: load, upper, save" "$(peak_ratio "$in" upper)" 2.8
 memory_row "memory 10M: load, save" "$(peak_ratio "$data/big.txt")" 1.8
 memory_row "memory 10M: upper" "$(peak_ratio "$data/big.txt" upper)" 2.8
+# A sort keeps to the memory of a rewrite.
+memory_row "memory: load, sort, save" "$(peak_ratio "$in" sort text ascending)" 2.8
+memory_row "memory 10M: sort" "$(peak_ratio "$data/big.txt" sort text ascending)" 2.8
 memory_row "memory: UTF-16 load, save" "$(peak_ratio "$u16")" 3.0
 
 # Ten rewriting commands, none of which shortens a row, so that the NewLines at the end are

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -129,6 +130,13 @@ class TLineList {
         }
     }
 
+    /// Makes the action under way no step, as a stop does: once the outermost bracket closes,
+    /// the rows, their format and files are as the action found them. For an action of
+    /// several changes of which a later one failed.
+    void AbandonAction() noexcept {
+        if (updateDepth_ > 0) cancelled_ = true;
+    }
+
     /// Every OldLine lies in one buffer, the old text store, and every edited NewLine in one
     /// other, so the bytes between two texts of the same buffer can be read as well.
     std::string_view OldLineAt(std::uint32_t index) const { return OldText(OldRefs()[index]); }
@@ -187,6 +195,11 @@ class TLineList {
     /// numbered from 0 again.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
+
+    /// Puts the rows in a new order as one step: row i becomes the row that stood at
+    /// `order[i]`. `order` names every row exactly once, or std::invalid_argument is thrown
+    /// with nothing changed. Handles follow their rows.
+    void ReorderLines(std::span<const std::uint32_t> order);
 
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.

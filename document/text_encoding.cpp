@@ -406,6 +406,15 @@ char32_t SimpleUpperBeyondAscii(char32_t c) {
     return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
 }
 
+char32_t SimpleFoldBeyondAscii(char32_t c) {
+    if (c >= kInvalidByteBase) return c;
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+}
+
+bool IsWhiteSpaceChar(char32_t c) {
+    return c < kInvalidByteBase && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
 namespace {
 
 /// Every character that its simple upper case changes, by that upper case: built once, from

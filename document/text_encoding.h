@@ -189,6 +189,18 @@ inline char32_t SimpleUpper(char32_t c) {
     return SimpleUpperBeyondAscii(c);
 }
 
+char32_t SimpleFoldBeyondAscii(char32_t c);
+
+/// Unicode's simple case folding of a character (mostly to its small letter); itself when it
+/// has none, and an invalid byte's character is itself.
+inline char32_t SimpleFold(char32_t c) {
+    if (c < 0x80) return c - 'A' < 26 ? c + 32 : c;
+    return SimpleFoldBeyondAscii(c);
+}
+
+/// Whether a character is one of Unicode's White_Space characters; an invalid byte's is not.
+bool IsWhiteSpaceChar(char32_t c);
+
 /// Every character whose simple upper-case mapping is `upper`.
 std::vector<char32_t> CharsWithUpper(char32_t upper);
 

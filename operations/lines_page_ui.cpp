@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "operations/lines_order_ui.h"
 #include "operations/page_layout_ui.h"
 
 namespace stravo {
@@ -52,11 +54,29 @@ TLinesPage::TLinesPage(QWidget* parent) : QWidget(parent) {
     setTabOrder(chkLinesMatchCase, btnKeepLines);
     setTabOrder(btnKeepLines, btnRemoveLines);
 
-    Groups = new QVBoxLayout(this);
+    // The groups are taller than the page: they scroll, at their natural sizes.
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("LinesPageGroups"));
+    Groups = new QVBoxLayout(column);
     Groups->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     Groups->setSpacing(kMargin);
-    Groups->addWidget(GroupBoxMatching);
+    GroupBoxSort = new TSortGroup(this);
+    GroupBoxTrim = new TTrimGroup(this);
+    GroupBoxDuplicates = new TDuplicatesGroup(this);
+    for (QGroupBox* group : std::initializer_list<QGroupBox*>{GroupBoxMatching, GroupBoxSort,
+                                                              GroupBoxTrim, GroupBoxDuplicates}) {
+        // Each as tall as its controls want: the column scrolls rather than squeeze them.
+        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        Groups->addWidget(group);
+    }
     Groups->addStretch(1);
+    Scroller = new QScrollArea(this);
+    Scroller->setFrameShape(QFrame::NoFrame);
+    Scroller->setWidgetResizable(true);
+    Scroller->setWidget(column);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(Scroller);
 }
 
 }  // namespace stravo

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -284,8 +285,17 @@ TEST_F(MainFormTest, MinimumSizeShowsToolButtonsAndEveryPage) {
             if (!control->isVisible() || spinHalf) continue;
             const QString where = tabs->tabText(i) + ": " + control->metaObject()->className() +
                                   " " + control->objectName();
-            const QRect inTab(control->mapTo(tab, QPoint(0, 0)), control->size());
-            EXPECT_TRUE(tab->rect().contains(inTab)) << where.toStdString();
+            // What a page scrolls must lie in what scrolls, and that in the page.
+            QWidget* frame = tab;
+            for (QWidget* up = control->parentWidget(); up != nullptr && up != tab;
+                 up = up->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(up->parentWidget());
+                    area != nullptr && up == area->viewport()) {
+                    frame = area->widget();
+                }
+            }
+            const QRect inFrame(control->mapTo(frame, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(frame->rect().contains(inFrame)) << where.toStdString();
             EXPECT_GE(control->height(), control->minimumSizeHint().height())
                 << where.toStdString();
         }

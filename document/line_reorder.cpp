@@ -1,0 +1,72 @@
+// Rows put in a new order as one step of the history.
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "document/line_list.h"
+
+namespace stravo {
+namespace {
+
+void RequirePermutation(std::span<const std::uint32_t> order, std::uint32_t count) {
+    if (order.size() != count) throw std::invalid_argument("a new order must name every row");
+    std::vector<bool> named(count);
+    for (const std::uint32_t from : order) {
+        if (from >= count || named[from]) {
+            throw std::invalid_argument("a new order must name every row once");
+        }
+        named[from] = true;
+    }
+}
+
+}  // namespace
+
+void TLineList::ReorderLines(std::span<const std::uint32_t> order) {
+    RequirePermutation(order, count_);
+    TUpdateGuard guard(*this);
+    SettleStart();
+    std::uint32_t first = 0;
+    while (first < count_ && order[first] == first) ++first;
+    if (first == count_) return;
+    // The new order goes to arrays of its own, and the arrays the rows stood in go to the
+    // history as they are: undo then costs no pass over the rows.
+    const std::size_t bytes = std::size_t{count_} * sizeof(TTextRef);
+    MakeRoomForStep(newRefs_ ? 2 * bytes : bytes);
+    std::shared_ptr<TRefArray> olds = TakeRefArray(count_);  // may throw: nothing has changed
+    std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
+    TTextRef* toOld = olds->Refs();
+    TTextRef* toNew = news ? news->Refs() : nullptr;
+    const TTextRef* fromOld = OldRefs();
+    const TTextRef* fromNew = newRefs_ ? NewRefs() : nullptr;
+    std::copy(fromOld, fromOld + first, toOld);
+    if (toNew != nullptr) std::copy(fromNew, fromNew + first, toNew);
+    for (std::uint32_t i = first; i < count_; ++i) {
+        // A stop changes nothing: the list still has its own arrays.
+        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
+        toOld[i] = fromOld[order[i]];
+        if (toNew != nullptr) toNew[i] = fromNew[order[i]];
+    }
+    // Watched rows are few: each learns where it went in one pass over the order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> moves;
+    if (watcher_) {
+        std::vector<std::uint32_t> marks = watcher_->WatchedRows();
+        std::sort(marks.begin(), marks.end());
+        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+        for (std::uint32_t i = first; i < count_ && !marks.empty(); ++i) {
+            if (order[i] != i && std::binary_search(marks.begin(), marks.end(), order[i])) {
+                moves.emplace_back(order[i], i);
+            }
+        }
+        std::sort(moves.begin(), moves.end());
+    }
+    NoteRowsTouched(first);
+    oldRefs_ = std::move(olds);
+    if (news) newRefs_ = std::move(news);
+    // The view shows every row anew, as after a removal.
+    ++removalGeneration_;
+    if (watcher_ && !moves.empty()) watcher_->RowsMoved(moves);
+}
+
+}  // namespace stravo

@@ -1,0 +1,190 @@
+#include "operations/lines_order.h"
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+
+#include "document/background_task.h"
+#include "operations/number_field.h"
+
+namespace stravo {
+namespace {
+
+// Below this many rows a second thread costs more than it saves.
+constexpr std::uint32_t kTwoThreadsFrom = std::uint32_t{1} << 16;
+
+/// A row to sort and the first part of its key, which decides most comparisons without
+/// reading the row.
+struct TSortEntry {
+    std::uint64_t prefix;
+    std::uint32_t row;
+    std::uint32_t whole;  // TKeyOrder::TPrefix::whole
+};
+
+/// The order of entries: by key, then by row, so that no two are equal and a sort of them
+/// is stable whichever way it runs. One per thread.
+class TEntryOrder {
+  public:
+    TEntryOrder(const TLineList& list, const TSortRequest& request)
+        : list_(list),
+          key_(request.key),
+          keys_(request.order, list.Encoding()),
+          descending_(request.descending) {}
+
+    TSortEntry EntryOf(std::uint32_t row) const {
+        const TKeyOrder::TPrefix prefix = keys_.Prefix(SortKeyOf(list_.NewLineAt(row), key_));
+        return {prefix.value, row, prefix.whole};
+    }
+    bool operator()(const TSortEntry& a, const TSortEntry& b) const {
+        if (a.prefix != b.prefix) return (a.prefix < b.prefix) != descending_;
+        if (a.whole != 0 && a.whole == b.whole) return a.row < b.row;  // equal keys
+        const int byKey = keys_.Compare(SortKeyOf(list_.NewLineAt(a.row), key_),
+                                        SortKeyOf(list_.NewLineAt(b.row), key_));
+        if (byKey != 0) return (byKey < 0) != descending_;
+        return a.row < b.row;  // equal keys keep their order, descending too
+    }
+
+  private:
+    const TLineList& list_;
+    const TSortKey& key_;
+    TKeyOrder keys_;
+    bool descending_;
+};
+
+/// Makes the entries of rows `from` to `to` and sorts them.
+void SortPart(TLineList& list, const TEntryOrder& order, TSortEntry* entries, std::uint32_t from,
+              std::uint32_t to, bool checksIn) {
+    for (std::uint32_t row = from; row < to; ++row) {
+        if (checksIn && row % kRowsPerCheckIn == 0) list.CheckIn(row - from, 2ull * (to - from));
+        entries[row] = order.EntryOf(row);
+    }
+    std::sort(entries + from, entries + to,
+              [&order](const TSortEntry& a, const TSortEntry& b) { return order(a, b); });
+}
+
+/// The first `count` rows of the merge of two sorted runs, from their fronts.
+void MergeFront(const TEntryOrder& order, const TSortEntry* a, const TSortEntry* aEnd,
+                const TSortEntry* b, const TSortEntry* bEnd, std::uint32_t* out,
+                std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool takeB = a == aEnd || (b != bEnd && order(*b, *a));
+        out[k] = (takeB ? b++ : a++)->row;
+    }
+}
+
+/// The last `count` rows of the merge of two sorted runs, from their backs; `out` is the
+/// end of the result.
+void MergeBack(const TEntryOrder& order, const TSortEntry* aBegin, const TSortEntry* a,
+               const TSortEntry* bBegin, const TSortEntry* b, std::uint32_t* out,
+               std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool takeA = b == bBegin || (a != aBegin && order(*(b - 1), *(a - 1)));
+        *--out = (takeA ? --a : --b)->row;
+    }
+}
+
+/// An unbiased number below `bound`.
+std::uint64_t Below(std::mt19937_64& random, std::uint64_t bound) {
+    const std::uint64_t threshold = (0 - bound) % bound;
+    for (;;) {
+        const std::uint64_t r = random();
+        if (r >= threshold) return r % bound;
+    }
+}
+
+void PutInOrder(TLineList& list, const std::vector<std::uint32_t>& order) {
+    RunGivingWay(
+        list, [&] { list.ReorderLines(order); }, [] {});
+}
+
+}  // namespace
+
+TSortKey ReadSortKey(std::string_view fieldNumber, std::string_view separator) {
+    const std::int32_t field = ReadNumberField(fieldNumber);
+    if (field < 1) throw TConvertError("The field number must be 1 or more");
+    TSortKey key;
+    key.field = static_cast<std::uint32_t>(field);
+    key.separator.clear();
+    for (std::size_t i = 0; i < separator.size(); ++i) {
+        if (separator.substr(i, 2) == "\\t") {
+            key.separator += '\t';
+            ++i;
+        } else {
+            key.separator += separator[i];
+        }
+    }
+    if (key.separator.empty()) throw TConvertError("The field separator is empty");
+    return key;
+}
+
+std::vector<std::uint32_t> SortedOrder(TLineList& list, const TSortRequest& request) {
+    const std::uint32_t count = list.LineCount();
+    std::vector<std::uint32_t> result(count);
+    if (count < 2) {
+        std::iota(result.begin(), result.end(), 0u);
+        return result;
+    }
+    const TEntryOrder first(list, request);  // a locale without collation fails here
+    std::vector<TSortEntry> entries(count);
+    TSortEntry* e = entries.data();
+    if (count < kTwoThreadsFrom) {
+        SortPart(list, first, e, 0, count, true);
+        for (std::uint32_t i = 0; i < count; ++i) result[i] = e[i].row;
+        return result;
+    }
+    // Each thread sorts half the rows, then each merges half the result: one from the
+    // front, the other from the back.
+    const std::uint32_t middle = count / 2;
+    const TEntryOrder second(list, request);
+    TProgress firstSorted;
+    TProgress secondSorted;
+    TBackgroundTask task;
+    const bool started = task.Start([&](const std::stop_token& stop) {
+        {
+            const TFinalOnExit sorted(secondSorted);
+            SortPart(list, second, e, middle, count, false);
+        }
+        firstSorted.WaitBeyond(0);
+        if (stop.stop_requested()) return;  // the first half failed or was stopped
+        MergeBack(second, e, e + middle, e + middle, e + count, result.data() + count,
+                  count - middle);
+    });
+    {
+        const TFinalOnExit sorted(firstSorted);
+        SortPart(list, first, e, 0, middle, true);
+        if (!started) SortPart(list, first, e, middle, count, true);
+    }
+    if (started) secondSorted.WaitBeyond(0);
+    list.CheckIn(count, 2ull * count);
+    MergeFront(first, e, e + middle, e + middle, e + count, result.data(),
+               started ? middle : count);
+    task.Join();
+    return result;
+}
+
+void SortLines(TLineList& list, const TSortRequest& request) {
+    TUpdateGuard guard(list);
+    if (list.LineCount() < 2) return;
+    PutInOrder(list, SortedOrder(list, request));
+}
+
+void ReverseLines(TLineList& list) {
+    TUpdateGuard guard(list);
+    const std::uint32_t count = list.LineCount();
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = count - 1 - i;
+    PutInOrder(list, order);
+}
+
+void ShuffleLines(TLineList& list, std::uint64_t seed) {
+    TUpdateGuard guard(list);
+    const std::uint32_t count = list.LineCount();
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    std::mt19937_64 random(seed);
+    for (std::uint32_t i = count; i > 1; --i) std::swap(order[i - 1], order[Below(random, i)]);
+    PutInOrder(list, order);
+}
+
+}  // namespace stravo
