@@ -5,7 +5,7 @@
 
 #include "document/line_list.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/line_handles.h"
+#include "tests/support/line_handles.h"
 
 namespace {
 

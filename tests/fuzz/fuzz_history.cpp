@@ -22,7 +22,7 @@
 #include "operations/delete_page.h"
 #include "operations/other_page.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/line_handles.h"
+#include "tests/support/line_handles.h"
 
 namespace {
 

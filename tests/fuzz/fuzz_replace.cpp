@@ -4,7 +4,7 @@
 
 #include "operations/text_primitives.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/replace_reference.h"
+#include "tests/support/replace_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     stravo::fuzz::FuzzInput in(data, size);

@@ -12,7 +12,7 @@
 #include "operations/move_copy_page.h"
 #include "operations/text_primitives.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/utf8_reference.h"
+#include "tests/support/utf8_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace ref = stravo::utf8_reference;
