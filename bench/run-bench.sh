@@ -67,6 +67,30 @@ stravo_step() {
     median < "$work/times"
 }
 
+# stravo_steps "STEP..." CMD...: the median seconds of each named step, all from the same runs
+# (after one warm-up run), in the order named.
+stravo_steps() {
+    names=$1
+    shift
+    settle
+    for s in $names; do : > "$work/times-$s"; done
+    i=0
+    while [ "$i" -le "$runs" ]; do
+        if ! "$linebench" --encoding "$encoding" "$input" - "$@" 2> "$work/err"; then
+            for s in $names; do printf 'nan '; done
+            echo
+            return
+        fi
+        if [ "$i" -gt 0 ]; then
+            for s in $names; do
+                awk -v s="$s" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$s"
+            done
+        fi
+        i=$((i + 1))
+    done
+    for s in $names; do printf '%s ' "$(median < "$work/times-$s")"; done
+    echo
+}
 # whole CMD [RUNS [HYPERFINE-OPTION]]: median seconds of a whole shell command over the runs
 # (hyperfine).
 whole() {
@@ -155,30 +179,6 @@ find_row() {
 }
 find_row
 
-# stravo_steps "STEP..." CMD...: the median seconds of each named step, all from the same runs
-# (after one warm-up run), in the order named.
-stravo_steps() {
-    names=$1
-    shift
-    settle
-    for s in $names; do : > "$work/times-$s"; done
-    i=0
-    while [ "$i" -le "$runs" ]; do
-        if ! "$linebench" --encoding "$encoding" "$input" - "$@" 2> "$work/err"; then
-            for s in $names; do printf 'nan '; done
-            echo
-            return
-        fi
-        if [ "$i" -gt 0 ]; then
-            for s in $names; do
-                awk -v s="$s" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-$s"
-            done
-        fi
-        i=$((i + 1))
-    done
-    for s in $names; do printf '%s ' "$(median < "$work/times-$s")"; done
-    echo
-}
 # Undo and redo put back whole states: each beside the command it takes back, in the same runs.
 history_rows() {
     set -- $(stravo_steps "upper undo redo" upper undo redo)
