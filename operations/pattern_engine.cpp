@@ -3,12 +3,14 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "document/file_encoding.h"
+#include "document/text_encoding.h"
 #include "operations/text_primitives.h"
 
 namespace stravo {
@@ -43,13 +45,9 @@ std::string EngineMessage(int code) {
     return reinterpret_cast<const char*>(text.data());
 }
 
-/// The characters of UTF-8 `text` before byte `offset`.
+/// The characters of UTF-8 `text` before byte `offset`, where the engine places an error.
 std::size_t CharsBefore(std::string_view text, std::size_t offset) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++chars) {
-        i += Utf8CharLength(text.data() + i, text.size() - i);
-    }
-    return chars;
+    return Utf8CodePointCount(text.substr(0, std::min(offset, text.size())));
 }
 
 /// Windows-1252 text as UTF-8, into `out`.
