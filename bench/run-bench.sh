@@ -111,8 +111,11 @@ row() {  # row JOB STRAVO REFERENCE TARGET
 }
 
 cat "$results"
+# want SECTION: whether the section runs; BENCH_SECTIONS names some (all when empty).
+want() { [ -z "${BENCH_SECTIONS:-}" ] || case " $BENCH_SECTIONS " in *" $1 "*) true ;; *) false ;; esac; }
 # The whole runs that save go first, while the disk is idle: a save waits for the disk, and
 # the reference tools of the other jobs leave gigabytes for it to write.
+if want basic; then
 row "load and save" "$(whole "$linebench $in $work/out 2> /dev/null")" "$(whole "cat $in > $work/ref")" 1.3
 row "load, prefix, save" "$(whole "$linebench $in $work/out add - prefix 1 2> /dev/null")" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.9
 row "prefix" "$(stravo_step add add - prefix 1)" "$(whole "sed 's/^/-/' $in > $work/ref")" 0.25
@@ -126,6 +129,8 @@ row "remove empty lines" "$(stravo_step remove-empty remove-empty)" "$(whole "LC
 row "remove digits" "$(stravo_step remove-numbers remove-numbers)" "$(whole "tr -d 0-9 < $in > $work/ref")" 0.6
 row "remove symbols" "$(stravo_step remove-symbols remove-symbols)" "$(whole "tr -d '$symbols' < $in > $work/ref")" 0.6
 row "merge" "$(stravo_step merge merge "$data/other.txt")" "$(whole "paste -d '' $in $data/other.txt > $work/ref")" 0.6
+fi
+if want patterns; then
 # Regular expressions (PCRE2) beside sed -E and grep; a plain-text pattern beside the plain
 # replace in the same runs, each run doing both, the pattern first.
 row "regex groups (sed -E)" "$(stravo_step replace-regex replace-regex '([a-z]+)([0-9]+)' '$2$1' match-case)" "$(whole "sed -E 's/([a-z]+)([0-9]+)/\\2\\1/g' $in > $work/ref")" 0.25
@@ -140,6 +145,7 @@ row "keep lines, text (grep -iF)" "$(stravo_step keep-lines keep-lines text abc 
 printf '#!/bin/sh\nLC_ALL=C exec grep -E %s "$1"\n' "'^[0-9]+,'" > "$work/grep-rows"
 chmod +x "$work/grep-rows"
 row "keep lines, regex (grep -E)" "$(stravo_step keep-lines keep-lines regex '^[0-9]+,' match-case)" "$(whole "$work/grep-rows $in > $work/ref" "$runs" -i)" 0.3
+fi
 # The page Lines: sorts beside sort(1) on two cores (the machine may have more), trimming
 # beside sed and duplicates beside awk, on the 85 MB file and the one of ten million rows.
 # Commands with a comma go in files, since a comma in hyperfine's command would split the
@@ -161,10 +167,13 @@ lines_rows() {  # lines_rows SUFFIX
     row "dedupe-new unique$1" "$(stravo_step dedupe-new dedupe-new unique match-case keep-blanks)" "$(whole "awk '{c[\$0]++; r[NR]=\$0} END {for (i = 1; i <= NR; i++) if (c[r[i]] == 1) print r[i]}' $input > $work/ref")" 0.1
     row "count duplicates$1" "$(stravo_step count-duplicates count-duplicates)" "$(whole "awk -f $work/count.awk $input > $work/ref")" 0.1
 }
+if want lines; then
 lines_rows ""
 input=$data/big.txt lines_rows ", 10M"
 input=$in
+fi
 
+if want find; then
 # The find bar's search once typing pauses (one pass over every row, case ignored) for a text
 # that only the last row holds, beside grep stopping at its first match.
 find_row() {
@@ -178,7 +187,9 @@ find_row() {
         "$(whole "grep -n -m1 -F -- '$needle' $in > $work/ref")" 0.3
 }
 find_row
+fi
 
+if want history; then
 # Undo and redo put back whole states: each beside the command it takes back, in the same runs.
 history_rows() {
     set -- $(stravo_steps "upper undo redo" upper undo redo)
@@ -198,7 +209,9 @@ history_rows() {
     row "undo of regex replace" "$2" "$1" 0.05
 }
 history_rows
+fi
 
+if want edit; then
 # limit_row JOB SECONDS LIMIT: a time against a limit in seconds, with no reference.
 limit_row() {
     awk -v j="$1" -v s="$2" -v t="$3" 'BEGIN {
@@ -213,6 +226,7 @@ edit_rows() {
     limit_row "edit one row + undo, 10M" "$(echo "$1 $2" | awk '{ if ($1 == "nan" || $2 == "nan") print "nan"; else print $1 + $2 }')" 0.001
 }
 edit_rows
+fi
 
 # The UTF-8 file, in UTF-8 mode beside the tools in a UTF-8 locale, or beside itself in
 # another encoding. Side by side, the runs of the two alternate, so that a slow spell of the
@@ -254,6 +268,7 @@ paired_row() {  # paired_row JOB TARGET ENCODING-A ENCODING-B STEP CMD...
     set -- $(paired "$@")
     row "$job" "$1" "$2" "$target"
 }
+if want utf8; then
 paired_row "utf-8: load, auto" 1.2 auto utf-8 load
 row "utf-8: remove first 2" "$(u8_step utf-8 remove-first remove-first 2)" "$(whole "LC_ALL=C.UTF-8 sed 's/^..//' $u8 > $work/ref")" 0.3
 paired_row "utf-8: remove first 2, 1252" 1.5 utf-8 windows-1252 remove-first remove-first 2
@@ -272,12 +287,15 @@ else
     row "utf-8: sort language" nan nan 0.2
 fi
 row "utf-8: sort natural" "$(u8_step utf-8 sort sort natural ascending)" "$(whole "LC_ALL=C.UTF-8 $sort2 -V $u8 > $work/ref")" 0.3
+fi
 
+if want utf16; then
 # The UTF-16 file beside the UTF-8 one it was made from; the saves write a file.
 set -- $(alternate "$u16 -" "$u8 -" load)
 row "utf-16: load (vs UTF-8)" "$1" "$2" 1.5
 set -- $(alternate "$u16 $work/out" "$u8 $work/out" save)
 row "utf-16: save (vs UTF-8)" "$1" "$2" 1.5
+fi
 
 # Peak resident memory against the file's size.
 peak_ratio() {  # peak_ratio FILE CMD...
@@ -292,6 +310,7 @@ memory_row() {  # memory_row JOB RATIO LIMIT
         printf "%-28s %10s %10s %7.3f %7s  %s\n", j, "peak/size", "", q, t, (q <= t ? "yes" : "NO") }' >> "$results"
     tail -n 1 "$results"
 }
+if want memory; then
 memory_row "memory: load, save" "$(peak_ratio "$in")" 1.8
 memory_row "memory: load, upper, save" "$(peak_ratio "$in" upper)" 2.8
 memory_row "memory 10M: load, save" "$(peak_ratio "$data/big.txt")" 1.8
@@ -331,7 +350,9 @@ tail -n 1 "$results"
 printf '%-28s %10s %10s %7s %7s  %s\n' "ten, undone, redone: bytes" "" "" "" same "$same" >> "$results"
 tail -n 1 "$results"
 rm -f "$work/ten" "$work/ten-back"
+fi
 
+if want window; then
 # The window at scale, offscreen.
 export QT_QPA_PLATFORM=offscreen
 window_bench=$build/bench/window_bench
@@ -363,5 +384,6 @@ if [ -x "$window_bench" ]; then
     # A start takes milliseconds: more runs steady its median, and the programs run without a
     # shell, whose own start hyperfine would otherwise estimate and subtract.
     row "window: program start" "$(whole "$window_bench start" 40 -N)" "$(whole "$build/bench/minimal_window" 40 -N)" 1.5
+fi
 fi
 echo "written to $results"
