@@ -93,6 +93,21 @@ TEST(Recipe, ReadsGoodFiles) {
          {{"add", "x", "prefix", "any"}},
          {},
          {}},
+        {"the README's first example",
+         "stravo-recipe 1\n# tidy a list of names\ntrim both\nreplace-regex \"\\\\s+\" \" \" "
+         "match-case\ndedupe-new first ignore-case keep-blanks\nsort language ascending\n",
+         {{"trim", "both"},
+          {"replace-regex", "\\s+", " ", "match-case"},
+          {"dedupe-new", "first", "ignore-case", "keep-blanks"},
+          {"sort", "language", "ascending"}},
+         {},
+         {}},
+        {"the README's second example",
+         "stravo-recipe 1\nencoding windows-1252\nline-end lf\nremove-lines regex "
+         "\"^\\\\s*(#|$)\" match-case\nadd \"\\xBB \" prefix 1\n",
+         {{"remove-lines", "regex", "^\\s*(#|$)", "match-case"}, {"add", "\xBB ", "prefix", "1"}},
+         TTextEncoding::Windows1252,
+         TLineEnd::Lf},
         {"UTF-8 arguments", "stravo-recipe 1\nreplace é ü\n", {{"replace", "é", "ü"}}, {}, {}},
     };
     for (const GoodCase& c : cases) {
