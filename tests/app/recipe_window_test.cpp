@@ -238,10 +238,11 @@ TEST_F(RecipeWindowTest, TheGuideNamesEveryCommandWithItsArguments) {
     const THelpWindow guide(form_.get());
     const QString text = guide.toPlainText();
     for (const TCommand& command : CommandTable()) {
-        QString spelled = QString::fromLatin1(command.name.data(), command.name.size());
-        for (const std::string_view argument : command.arguments) {
-            spelled += ' ' + QString::fromLatin1(argument.data(), argument.size());
-        }
+        const auto latin1 = [](std::string_view text) {
+            return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        };
+        QString spelled = latin1(command.name);
+        for (const std::string_view argument : command.arguments) spelled += ' ' + latin1(argument);
         EXPECT_TRUE(text.contains(spelled)) << spelled.toStdString();
     }
 }

@@ -256,7 +256,8 @@ TEST(Recipe, WritesArgumentsBareOnlyWhereTheyReadBack) {
 
 /// An argument of random bytes, rich in those a recipe must quote or escape.
 std::string RandomArgument(std::mt19937& random) {
-    static const std::string awkward = " \t\"\\#\r\n\x7F\xE9\xC3\xA9\x80\xFF\x00x";
+    using namespace std::string_literals;
+    static const std::string awkward = " \t\"\\#\r\n\x7F\xE9\xC3\xA9\x80\xFF\0x"s;
     std::string text;
     const int length = static_cast<int>(random() % 8);
     for (int i = 0; i < length; ++i) {
@@ -280,8 +281,9 @@ TEST(Recipe, WrittenRecipesReadBackTheSameAtRandom) {
         for (int i = 0; i < calls; ++i) {
             const auto& [name, count] = free[random() % free.size()];
             TRecipeCall call{FindCommand(name), {}};
-            for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t k = 0; k < count; ++k) {
                 call.arguments.push_back(RandomArgument(random));
+            }
             recipe.calls.push_back(call);
         }
         recipe.calls.push_back({FindCommand("add"), {RandomArgument(random), "pos", "3"}});
