@@ -53,6 +53,6 @@ status=0
 "$linebench" "$dir/missing" "$dir/out3" upper remove-first x 2> "$dir/err" || status=$?
 [ "$status" -eq 2 ] || { echo "status $status"; cat "$dir/err"; exit 1; }
 grep -qF "linebench: remove-first: 'x' is not a valid integer value" "$dir/err"
-! grep -q 'cannot load' "$dir/err"
+if grep -q 'cannot load' "$dir/err"; then exit 1; fi
 test ! -e "$dir/out3"
 echo ok
