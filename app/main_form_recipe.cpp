@@ -49,8 +49,6 @@ void TForm1::SaveRecipeClick() {
     if (!target) return;
     try {
         WriteRecipeFile(LocalPath(*target), recipe);
-    } catch (const TWorkCancelled&) {
-        throw;
     } catch (...) {
         shell_->ShowError(
             QStringLiteral("Cannot save the recipe %1:\n%2")
