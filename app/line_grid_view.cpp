@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/row_colours.h"
 #include "app/text_mark.h"
 #include "app/text_shaping.h"
 
@@ -327,6 +328,12 @@ void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& in
     option.direction = option.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     option.font = NeedsShaping(option.text) ? ShapingFont(font()) : font();
     option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
+    // A changed row in the palette's colours; other fills and inks as the model gives them.
+    if (model_->data(index, kRowChangedRole).toBool()) {
+        option.backgroundBrush = ChangedRowFill(palette());
+        option.palette.setBrush(QPalette::Text, palette().text());
+        return;
+    }
     const QVariant fill = model_->data(index, Qt::BackgroundRole);
     option.backgroundBrush = fill.canConvert<QBrush>() ? fill.value<QBrush>() : QBrush();
     const QVariant ink = model_->data(index, Qt::ForegroundRole);
@@ -351,6 +358,11 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
     // the mark lies behind the text as a highlighter's would.
     style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, this);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QPalette::ColorGroup group = !option.state.testFlag(QStyle::State_Enabled)
+                                           ? QPalette::Disabled
+                                       : option.state.testFlag(QStyle::State_Active)
+                                           ? QPalette::Active
+                                           : QPalette::Inactive;
     // Where the style puts the text: its rectangle, less the margin it keeps on each side.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QRect text = style()
@@ -384,8 +396,8 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
         const int width = mark.begin == mark.end ? kPointMarkWidth : right - left;
         const QRect area(text.left() + left - (mark.begin == mark.end ? 1 : 0),
                          option.rect.top() + 2, width, option.rect.height() - 4);
-        const QColor colour =
-            selected ? option.palette.color(QPalette::Highlight).darker(140) : TextMarkColour;
+        const QColor colour = selected ? SelectedTextMarkFill(option.palette, group)
+                                       : TextMarkFill(option.palette);
         painter.fillRect(area.intersected(text), colour);
     }
     // The text alone: no fill, and on the current row the selection's text colour without
@@ -393,10 +405,6 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
     QStyleOptionViewItem plain = option;
     plain.backgroundBrush = QBrush();
     if (selected) {
-        const QPalette::ColorGroup group =
-            !option.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
-            : option.state.testFlag(QStyle::State_Active) ? QPalette::Active
-                                                          : QPalette::Inactive;
         plain.palette.setColor(QPalette::Text,
                                option.palette.color(group, QPalette::HighlightedText));
         plain.state &= ~QStyle::State_Selected;

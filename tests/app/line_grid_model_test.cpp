@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/row_colours.h"
 #include "app/text_mark.h"
 #include "document/text_encoding.h"
 
@@ -32,8 +33,7 @@ class LineGridModelTest : public ::testing::Test {
         return model_->data(model_->index(row, column), role);
     }
     bool IsShaded(int row, int column) const {
-        const QVariant fill = Cell(row, column, Qt::BackgroundRole);
-        return fill.isValid() && fill.value<QBrush>().color() == ChangedRowColour;
+        return Cell(row, column, kRowChangedRole).toBool();
     }
 
     TLineList lines_;
@@ -106,7 +106,7 @@ TEST_F(LineGridModelTest, AsksForNothingPastTheListWhileABracketIsOpen) {
     lines_.RemoveLinesIf([](std::uint32_t) { return true; });
     EXPECT_EQ(model_->rowCount(), 3);
     EXPECT_FALSE(Cell(2, 0).isValid());
-    EXPECT_FALSE(Cell(2, 0, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(Cell(2, 0, kRowChangedRole).isValid());
 }
 
 TEST_F(LineGridModelTest, ShadesBothCellsOfExactlyTheChangedRows) {

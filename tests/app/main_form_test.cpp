@@ -30,6 +30,7 @@
 
 #include "app/help_window.h"
 #include "app/line_grid_view.h"
+#include "app/row_colours.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"
 #include "document/virtual_buffer.h"
@@ -88,8 +89,7 @@ class MainFormTest : public ::testing::Test {
     int Rows() const { return Model().rowCount(); }
     QString Cell(int row, int column) const { return Model().index(row, column).data().toString(); }
     bool IsShaded(int row, int column) const {
-        const QVariant fill = Model().index(row, column).data(Qt::BackgroundRole);
-        return fill.isValid() && fill.value<QBrush>().color() == ChangedRowColour;
+        return Model().index(row, column).data(kRowChangedRole).toBool();
     }
     void Load(const QString& path) {
         shell_->openAnswer = path;
