@@ -17,6 +17,7 @@
 #include <QToolTip>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -29,9 +30,21 @@ namespace stravo {
 namespace {
 
 constexpr int kRowPadding = 6;
+// The zoom steps, in percent of the grid's font, as a browser's.
+constexpr std::array kZoomPercents = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+constexpr int kUnzoomedStep = 5;
+static_assert(kZoomPercents[kUnzoomedStep] == 100);
 
-/// One row's height in the widget's font.
-int RowHeightIn(const QWidget& widget) { return widget.fontMetrics().height() + kRowPadding; }
+QFont Zoomed(QFont font, int percent) {
+    if (percent == 100) return font;
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(font.pixelSize() * percent / 100.0))));
+    } else {
+        font.setPointSizeF(font.pointSizeF() * percent / 100.0);
+    }
+    return font;
+}
 constexpr int kHorizontalStep = 20;
 /// The width of the mark where text was only taken out.
 constexpr int kPointMarkWidth = 2;
@@ -73,7 +86,7 @@ TLineGridView::TLineGridView(QWidget* parent)
     viewport()->setAcceptDrops(false);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    rowHeight_ = RowHeightIn(*this);
+    ApplyZoom(0);
 
     header_->setSectionsMovable(true);
     header_->setSectionsClickable(false);
@@ -188,6 +201,33 @@ void TLineGridView::resizeColumnToContents(int column) {
         }
     }
     setColumnWidth(column, width);
+}
+
+int TLineGridView::zoomPercent() const {
+    return kZoomPercents[static_cast<std::size_t>(kUnzoomedStep + zoomStep_)];
+}
+
+void TLineGridView::zoomIn() { ApplyZoom(zoomStep_ + 1); }
+
+void TLineGridView::zoomOut() { ApplyZoom(zoomStep_ - 1); }
+
+void TLineGridView::resetZoom() { ApplyZoom(0); }
+
+void TLineGridView::ApplyZoom(int step) {
+    constexpr int kSteps = static_cast<int>(kZoomPercents.size());
+    zoomStep_ = std::clamp(step, -kUnzoomedStep, kSteps - 1 - kUnzoomedStep);
+    cellFont_ = Zoomed(font(), zoomPercent());
+    const int height = QFontMetrics(cellFont_).height() + kRowPadding;
+    if (height == rowHeight_) {
+        viewport()->update();
+        return;
+    }
+    rowHeight_ = height;
+    if (editor_ != nullptr) editor_->setFont(cellFont_);
+    UpdateGeometries();
+    // The current row stays in view as the rows grow.
+    scrollTo(currentRow_);
+    viewport()->update();
 }
 
 void TLineGridView::setCurrentRow(int row) {
@@ -312,7 +352,7 @@ QStyleOptionViewItem TLineGridView::CellOption() const {
     option.initFrom(this);
     option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
     if (!hasFocus()) option.state &= ~QStyle::State_Active;
-    option.font = font();
+    option.font = cellFont_;
     option.locale = locale();
     option.widget = this;
     option.showDecorationSelected = true;
@@ -326,7 +366,7 @@ void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& in
     option.text = text.toString();
     // Each row in its own direction: a Hebrew or Arabic one from the right.
     option.direction = option.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    option.font = NeedsShaping(option.text) ? ShapingFont(font()) : font();
+    option.font = NeedsShaping(option.text) ? ShapingFont(cellFont_) : cellFont_;
     option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
     // A changed row in the palette's colours; other fills and inks as the model gives them.
     if (model_->data(index, kRowChangedRole).toBool()) {
@@ -358,11 +398,10 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
     // the mark lies behind the text as a highlighter's would.
     style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, this);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const QPalette::ColorGroup group = !option.state.testFlag(QStyle::State_Enabled)
-                                           ? QPalette::Disabled
-                                       : option.state.testFlag(QStyle::State_Active)
-                                           ? QPalette::Active
-                                           : QPalette::Inactive;
+    const QPalette::ColorGroup group =
+        !option.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
+        : option.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                      : QPalette::Inactive;
     // Where the style puts the text: its rectangle, less the margin it keeps on each side.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QRect text = style()
@@ -396,8 +435,8 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
         const int width = mark.begin == mark.end ? kPointMarkWidth : right - left;
         const QRect area(text.left() + left - (mark.begin == mark.end ? 1 : 0),
                          option.rect.top() + 2, width, option.rect.height() - 4);
-        const QColor colour = selected ? SelectedTextMarkFill(option.palette, group)
-                                       : TextMarkFill(option.palette);
+        const QColor colour =
+            selected ? SelectedTextMarkFill(option.palette, group) : TextMarkFill(option.palette);
         painter.fillRect(area.intersected(text), colour);
     }
     // The text alone: no fill, and on the current row the selection's text colour without
@@ -507,9 +546,8 @@ void TLineGridView::ShareWidth() {
 void TLineGridView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        rowHeight_ = RowHeightIn(*this);
+        ApplyZoom(zoomStep_);
         UpdateGeometries();
-        viewport()->update();
     }
 }
 

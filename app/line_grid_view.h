@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QPointer>
 #include <vector>
 
@@ -38,8 +39,17 @@ class TLineGridView : public QAbstractScrollArea {
     /// The column header above the rows; it owns the columns' order and widths.
     QHeaderView* header() const;
 
-    /// The height of every row, in pixels.
+    /// The height of every row, in pixels: that of the cell font's lines and some room.
     int rowHeight() const { return rowHeight_; }
+
+    /// The font of the cells: the grid's own, zoomed.
+    const QFont& cellFont() const { return cellFont_; }
+    /// The zoom of the cells' text, in percent of the grid's font.
+    int zoomPercent() const;
+    /// One step larger, one step smaller, back to the grid's font; the rows follow.
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
     /// The row at viewport position `y`, or -1 above the first or past the last row.
     int rowAt(int y) const;
     /// The top of `row` in the viewport; it may lie outside it.
@@ -131,8 +141,13 @@ class TLineGridView : public QAbstractScrollArea {
     void RowsReset();
     void LayoutChanged();
 
+    /// Takes the grid's font at the zoom step `step` and sizes the rows to it.
+    void ApplyZoom(int step);
+
     QHeaderView* header_ = nullptr;
     QPointer<QAbstractItemModel> model_;
+    QFont cellFont_;
+    int zoomStep_ = 0;  // steps from 100 percent
     int rowHeight_ = 0;
     int currentRow_ = -1;
     bool placingHeader_ = false;

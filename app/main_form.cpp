@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/application_setup.h"
 #include "app/encodable_text.h"
@@ -64,6 +66,14 @@ constexpr int kOperationPanelWidth = 307;
 // pages not yet built cannot say what they need, and the window's minimum size must not grow
 // when they are.
 constexpr int kOperationPanelMinimumHeight = 400;
+// The sizes above fit an 11-pixel font; a larger one widens them in proportion.
+constexpr double kLayoutFontPixels = 11;
+
+/// `pixels` of the layout for an 11-pixel font, grown for the font of `widget`.
+int ForFontOf(const QWidget& widget, int pixels) {
+    const double scale = std::max(1.0, QFontInfo(widget.font()).pixelSize() / kLayoutFontPixels);
+    return static_cast<int>(std::lround(pixels * scale));
+}
 
 bool HasLocalFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return false;
@@ -143,9 +153,6 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     setWindowTitle(QStringLiteral("Stravo"));
 
     auto* client = new QWidget(this);
-    QFont font = client->font();
-    font.setPixelSize(kControlFontPixels);
-    client->setFont(font);
     // In the Tab key's order the tabs come first, then the shown page's controls, the tool
     // buttons and the grid (see PlaceInTabOrderAfter).
     QWidget* operations = BuildOperationPanel(client);
@@ -164,7 +171,6 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     column->addLayout(body, 1);
     setCentralWidget(client);
     StatusBar1 = new TStatusPanel(this);
-    StatusBar1->setFont(font);
     setStatusBar(StatusBar1);
     PlaceToolButtons();
 
@@ -183,8 +189,7 @@ TForm1::~TForm1() = default;
 
 QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     Panel1 = MakePanel(QStringLiteral("Panel1"), parent);
-    Panel1->setFixedWidth(kOperationPanelWidth);
-    Panel1->setMinimumHeight(kOperationPanelMinimumHeight);
+    Panel1->setMinimumHeight(ForFontOf(*Panel1, kOperationPanelMinimumHeight));
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     addTab_ = AddTab<TAddPage>("TabSheet2", "Add", &TForm1::ConnectAddPage);
@@ -196,6 +201,10 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     linesTab_ = AddTab<TLinesPage>("TabSheet7", "Lines", &TForm1::ConnectLinesPage);
     PageControl1->setCurrentIndex(0);
     GiveWindowStyle(*PageControl1->tabBar());
+    // Wide enough for the pages and for all seven tabs side by side.
+    constexpr int kFrames = 12;
+    Panel1->setFixedWidth(std::max(ForFontOf(*Panel1, kOperationPanelWidth),
+                                   PageControl1->tabBar()->sizeHint().width() + kFrames));
     auto* fill = new QVBoxLayout(Panel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(PageControl1);
@@ -341,7 +350,7 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::ConnectShortcuts() {
-    auto addKey = [this](const QList<QKeySequence>& keys, void (TForm1::*handler)()) {
+    auto addKey = [this](const QList<QKeySequence>& keys, auto handler) {
         auto* action = new QAction(this);
         action->setShortcuts(keys);
         addAction(action);
@@ -358,6 +367,11 @@ void TForm1::ConnectShortcuts() {
     const QKeySequence redoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     addKey({undoKey}, &TForm1::BitBtnUndoClick);
     addKey({redoKey, QKeySequence(Qt::CTRL | Qt::Key_Y)}, &TForm1::BitBtnRedoClick);
+    // The grid's text zooms as in a browser: Ctrl+= too, which needs no Shift where plus does.
+    addKey({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+           [this] { VT->zoomIn(); });
+    addKey({QKeySequence(QKeySequence::ZoomOut)}, [this] { VT->zoomOut(); });
+    addKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { VT->resetZoom(); });
     help1->setShortcut(QKeySequence(Qt::Key_F1));
 
     const auto hint = [](const char* text, const QKeySequence& key) {

@@ -29,8 +29,7 @@ QColor Mix(const QColor& from, const QColor& to, double part) {
     };
     const QColor a = from.toRgb();
     const QColor b = to.toRgb();
-    return {channel(a.red(), b.red()), channel(a.green(), b.green()),
-            channel(a.blue(), b.blue())};
+    return {channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())};
 }
 
 /// `from` moved `part` of the way to `to`, less where `text` would lose its contrast on it.
@@ -66,7 +65,8 @@ QColor SelectedTextMarkFill(const QPalette& palette, QPalette::ColorGroup group)
     const QColor highlight = palette.color(group, QPalette::Highlight);
     const QColor text = palette.color(group, QPalette::HighlightedText);
     // Away from the text: darker under light text, lighter under dark.
-    const QColor away = Luminance(text) > Luminance(highlight) ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor away =
+        Luminance(text) > Luminance(highlight) ? QColor(Qt::black) : QColor(Qt::white);
     return ReadableMix(highlight, away, kSelectedMarkShade, text);
 }
 

@@ -256,9 +256,8 @@ std::pair<QColor, QColor> FillAndInk(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
     }
-    const auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
-        return a.second < b.second;
-    });
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
     const QColor fill = QColor::fromRgb(most->first);
     QColor ink = fill;
     for (const auto& [rgb, count] : counts) {
@@ -311,7 +310,8 @@ TEST_F(LineGridViewTest, ShadedRowsKeepTheirTextReadableInLightAndDarkPalettes) 
         // A tint of the base, not a colour of its own that glares in a dark palette.
         EXPECT_NE(fill, palette.color(QPalette::Base));
         EXPECT_LT(ContrastRatio(fill, palette.color(QPalette::Base)), 2.0);
-        EXPECT_GE(ContrastRatio(fill, ink), kLeastTextContrast) << qPrintable(fill.name()) << " " << qPrintable(ink.name());
+        EXPECT_GE(ContrastRatio(fill, ink), kLeastTextContrast)
+            << qPrintable(fill.name()) << " " << qPrintable(ink.name());
         const auto [mark, markInk] =
             FillAndInk(image, QRect(textStart + 4, top + 3, 100, view_->rowHeight() - 6));
         EXPECT_NE(mark, fill);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QBrush>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -233,7 +235,76 @@ TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(grid->currentRow(), -1);
     ShowForm();
-    EXPECT_EQ(header->height(), 17);
+    // 17 pixels for a small font; the desktop's font may ask for more, and gets it.
+    EXPECT_GE(header->height(), 17);
+    EXPECT_GE(header->height(), header->fontMetrics().height() + 2);
+}
+
+// Ctrl+plus and Ctrl+minus zoom the grid's text a step at a time and the rows follow; Ctrl+0
+// is the grid's own font again.
+TEST_F(MainFormTest, ZoomKeysScaleTheGridsTextAndItsRows) {
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    TLineGridView* grid = form_->VT;
+    const int height = grid->rowHeight();
+    const int pixels = QFontInfo(grid->cellFont()).pixelSize();
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(form_.get(), key, Qt::ControlModifier);
+    };
+    press(Qt::Key_Plus);
+    press(Qt::Key_Equal);  // the same without Shift
+    EXPECT_GT(QFontInfo(grid->cellFont()).pixelSize(), pixels);
+    EXPECT_GT(grid->rowHeight(), height);
+    EXPECT_GE(grid->rowHeight(), QFontMetrics(grid->cellFont()).height());
+    EXPECT_EQ(grid->zoomPercent(), 125);
+    // The rows count in the new height: a page of rows fills the grid.
+    Load(Write("in.txt", QByteArray("line\n").repeated(200)));
+    grid->setCurrentRow(150);
+    EXPECT_GE(grid->rowViewportPosition(150), 0);
+    EXPECT_LE(grid->rowViewportPosition(150) + grid->rowHeight(), grid->viewport()->height());
+    press(Qt::Key_0);
+    EXPECT_EQ(grid->rowHeight(), height);
+    EXPECT_EQ(QFontInfo(grid->cellFont()).pixelSize(), pixels);
+    press(Qt::Key_Minus);
+    EXPECT_LT(grid->rowHeight(), height);
+    for (int i = 0; i < 20; ++i) press(Qt::Key_Minus);
+    EXPECT_EQ(grid->zoomPercent(), 50) << "zoomed out past the least step";
+    EXPECT_GT(grid->rowHeight(), 0);
+}
+
+// A user's larger desktop font reaches the grid and every page, and the pages still show
+// every caption whole, their tabs side by side.
+TEST_F(MainFormTest, ALargeDesktopFontReachesTheGridAndThePagesUnclipped) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPixelSize(20);
+    QApplication::setFont(large);
+    {
+        TForm1 form(std::make_unique<FakeShell>());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(QFontInfo(form.VT->cellFont()).pixelSize(), 20);
+        EXPECT_GE(form.VT->rowHeight(), QFontMetrics(large).height());
+        const QTabBar* tabs = form.PageControl1->tabBar();
+        EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width() - 1);
+        for (int i = 0; i < form.PageControl1->count(); ++i) {
+            form.PageControl1->setCurrentIndex(i);
+            QWidget* page = form.PageControl1->widget(i);
+            SCOPED_TRACE(form.PageControl1->tabText(i).toStdString());
+            for (const QWidget* control : page->findChildren<QWidget*>()) {
+                const auto* button = qobject_cast<const QAbstractButton*>(control);
+                const bool captioned = qobject_cast<const QLabel*>(control) != nullptr ||
+                                       (button != nullptr && !button->text().isEmpty());
+                if (!captioned || !control->isVisible()) continue;
+                EXPECT_EQ(QFontInfo(control->font()).pixelSize(), 20);
+                EXPECT_GE(control->width(), control->sizeHint().width())
+                    << control->metaObject()->className() << " "
+                    << control->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(before);
 }
 
 // The columns share the grid's width, half each; a column the user resizes keeps its share.
