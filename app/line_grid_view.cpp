@@ -1,6 +1,7 @@
 #include "app/line_grid_view.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QBrush>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/line_grid_accessible.h"
 #include "app/row_colours.h"
 #include "app/text_mark.h"
 #include "app/text_shaping.h"
@@ -79,6 +81,7 @@ struct TPaintedColumn {
 
 TLineGridView::TLineGridView(QWidget* parent)
     : QAbstractScrollArea(parent), header_(new TGridHeader(Qt::Horizontal, this)) {
+    InstallGridAccessibility();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     // A file dragged over the grid belongs to the window.
@@ -241,6 +244,31 @@ void TLineGridView::SetCurrentRowQuietly(int row) {
     UpdateRow(currentRow_);
     currentRow_ = row;
     UpdateRow(currentRow_);
+    AnnounceCurrentCell();
+}
+
+void TLineGridView::AnnounceCurrentCell() {
+    // Nothing is made for a reader that is not there.
+    if (!QAccessible::isActive() || currentRow_ < 0) return;
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(this);
+    const auto* table = dynamic_cast<TLineGridAccessible*>(grid);
+    QAccessibleInterface* cell = table != nullptr ? table->CurrentCell() : nullptr;
+    if (cell == nullptr) return;
+    QAccessibleEvent selection(cell, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void TLineGridView::AnnounceRows(int type, int first, int last) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTableModelChangeEvent change(
+        this, static_cast<QAccessibleTableModelChangeEvent::ModelChangeType>(type));
+    change.setFirstRow(first);
+    change.setLastRow(last);
+    QAccessible::updateAccessibility(&change);
 }
 
 void TLineGridView::UpdateRow(int row) {
@@ -317,6 +345,7 @@ void TLineGridView::UpdateScrollRanges() {
 void TLineGridView::RowsInserted(const QModelIndex& parent, int first, int last) {
     if (parent.isValid()) return;
     if (currentRow_ >= first) currentRow_ += last - first + 1;
+    AnnounceRows(QAccessibleTableModelChangeEvent::RowsInserted, first, last);
     UpdateScrollRanges();
     viewport()->update();
 }
@@ -329,12 +358,14 @@ void TLineGridView::RowsRemoved(const QModelIndex& parent, int first, int last) 
         // The row that took the removed one's place, or the new last row.
         currentRow_ = std::min(first, RowCount() - 1);
     }
+    AnnounceRows(QAccessibleTableModelChangeEvent::RowsRemoved, first, last);
     UpdateScrollRanges();
     viewport()->update();
 }
 
 void TLineGridView::RowsReset() {
     currentRow_ = -1;
+    AnnounceRows(QAccessibleTableModelChangeEvent::ModelReset, -1, -1);
     UpdateScrollRanges();
     PlaceEditor();
     viewport()->update();
@@ -342,6 +373,7 @@ void TLineGridView::RowsReset() {
 
 void TLineGridView::LayoutChanged() {
     currentRow_ = std::min(currentRow_, RowCount() - 1);
+    AnnounceRows(QAccessibleTableModelChangeEvent::ModelReset, -1, -1);
     UpdateScrollRanges();
     viewport()->update();
 }
@@ -560,6 +592,8 @@ void TLineGridView::focusInEvent(QFocusEvent* event) {
                         reason == Qt::ShortcutFocusReason;
     if (currentRow_ < 0 && RowCount() > 0 && byKeys) {
         setCurrentRow(rowAt(0));
+    } else {
+        AnnounceCurrentCell();
     }
     viewport()->update();
 }

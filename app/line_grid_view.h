@@ -116,6 +116,10 @@ class TLineGridView : public QAbstractScrollArea {
     void ResetShares();
     void UpdateScrollRanges();
     void SetCurrentRowQuietly(int row);
+    /// Tells a screen reader of the current cell: focused, when the grid has the focus.
+    void AnnounceCurrentCell();
+    /// Tells a screen reader that the rows changed: `type` of rows `first` to `last`.
+    void AnnounceRows(int type, int first, int last);
     void UpdateRow(int row);
     /// Makes the row under the mouse current, if there is one.
     void SelectRowUnder(QMouseEvent& event);
