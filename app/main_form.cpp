@@ -48,6 +48,7 @@
 #include "operations/lines_page_ui.h"
 #include "operations/move_copy_page_ui.h"
 #include "operations/other_page_ui.h"
+#include "operations/page_layout_ui.h"
 #include "operations/replace_page_ui.h"
 
 namespace stravo {
@@ -192,6 +193,7 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     Panel1->setMinimumHeight(ForFontOf(*Panel1, kOperationPanelMinimumHeight));
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setAccessibleName(QStringLiteral("Commands"));
     addTab_ = AddTab<TAddPage>("TabSheet2", "Add", &TForm1::ConnectAddPage);
     deleteTab_ = AddTab<TDeletePage>("TabSheet3", "Delete", &TForm1::ConnectDeletePage);
     replaceTab_ = AddTab<TReplacePage>("TabSheet4", "Replace", &TForm1::ConnectReplacePage);
@@ -218,6 +220,7 @@ TLazyPage* TForm1::AddTab(const char* name, const char* caption, void (TForm1::*
         page.setObjectName(QString::fromLatin1(name));
         (this->*connectPage)();
         GuardTyping(page);
+        NameFieldsByTheirLabels(page);
         // Built after the window, the page's controls joined the end of the Tab order.
         if (QWidget* last = LastFocusableIn(page)) PlaceInTabOrderAfter(last);
     };
@@ -267,6 +270,7 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     Panel3 = MakePanel(QStringLiteral("Panel3"), parent);
     VT = new TLineGridView(Panel3);
     VT->setObjectName(QStringLiteral("VT"));
+    VT->setAccessibleName(QStringLiteral("Rows"));
     VT->setModel(&gridModel_);
     VT->setColumnsFillWidth(true);
     RowEditor = new TRowEditor(

@@ -32,9 +32,7 @@ class LineGridModelTest : public ::testing::Test {
     QVariant Cell(int row, int column, int role = Qt::DisplayRole) const {
         return model_->data(model_->index(row, column), role);
     }
-    bool IsShaded(int row, int column) const {
-        return Cell(row, column, kRowChangedRole).toBool();
-    }
+    bool IsShaded(int row, int column) const { return Cell(row, column, kRowChangedRole).toBool(); }
 
     TLineList lines_;
     std::unique_ptr<TLineGridModel> model_;

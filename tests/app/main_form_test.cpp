@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QBrush>
 #include <QDir>
 #include <QFile>
@@ -238,6 +239,42 @@ TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
     // 17 pixels for a small font; the desktop's font may ask for more, and gets it.
     EXPECT_GE(header->height(), 17);
     EXPECT_GE(header->height(), header->fontMetrics().height() + 2);
+}
+
+// A screen reader names every control the keys reach: a field by its label, a button without
+// a caption by what it applies; the status bar's texts are read as they are shown.
+TEST_F(MainFormTest, EveryControlHasAnAccessibleNameAndTheStatusBarIsRead) {
+    ShowForm();
+    for (QWidget* page : Pages()) page->show();
+    QStringList unnamed;
+    for (QWidget* control : form_->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) == 0 || qobject_cast<QTabBar*>(control)) {
+            continue;
+        }
+        const QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(shown, nullptr);
+        if (shown->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed << QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(control->metaObject()->className()), control->objectName());
+        }
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->TabSheet3()->btnDeleteFirst)
+                  ->text(QAccessible::Name),
+              "Apply Change: Remove First");
+
+    Load(Write("in.txt", "a\nb\n"));
+    QStringList read;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form_->StatusBar1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+    for (int i = 0; i < bar->childCount(); ++i) {
+        const QAccessibleInterface* child = bar->child(i);
+        if (!child->state().invisible) read << child->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(read.contains(form_->StatusBar1->lblRows->text())) << read.join('|').toStdString();
+    EXPECT_TRUE(read.contains(form_->StatusBar1->lblFiles->text())) << read.join('|').toStdString();
+    EXPECT_TRUE(read.contains(form_->StatusBar1->lblNote->text())) << read.join('|').toStdString();
 }
 
 // Ctrl+plus and Ctrl+minus zoom the grid's text a step at a time and the rows follow; Ctrl+0
