@@ -1,0 +1,46 @@
+"""Reads the grid of a running stravo through AT-SPI, as a screen reader does: finds the
+program on the accessibility bus, its table of rows, and prints the table's size, its column
+headers and the two cells of the first row, one per line. Waits for the program to appear."""
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, matches, depth=0):
+    """The first accessible under `node`, depth first, for which `matches` is true."""
+    if node is None or depth > 40:
+        return None
+    if matches(node):
+        return node
+    for i in range(node.childCount):
+        found = find(node.getChildAtIndex(i), matches, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def main():
+    deadline = time.time() + float(sys.argv[1] if len(sys.argv) > 1 else 20)
+    table = None
+    while table is None and time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name.lower() == "stravo":
+                table = find(app, lambda n: n.getRole() == pyatspi.ROLE_TABLE)
+        if table is None:
+            time.sleep(0.2)
+    if table is None:
+        print("no table of rows found on the accessibility bus")
+        return 1
+    grid = table.queryTable()
+    print(f"table {table.name} {grid.nRows}x{grid.nColumns}")
+    print("headers " + " | ".join(grid.getColumnDescription(c) for c in range(grid.nColumns)))
+    for column in range(grid.nColumns):
+        cell = grid.getAccessibleAt(0, column)
+        print(f"cell 0 {column} {cell.getRoleName()}: {cell.name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
