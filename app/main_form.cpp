@@ -182,7 +182,12 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     // The page shown first is built with the window.
     TabSheet2();
     ShowStatus();
-    resize(kWindowWidth, kWindowHeight);
+    // A larger font makes a larger window, as far as the screen allows.
+    QSize grown(ForFontOf(*this, kWindowWidth), ForFontOf(*this, kWindowHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        grown = grown.boundedTo(screen->availableGeometry().size());
+    }
+    resize(grown.expandedTo(QSize(kWindowWidth, kWindowHeight)));
     CentreOnScreen();
 }
 
@@ -468,7 +473,10 @@ void TForm1::CentreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    // The size it will have when shown: the layout may need more than was asked for.
+    const QSize shown = size().expandedTo(minimumSizeHint());
+    const QPoint corner = area.center() - QPoint(shown.width() / 2, shown.height() / 2);
+    move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
 }
 
 void TForm1::showEvent(QShowEvent* event) {

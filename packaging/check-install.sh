@@ -35,14 +35,15 @@ in_root linebench /tmp/sample.txt /tmp/out.txt upper 2> /dev/null
     { echo "linebench did not run: $(cat "$root/tmp/out.txt")"; exit 1; }
 # The window on Qt's offscreen platform: it must start, load the file and keep running until
 # stopped; the folder given after the file is named on standard error as not loaded, which
-# shows that the file before it was taken.
+# shows that the file before it was taken. Nothing else may be said there but Qt's notes on
+# the run-time folder and on the offscreen platform.
 status=0
 in_root timeout 5 stravo -platform offscreen /tmp/sample.txt /tmp/folder 2> "$root/tmp/err" ||
     status=$?
 [ "$status" -eq 124 ] || { echo "stravo ended with status $status:"; cat "$root/tmp/err"; exit 1; }
 grep -q 'stravo: /tmp/folder: it is a folder' "$root/tmp/err" ||
     { echo "stravo did not take its command line:"; cat "$root/tmp/err"; exit 1; }
-if grep -v -e 'it is a folder' -e 'XDG_RUNTIME_DIR' "$root/tmp/err" | grep -q .; then
+if grep -v -e 'it is a folder' -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' "$root/tmp/err" | grep -q .; then
     echo "stravo complained:"; cat "$root/tmp/err"; exit 1
 fi
 echo "check-install: stravo started and opened /tmp/sample.txt"

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -135,7 +137,24 @@ TEST_F(MainFormTest, TitleChangesWhenFirstShown) {
     ShowForm();
     EXPECT_EQ(form_->windowTitle(), "Stravo 1.0");
     EXPECT_TRUE(form_->acceptDrops());
-    EXPECT_EQ(form_->size(), QSize(819, 541));
+}
+
+// 819 by 541 pixels for an 11-pixel font; a larger font makes the window larger in
+// proportion, as far as the screen allows.
+TEST_F(MainFormTest, TheWindowsSizeFollowsTheFont) {
+    const QFont before = QApplication::font();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const auto& [pixels, size] :
+         {std::pair{11, QSize(819, 541)},
+          std::pair{22, QSize(1638, 1082).boundedTo(screen).expandedTo(QSize(819, 541))}}) {
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        TForm1 form(std::make_unique<FakeShell>());
+        EXPECT_EQ(form.size(), size) << pixels;
+        EXPECT_GE(form.geometry().top(), 0) << pixels;
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(MainFormTest, PagesStandInTheirOrderWithAddShowing) {
