@@ -150,8 +150,9 @@ TLineGridAccessible::TLineGridAccessible(TLineGridView* view)
 TLineGridAccessible::~TLineGridAccessible() { ForgetCells(); }
 
 void TLineGridAccessible::ForgetCells() {
-    for (const QAccessible::Id id : std::as_const(cells_))
+    for (const QAccessible::Id id : std::as_const(cells_)) {
         QAccessible::deleteAccessibleInterface(id);
+    }
     for (const QAccessible::Id id : std::as_const(headerCells_)) {
         QAccessible::deleteAccessibleInterface(id);
     }
@@ -239,8 +240,6 @@ int TLineGridAccessible::indexOfChild(const QAccessibleInterface* child) const {
 QAccessibleInterface* TLineGridAccessible::focusChild() const {
     return View()->hasFocus() ? CurrentCell() : nullptr;
 }
-
-QString TLineGridAccessible::text(QAccessible::Text t) const { return QAccessibleWidget::text(t); }
 
 QAccessibleInterface* TLineGridAccessible::caption() const { return nullptr; }
 

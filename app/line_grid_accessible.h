@@ -39,7 +39,6 @@ class TLineGridAccessible final : public QAccessibleWidget, public QAccessibleTa
     int childCount() const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* focusChild() const override;
-    QString text(QAccessible::Text t) const override;
 
     // QAccessibleTableInterface
     QAccessibleInterface* caption() const override;

@@ -139,7 +139,10 @@ void TLineGridView::setModel(QAbstractItemModel* model) {
     model_ = model;
     header_->setModel(model);
     if (model != nullptr) {
-        connect(model, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+            viewport()->update();
+            AnnounceCurrentText();
+        });
         connect(model, &QAbstractItemModel::rowsInserted, this, &TLineGridView::RowsInserted);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &TLineGridView::RowsRemoved);
         connect(model, &QAbstractItemModel::modelReset, this, &TLineGridView::RowsReset);
@@ -207,7 +210,8 @@ void TLineGridView::resizeColumnToContents(int column) {
 }
 
 int TLineGridView::zoomPercent() const {
-    return kZoomPercents[static_cast<std::size_t>(kUnzoomedStep + zoomStep_)];
+    const int step = kUnzoomedStep + zoomStep_;
+    return kZoomPercents[static_cast<std::size_t>(step)];
 }
 
 void TLineGridView::zoomIn() { ApplyZoom(zoomStep_ + 1); }
@@ -260,6 +264,18 @@ void TLineGridView::AnnounceCurrentCell() {
         QAccessibleEvent focus(cell, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
+}
+
+void TLineGridView::AnnounceCurrentText() {
+    if (!QAccessible::isActive() || currentRow_ < 0) return;
+    const auto* table =
+        dynamic_cast<TLineGridAccessible*>(QAccessible::queryAccessibleInterface(this));
+    QAccessibleInterface* cell = table != nullptr ? table->CurrentCell() : nullptr;
+    if (cell == nullptr) return;
+    QAccessibleEvent name(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent description(cell, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
 }
 
 void TLineGridView::AnnounceRows(int type, int first, int last) {

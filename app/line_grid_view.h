@@ -118,6 +118,8 @@ class TLineGridView : public QAbstractScrollArea {
     void SetCurrentRowQuietly(int row);
     /// Tells a screen reader of the current cell: focused, when the grid has the focus.
     void AnnounceCurrentCell();
+    /// Tells a screen reader that the current cell's text may have changed.
+    void AnnounceCurrentText();
     /// Tells a screen reader that the rows changed: `type` of rows `first` to `last`.
     void AnnounceRows(int type, int first, int last);
     void UpdateRow(int row);

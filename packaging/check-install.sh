@@ -7,7 +7,9 @@ deb=$(realpath "$1")
 mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
 skip() { echo "check-install: skipped: $*"; exit 0; }
 [ "$(id -u)" -eq 0 ] || skip "making a root with debootstrap needs root"
-command -v debootstrap > /dev/null || skip "debootstrap is not installed (apt-get install debootstrap)"
+command -v debootstrap > /dev/null ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap \
+        > /dev/null 2>&1 || skip "debootstrap cannot be installed"
 
 root=$(mktemp -d /tmp/stravo-root.XXXXXX)
 cleanup() {

@@ -1,6 +1,7 @@
 """Reads the grid of a running stravo through AT-SPI, as a screen reader does: finds the
 program on the accessibility bus, its table of rows, and prints the table's size, its column
-headers and the two cells of the first row, one per line. Waits for the program to appear."""
+headers and the two cells of the first row with their descriptions, one per line. Waits for
+the program to appear."""
 import sys
 import time
 
@@ -38,7 +39,7 @@ def main():
     print("headers " + " | ".join(grid.getColumnDescription(c) for c in range(grid.nColumns)))
     for column in range(grid.nColumns):
         cell = grid.getAccessibleAt(0, column)
-        print(f"cell 0 {column} {cell.getRoleName()}: {cell.name}")
+        print(f"cell 0 {column} {cell.getRoleName()}: {cell.name} [{cell.description}]")
     return 0
 
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # A screen reader's view of the program: on a virtual X display with a session bus and the
 # accessibility bus, stravo starts on a file, and the first row's two cells are read through
-# AT-SPI, by Debian's Python with its pyatspi. Skipped (status 77) where the buses or the reader's library cannot be had.
+# AT-SPI before and after a command changes the row
+# (by Debian's Python with its pyatspi). Skipped (status 77) where the buses or the reader's library cannot be had.
 set -eu
 stravo=$(realpath "$1")
 reader=$(realpath "$2")
@@ -43,22 +44,34 @@ bus=\$!
 app=\$!
 /usr/bin/python3 "$reader" 30 > "$dir/read.txt" 2>&1
 status=\$?
+if [ \$status -eq 0 ]; then
+    # "Add Characters:" is three Tab stops from the tabs, where the focus starts.
+    window=\$(xdotool search --name '^Stravo 1\.0\$' | head -n 1)
+    xdotool windowfocus --sync "\$window"
+    xdotool key --clearmodifiers Tab Tab Tab
+    xdotool type --clearmodifiers -- '-'
+    xdotool key --clearmodifiers Return
+    sleep 1
+    /usr/bin/python3 "$reader" 10 > "$dir/changed.txt" 2>&1 || status=\$?
+fi
 kill \$app \$bus 2> /dev/null
 exit \$status
 SESSION
 chmod +x "$dir/session.sh"
 status=0
 dbus-run-session -- "$dir/session.sh" || status=$?
-cat "$dir/read.txt"
+cat "$dir/read.txt" "$dir/changed.txt" 2> /dev/null || true
 if [ "$status" -ne 0 ]; then
     grep -q 'no table of rows' "$dir/read.txt" && [ ! -s "$dir/app.log" ] &&
         grep -qi 'error\|fail' "$dir/bus.log" && skip "the accessibility bus did not start"
     echo "reading the grid failed"; cat "$dir/app.log" "$dir/bus.log"; exit 1
 fi
 expect() {
-    grep -qxF "$1" "$dir/read.txt" || { echo "missing: $1"; exit 1; }
+    grep -qxF "$2" "$dir/$1" || { echo "missing: $2"; exit 1; }
 }
-expect "table Rows 2x2"
-expect "headers Old Line | New Line"
-expect "cell 0 0 table cell: café first"
-expect "cell 0 1 table cell: café first"
+expect read.txt "table Rows 2x2"
+expect read.txt "headers Old Line | New Line"
+expect read.txt "cell 0 0 table cell: café first []"
+expect read.txt "cell 0 1 table cell: café first []"
+expect changed.txt "cell 0 0 table cell: café first [changed]"
+expect changed.txt "cell 0 1 table cell: -café first [changed]"
