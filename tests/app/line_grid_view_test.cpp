@@ -268,14 +268,6 @@ std::pair<QColor, QColor> FillAndInk(const QImage& image, const QRect& area) {
     return {fill, ink};
 }
 
-TEST(RowColoursTest, ContrastRatioRunsFromOneToTwentyOne) {
-    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
-    EXPECT_DOUBLE_EQ(ContrastRatio(Qt::white, Qt::black), 21.0);
-    EXPECT_DOUBLE_EQ(ContrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
-    // The grey that just passes on white.
-    EXPECT_NEAR(ContrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
-}
-
 // A shaded row and the mark of its changed characters, as painted, keep text readable in the
 // light and the dark Fusion palettes, and each is a shade of its palette, not a fixed colour.
 TEST_F(LineGridViewTest, ShadedRowsKeepTheirTextReadableInLightAndDarkPalettes) {

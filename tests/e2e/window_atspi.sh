@@ -51,8 +51,15 @@ if [ \$status -eq 0 ]; then
     xdotool key --clearmodifiers Tab Tab Tab
     xdotool type --clearmodifiers -- '-'
     xdotool key --clearmodifiers Return
-    sleep 1
-    /usr/bin/python3 "$reader" 10 > "$dir/changed.txt" 2>&1 || status=\$?
+    # Read again until the command's change is heard, for up to ten seconds.
+    tries=20
+    while :; do
+        /usr/bin/python3 "$reader" 10 > "$dir/changed.txt" 2>&1 || status=\$?
+        grep -q 'changed' "$dir/changed.txt" || [ \$status -ne 0 ] && break
+        tries=\$((tries - 1))
+        [ \$tries -gt 0 ] || break
+        sleep 0.5
+    done
 fi
 kill \$app \$bus 2> /dev/null
 exit \$status
