@@ -1,7 +1,8 @@
 #!/bin/sh
 # A screen reader's view of the program: on a virtual X display with a session bus and the
 # accessibility bus, stravo starts on a file, and the first row's two cells are read through
-# AT-SPI before and after a command changes the row
+# AT-SPI before and after a command changes the row, and the focus is heard moving down the
+# rows
 # (by Debian's Python with its pyatspi). Skipped (status 77) where the buses or the reader's library cannot be had.
 set -eu
 stravo=$(realpath "$1")
@@ -61,13 +62,16 @@ if [ \$status -eq 0 ]; then
         sleep 0.5
     done
 fi
+if [ \$status -eq 0 ]; then
+    /usr/bin/python3 "$reader" 10 focus > "$dir/focus.txt" 2>&1 || status=\$?
+fi
 kill \$app \$bus 2> /dev/null
 exit \$status
 SESSION
 chmod +x "$dir/session.sh"
 status=0
 dbus-run-session -- "$dir/session.sh" || status=$?
-cat "$dir/read.txt" "$dir/changed.txt" 2> /dev/null || true
+cat "$dir/read.txt" "$dir/changed.txt" "$dir/focus.txt" 2> /dev/null || true
 if [ "$status" -ne 0 ]; then
     grep -q 'no table of rows' "$dir/read.txt" && [ ! -s "$dir/app.log" ] &&
         grep -qi 'error\|fail' "$dir/bus.log" && skip "the accessibility bus did not start"
@@ -82,3 +86,6 @@ expect read.txt "cell 0 0 table cell: café first []"
 expect read.txt "cell 0 1 table cell: café first []"
 expect changed.txt "cell 0 0 table cell: café first [changed]"
 expect changed.txt "cell 0 1 table cell: -café first [changed]"
+# A click on the first row and Down: the reader hears each row's New Line take the focus.
+expect focus.txt "focused table cell: -café first"
+expect focus.txt "focused table cell: -second"
