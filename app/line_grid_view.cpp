@@ -32,11 +32,15 @@ namespace stravo {
 namespace {
 
 constexpr int kRowPadding = 6;
+constexpr int kHorizontalStep = 20;
+/// The width of the mark where text was only taken out.
+constexpr int kPointMarkWidth = 2;
 // The zoom steps, in percent of the grid's font, as a browser's.
 constexpr std::array kZoomPercents = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
 constexpr int kUnzoomedStep = 5;
 static_assert(kZoomPercents[kUnzoomedStep] == 100);
 
+/// `font` at `percent` of its size, in pixels or points as it is given.
 QFont Zoomed(QFont font, int percent) {
     if (percent == 100) return font;
     if (font.pixelSize() > 0) {
@@ -47,9 +51,6 @@ QFont Zoomed(QFont font, int percent) {
     }
     return font;
 }
-constexpr int kHorizontalStep = 20;
-/// The width of the mark where text was only taken out.
-constexpr int kPointMarkWidth = 2;
 
 /// A header that measures its captions in its own font. The stock header measures them in
 /// bold, for highlighted sections this grid never shows, and the bold face alone costs
@@ -224,13 +225,13 @@ void TLineGridView::ApplyZoom(int step) {
     constexpr int kSteps = static_cast<int>(kZoomPercents.size());
     zoomStep_ = std::clamp(step, -kUnzoomedStep, kSteps - 1 - kUnzoomedStep);
     cellFont_ = Zoomed(font(), zoomPercent());
+    if (editor_ != nullptr) editor_->setFont(cellFont_);
     const int height = QFontMetrics(cellFont_).height() + kRowPadding;
     if (height == rowHeight_) {
         viewport()->update();
         return;
     }
     rowHeight_ = height;
-    if (editor_ != nullptr) editor_->setFont(cellFont_);
     UpdateGeometries();
     // The current row stays in view as the rows grow.
     scrollTo(currentRow_);
@@ -251,12 +252,16 @@ void TLineGridView::SetCurrentRowQuietly(int row) {
     AnnounceCurrentCell();
 }
 
-void TLineGridView::AnnounceCurrentCell() {
+QAccessibleInterface* TLineGridView::ReaderCurrentCell() {
     // Nothing is made for a reader that is not there.
-    if (!QAccessible::isActive() || currentRow_ < 0) return;
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(this);
-    const auto* table = dynamic_cast<TLineGridAccessible*>(grid);
-    QAccessibleInterface* cell = table != nullptr ? table->CurrentCell() : nullptr;
+    if (!QAccessible::isActive() || currentRow_ < 0) return nullptr;
+    const auto* table =
+        dynamic_cast<TLineGridAccessible*>(QAccessible::queryAccessibleInterface(this));
+    return table != nullptr ? table->CurrentCell() : nullptr;
+}
+
+void TLineGridView::AnnounceCurrentCell() {
+    QAccessibleInterface* cell = ReaderCurrentCell();
     if (cell == nullptr) return;
     QAccessibleEvent selection(cell, QAccessible::Selection);
     QAccessible::updateAccessibility(&selection);
@@ -267,10 +272,7 @@ void TLineGridView::AnnounceCurrentCell() {
 }
 
 void TLineGridView::AnnounceCurrentText() {
-    if (!QAccessible::isActive() || currentRow_ < 0) return;
-    const auto* table =
-        dynamic_cast<TLineGridAccessible*>(QAccessible::queryAccessibleInterface(this));
-    QAccessibleInterface* cell = table != nullptr ? table->CurrentCell() : nullptr;
+    QAccessibleInterface* cell = ReaderCurrentCell();
     if (cell == nullptr) return;
     QAccessibleEvent name(cell, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QAccessibleInterface;
 class QHelpEvent;
 class QHeaderView;
 class QModelIndex;
@@ -116,6 +117,8 @@ class TLineGridView : public QAbstractScrollArea {
     void ResetShares();
     void UpdateScrollRanges();
     void SetCurrentRowQuietly(int row);
+    /// The current cell as a screen reader knows it; null with no reader or no current row.
+    QAccessibleInterface* ReaderCurrentCell();
     /// Tells a screen reader of the current cell: focused, when the grid has the focus.
     void AnnounceCurrentCell();
     /// Tells a screen reader that the current cell's text may have changed.
