@@ -172,6 +172,28 @@ TEST_F(LineGridAccessibleTest, OneCellOfTenMillionRowsCostsOneCell) {
     EXPECT_TRUE(cell->state().offscreen);
 }
 
+// The same over the window's own model of a list of ten million rows.
+TEST_F(LineGridAccessibleTest, OneCellOfATenMillionRowListIsReadAlone) {
+    TLineList lines;
+    {
+        TUpdateGuard guard(lines);
+        for (int i = 0; i < 10'000'000; ++i) lines.AppendLine("row", "row");
+        lines.SetNewLineAt(7'654'321, "changed row");
+    }
+    TLineGridModel model(lines);
+    Show(model);
+    auto* grid = dynamic_cast<TLineGridAccessible*>(Grid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Table()->rowCount(), 10'000'000);
+    QAccessibleInterface* cell = Table()->cellAt(7'654'321, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(grid->MadeCellCount(), 1);
+    EXPECT_EQ(cell->text(QAccessible::Name), "changed row");
+    EXPECT_EQ(cell->text(QAccessible::Description), "changed");
+    EXPECT_EQ(CellText(7'654'322, 1, QAccessible::Description), "");
+    EXPECT_EQ(grid->MadeCellCount(), 2);
+}
+
 // A cell that a reader keeps past a change of the rows is no longer valid once its row is
 // gone, and the grid goes on answering for the rows as they now are.
 TEST_F(LineGridAccessibleTest, CellsOfRowsThatAreGoneAreInvalid) {
