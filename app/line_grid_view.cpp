@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVarLengthArray>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -673,6 +674,19 @@ void TLineGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool TLineGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // Ctrl and the wheel zoom the text, as in a browser or an editor.
+        const auto& wheel = static_cast<const QWheelEvent&>(*event);
+        if (wheel.modifiers() == Qt::ControlModifier && wheel.angleDelta().y() != 0) {
+            if (wheel.angleDelta().y() > 0) {
+                zoomIn();
+            } else {
+                zoomOut();
+            }
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         // Nothing may escape into the event loop: a tooltip that cannot be made is not shown.
         try {

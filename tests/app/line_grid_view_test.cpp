@@ -530,6 +530,15 @@ TEST_F(LineGridViewTest, ScrollingReachesTheLastRowAndTheWheelScrollsRows) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_->viewport(), &wheel);
     EXPECT_EQ(TopRow(), QApplication::wheelScrollLines());
+
+    // With Ctrl the wheel zooms the text instead, and scrolls nothing.
+    const int height = view_->rowHeight();
+    QWheelEvent zoom(at, view_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_->viewport(), &zoom);
+    EXPECT_EQ(view_->zoomPercent(), 110);
+    EXPECT_GT(view_->rowHeight(), height);
+    EXPECT_EQ(TopRow(), QApplication::wheelScrollLines());
 }
 
 TEST_F(LineGridViewTest, PaintingAMillionRowsAsksOnlyForTheVisibleOnes) {
