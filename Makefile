@@ -13,7 +13,7 @@ THREADED_TESTS := background_task_test background_writer_test prefault_thread_te
                   text_file_test repeated_rows_test row_search_test pattern_commands_test
 
 .PHONY: deps build build-asan build-tsan build-fuzz run test check format-check tidy tsan bench fuzz \
-        fuzz-merge clean
+        fuzz-merge package package-check clean
 
 deps:
 	./scripts/install-deps.sh
@@ -38,6 +38,18 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) check
+	$(MAKE) package
+
+# The Debian package of the program, checked by lintian.
+package: build
+	rm -f $(BUILD)/stravo_*.deb
+	cmake --build $(BUILD) --target package
+	lintian --fail-on error $(BUILD)/stravo_*.deb
+
+# The package installed with apt-get on a clean Debian 12 made here, and the program started
+# there on a file; a minute or two, so not part of `make test`.
+package-check: package
+	./packaging/check-install.sh $(BUILD)/stravo_*.deb
 
 # What keeps the code as clean as it is: format, static analysis, data races.
 check: format-check tidy tsan

@@ -15,9 +15,9 @@ void SetUpApplication() {
     // from the build folder too. Qt's SVG icon engine draws it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/stravo/stravo.svg")));
     // Set before any widget exists: a line edit lays out its text in the default font before
-    // it takes its own, and every further font costs time when the program starts.
+    // it takes its own, and every further font costs time when the program starts. The size
+    // is the desktop's, so that a user's larger font reaches every control.
     QFont font = QApplication::font();
-    font.setPixelSize(kControlFontPixels);
     // Latin text is laid out glyph by glyph, without kerning; scripts that need shaping still
     // get it. Shaping every caption cost a tenth of the program's start.
     font.setStyleStrategy(QFont::PreferNoShaping);

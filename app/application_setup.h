@@ -5,12 +5,9 @@ namespace stravo {
 /// The program's version, as the window's title and the About dialog show it.
 inline constexpr char kProgramVersion[] = "1.0";
 
-/// The height of the font of every control of the main window, in pixels.
-inline constexpr int kControlFontPixels = 11;
-
 /// Readies the running QApplication for the main window, before its first widget: the
-/// names the desktop knows it by, the icon of its windows, the controls' font as every
-/// widget's default, and the window's style.
+/// names the desktop knows it by, the icon of its windows, the desktop's font without
+/// shaping of Latin text as every widget's default, and the window's style.
 void SetUpApplication();
 
 }  // namespace stravo

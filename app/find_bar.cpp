@@ -23,10 +23,12 @@ namespace {
 
 QString Number(std::uint32_t n) { return QLocale().toString(static_cast<qulonglong>(n)); }
 
+/// A button with a picture only; a screen reader calls it by its hint, less the key.
 QToolButton* MakeButton(const QString& name, const QString& hint, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
+    button->setAccessibleName(hint.section(QStringLiteral(" ("), 0, 0));
     button->setAutoRaise(true);
     return button;
 }

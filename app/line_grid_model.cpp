@@ -1,9 +1,9 @@
 #include "app/line_grid_model.h"
 
-#include <QBrush>
 #include <algorithm>
 #include <climits>
 
+#include "app/row_colours.h"
 #include "app/row_text.h"
 #include "app/text_mark.h"
 #include "document/text_clusters.h"
@@ -58,11 +58,8 @@ QVariant TLineGridModel::data(const QModelIndex& index, int role) const {
         switch (role) {
             case Qt::DisplayRole:
                 return VTGetText(index.row(), index.column());
-            case Qt::BackgroundRole:
+            case kRowChangedRole:
                 return VTBeforeCellPaint(index.row());
-            case Qt::ForegroundRole:
-                if (!lines_.IsChangedAt(static_cast<std::uint32_t>(index.row()))) return {};
-                return QBrush(ChangedRowTextColour);
             case Qt::ToolTipRole:
                 return RowToolTip(lines_, static_cast<std::uint32_t>(index.row()));
             case kTextMarkRole:
@@ -99,8 +96,7 @@ QString TLineGridModel::VTGetText(int row, int column) const {
 }
 
 QVariant TLineGridModel::VTBeforeCellPaint(int row) const {
-    if (!lines_.IsChangedAt(static_cast<std::uint32_t>(row))) return {};
-    return QBrush(ChangedRowColour);
+    return lines_.IsChangedAt(static_cast<std::uint32_t>(row));
 }
 
 QVariant TLineGridModel::ChangedTextMark(int row) const {
@@ -133,7 +129,7 @@ void TLineGridModel::ListUpdated() noexcept {
             // and the view repaints only what it shows.
             if (shownRows_ > 0) {
                 emit dataChanged(index(0, 0), index(shownRows_ - 1, kColumnCount - 1),
-                                 {Qt::DisplayRole, Qt::BackgroundRole});
+                                 {Qt::DisplayRole, kRowChangedRole});
             }
             if (rows > shownRows_) {
                 beginInsertRows(QModelIndex(), shownRows_, rows - 1);

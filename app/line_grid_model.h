@@ -1,20 +1,15 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <cstdint>
 
 #include "document/line_list.h"
 
 namespace stravo {
 
-/// The fill of both cells of a changed row.
-inline const QColor ChangedRowColour{0xCC, 0xEA, 0xFF};
-/// The text of a changed row: dark on its light fill, whatever the palette.
-inline const QColor ChangedRowTextColour{0x00, 0x00, 0x00};
-
 /// The grid's view of the line list: two columns, "Old Line" and "New Line", one row per
-/// line. It keeps no texts and no per-row state: each cell's text and shading, the mark of
+/// line. It keeps no texts and no per-row state: each cell's text, whether its row is changed
+/// (kRowChangedRole, which the grid shades in its palette's colours), the mark of
 /// what changed in a New Line (kTextMarkRole) and a row's tooltip come from the list when Qt
 /// asks for them. The New Line is editable. The view is told about the list once, when the
 /// outermost update bracket closes.
@@ -42,7 +37,7 @@ class TLineGridModel : public QAbstractTableModel {
     /// The text of a cell: OldLine (column 0) or NewLine (column 1), decoded in the list's
     /// encoding and cut after kMaxShownBytes.
     QString VTGetText(int row, int column) const;
-    /// The fill of a cell: ChangedRowColour when its row is changed, none otherwise.
+    /// Whether the cell's row is shaded: true when its New Line differs from its Old Line.
     QVariant VTBeforeCellPaint(int row) const;
     /// The part of a changed row's shown New Line that differs from its Old Line, as a
     /// TTextMark; none for an unchanged row.

@@ -1,6 +1,7 @@
 #include "app/line_grid_view.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QBrush>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,10 +17,14 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <QVarLengthArray>
+#include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
+#include "app/line_grid_accessible.h"
+#include "app/row_colours.h"
 #include "app/text_mark.h"
 #include "app/text_shaping.h"
 
@@ -28,12 +33,25 @@ namespace stravo {
 namespace {
 
 constexpr int kRowPadding = 6;
-
-/// One row's height in the widget's font.
-int RowHeightIn(const QWidget& widget) { return widget.fontMetrics().height() + kRowPadding; }
 constexpr int kHorizontalStep = 20;
 /// The width of the mark where text was only taken out.
 constexpr int kPointMarkWidth = 2;
+// The zoom steps, in percent of the grid's font, as a browser's.
+constexpr std::array kZoomPercents = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
+constexpr int kUnzoomedStep = 5;
+static_assert(kZoomPercents[kUnzoomedStep] == 100);
+
+/// `font` at `percent` of its size, in pixels or points as it is given.
+QFont Zoomed(QFont font, int percent) {
+    if (percent == 100) return font;
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(
+            std::max(1, static_cast<int>(std::lround(font.pixelSize() * percent / 100.0))));
+    } else {
+        font.setPointSizeF(font.pointSizeF() * percent / 100.0);
+    }
+    return font;
+}
 
 /// A header that measures its captions in its own font. The stock header measures them in
 /// bold, for highlighted sections this grid never shows, and the bold face alone costs
@@ -65,6 +83,7 @@ struct TPaintedColumn {
 
 TLineGridView::TLineGridView(QWidget* parent)
     : QAbstractScrollArea(parent), header_(new TGridHeader(Qt::Horizontal, this)) {
+    InstallGridAccessibility();
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     // A file dragged over the grid belongs to the window.
@@ -72,7 +91,7 @@ TLineGridView::TLineGridView(QWidget* parent)
     viewport()->setAcceptDrops(false);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    rowHeight_ = RowHeightIn(*this);
+    ApplyZoom(0);
 
     header_->setSectionsMovable(true);
     header_->setSectionsClickable(false);
@@ -122,7 +141,10 @@ void TLineGridView::setModel(QAbstractItemModel* model) {
     model_ = model;
     header_->setModel(model);
     if (model != nullptr) {
-        connect(model, &QAbstractItemModel::dataChanged, this, [this] { viewport()->update(); });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+            viewport()->update();
+            AnnounceCurrentText();
+        });
         connect(model, &QAbstractItemModel::rowsInserted, this, &TLineGridView::RowsInserted);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &TLineGridView::RowsRemoved);
         connect(model, &QAbstractItemModel::modelReset, this, &TLineGridView::RowsReset);
@@ -189,6 +211,34 @@ void TLineGridView::resizeColumnToContents(int column) {
     setColumnWidth(column, width);
 }
 
+int TLineGridView::zoomPercent() const {
+    const int step = kUnzoomedStep + zoomStep_;
+    return kZoomPercents[static_cast<std::size_t>(step)];
+}
+
+void TLineGridView::zoomIn() { ApplyZoom(zoomStep_ + 1); }
+
+void TLineGridView::zoomOut() { ApplyZoom(zoomStep_ - 1); }
+
+void TLineGridView::resetZoom() { ApplyZoom(0); }
+
+void TLineGridView::ApplyZoom(int step) {
+    constexpr int kSteps = static_cast<int>(kZoomPercents.size());
+    zoomStep_ = std::clamp(step, -kUnzoomedStep, kSteps - 1 - kUnzoomedStep);
+    cellFont_ = Zoomed(font(), zoomPercent());
+    if (editor_ != nullptr) editor_->setFont(cellFont_);
+    const int height = QFontMetrics(cellFont_).height() + kRowPadding;
+    if (height == rowHeight_) {
+        viewport()->update();
+        return;
+    }
+    rowHeight_ = height;
+    UpdateGeometries();
+    // The current row stays in view as the rows grow.
+    scrollTo(currentRow_);
+    viewport()->update();
+}
+
 void TLineGridView::setCurrentRow(int row) {
     SetCurrentRowQuietly(row);
     scrollTo(currentRow_);
@@ -200,6 +250,44 @@ void TLineGridView::SetCurrentRowQuietly(int row) {
     UpdateRow(currentRow_);
     currentRow_ = row;
     UpdateRow(currentRow_);
+    AnnounceCurrentCell();
+}
+
+QAccessibleInterface* TLineGridView::ReaderCurrentCell() {
+    // Nothing is made for a reader that is not there.
+    if (!QAccessible::isActive() || currentRow_ < 0) return nullptr;
+    const auto* table =
+        dynamic_cast<TLineGridAccessible*>(QAccessible::queryAccessibleInterface(this));
+    return table != nullptr ? table->CurrentCell() : nullptr;
+}
+
+void TLineGridView::AnnounceCurrentCell() {
+    QAccessibleInterface* cell = ReaderCurrentCell();
+    if (cell == nullptr) return;
+    QAccessibleEvent selection(cell, QAccessible::Selection);
+    QAccessible::updateAccessibility(&selection);
+    if (hasFocus()) {
+        QAccessibleEvent focus(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void TLineGridView::AnnounceCurrentText() {
+    QAccessibleInterface* cell = ReaderCurrentCell();
+    if (cell == nullptr) return;
+    QAccessibleEvent name(cell, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent description(cell, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
+}
+
+void TLineGridView::AnnounceRows(int type, int first, int last) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleTableModelChangeEvent change(
+        this, static_cast<QAccessibleTableModelChangeEvent::ModelChangeType>(type));
+    change.setFirstRow(first);
+    change.setLastRow(last);
+    QAccessible::updateAccessibility(&change);
 }
 
 void TLineGridView::UpdateRow(int row) {
@@ -276,6 +364,7 @@ void TLineGridView::UpdateScrollRanges() {
 void TLineGridView::RowsInserted(const QModelIndex& parent, int first, int last) {
     if (parent.isValid()) return;
     if (currentRow_ >= first) currentRow_ += last - first + 1;
+    AnnounceRows(QAccessibleTableModelChangeEvent::RowsInserted, first, last);
     UpdateScrollRanges();
     viewport()->update();
 }
@@ -288,12 +377,14 @@ void TLineGridView::RowsRemoved(const QModelIndex& parent, int first, int last) 
         // The row that took the removed one's place, or the new last row.
         currentRow_ = std::min(first, RowCount() - 1);
     }
+    AnnounceRows(QAccessibleTableModelChangeEvent::RowsRemoved, first, last);
     UpdateScrollRanges();
     viewport()->update();
 }
 
 void TLineGridView::RowsReset() {
     currentRow_ = -1;
+    AnnounceRows(QAccessibleTableModelChangeEvent::ModelReset, -1, -1);
     UpdateScrollRanges();
     PlaceEditor();
     viewport()->update();
@@ -301,6 +392,7 @@ void TLineGridView::RowsReset() {
 
 void TLineGridView::LayoutChanged() {
     currentRow_ = std::min(currentRow_, RowCount() - 1);
+    AnnounceRows(QAccessibleTableModelChangeEvent::ModelReset, -1, -1);
     UpdateScrollRanges();
     viewport()->update();
 }
@@ -311,7 +403,7 @@ QStyleOptionViewItem TLineGridView::CellOption() const {
     option.initFrom(this);
     option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
     if (!hasFocus()) option.state &= ~QStyle::State_Active;
-    option.font = font();
+    option.font = cellFont_;
     option.locale = locale();
     option.widget = this;
     option.showDecorationSelected = true;
@@ -325,8 +417,14 @@ void TLineGridView::ReadCell(QStyleOptionViewItem& option, const QModelIndex& in
     option.text = text.toString();
     // Each row in its own direction: a Hebrew or Arabic one from the right.
     option.direction = option.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    option.font = NeedsShaping(option.text) ? ShapingFont(font()) : font();
+    option.font = NeedsShaping(option.text) ? ShapingFont(cellFont_) : cellFont_;
     option.features.setFlag(QStyleOptionViewItem::HasDisplay, text.isValid());
+    // A changed row in the palette's colours; other fills and inks as the model gives them.
+    if (model_->data(index, kRowChangedRole).toBool()) {
+        option.backgroundBrush = ChangedRowFill(palette());
+        option.palette.setBrush(QPalette::Text, palette().text());
+        return;
+    }
     const QVariant fill = model_->data(index, Qt::BackgroundRole);
     option.backgroundBrush = fill.canConvert<QBrush>() ? fill.value<QBrush>() : QBrush();
     const QVariant ink = model_->data(index, Qt::ForegroundRole);
@@ -351,6 +449,10 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
     // the mark lies behind the text as a highlighter's would.
     style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, this);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QPalette::ColorGroup group =
+        !option.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
+        : option.state.testFlag(QStyle::State_Active) ? QPalette::Active
+                                                      : QPalette::Inactive;
     // Where the style puts the text: its rectangle, less the margin it keeps on each side.
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const QRect text = style()
@@ -385,7 +487,7 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
         const QRect area(text.left() + left - (mark.begin == mark.end ? 1 : 0),
                          option.rect.top() + 2, width, option.rect.height() - 4);
         const QColor colour =
-            selected ? option.palette.color(QPalette::Highlight).darker(140) : TextMarkColour;
+            selected ? SelectedTextMarkFill(option.palette, group) : TextMarkFill(option.palette);
         painter.fillRect(area.intersected(text), colour);
     }
     // The text alone: no fill, and on the current row the selection's text colour without
@@ -393,10 +495,6 @@ void TLineGridView::PaintMarkedCell(QPainter& painter, const QStyleOptionViewIte
     QStyleOptionViewItem plain = option;
     plain.backgroundBrush = QBrush();
     if (selected) {
-        const QPalette::ColorGroup group =
-            !option.state.testFlag(QStyle::State_Enabled) ? QPalette::Disabled
-            : option.state.testFlag(QStyle::State_Active) ? QPalette::Active
-                                                          : QPalette::Inactive;
         plain.palette.setColor(QPalette::Text,
                                option.palette.color(group, QPalette::HighlightedText));
         plain.state &= ~QStyle::State_Selected;
@@ -499,9 +597,8 @@ void TLineGridView::ShareWidth() {
 void TLineGridView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        rowHeight_ = RowHeightIn(*this);
+        ApplyZoom(zoomStep_);
         UpdateGeometries();
-        viewport()->update();
     }
 }
 
@@ -514,6 +611,8 @@ void TLineGridView::focusInEvent(QFocusEvent* event) {
                         reason == Qt::ShortcutFocusReason;
     if (currentRow_ < 0 && RowCount() > 0 && byKeys) {
         setCurrentRow(rowAt(0));
+    } else {
+        AnnounceCurrentCell();
     }
     viewport()->update();
 }
@@ -575,6 +674,19 @@ void TLineGridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 bool TLineGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // Ctrl and the wheel zoom the text, as in a browser or an editor.
+        const auto& wheel = static_cast<const QWheelEvent&>(*event);
+        if (wheel.modifiers() == Qt::ControlModifier && wheel.angleDelta().y() != 0) {
+            if (wheel.angleDelta().y() > 0) {
+                zoomIn();
+            } else {
+                zoomOut();
+            }
+            event->accept();
+            return true;
+        }
+    }
     if (event->type() == QEvent::ToolTip) {
         // Nothing may escape into the event loop: a tooltip that cannot be made is not shown.
         try {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QPointer>
 #include <vector>
 
 class QAbstractItemModel;
+class QAccessibleInterface;
 class QHelpEvent;
 class QHeaderView;
 class QModelIndex;
@@ -38,8 +40,17 @@ class TLineGridView : public QAbstractScrollArea {
     /// The column header above the rows; it owns the columns' order and widths.
     QHeaderView* header() const;
 
-    /// The height of every row, in pixels.
+    /// The height of every row, in pixels: that of the cell font's lines and some room.
     int rowHeight() const { return rowHeight_; }
+
+    /// The font of the cells: the grid's own, zoomed.
+    const QFont& cellFont() const { return cellFont_; }
+    /// The zoom of the cells' text, in percent of the grid's font.
+    int zoomPercent() const;
+    /// One step larger, one step smaller, back to the grid's font; the rows follow.
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
     /// The row at viewport position `y`, or -1 above the first or past the last row.
     int rowAt(int y) const;
     /// The top of `row` in the viewport; it may lie outside it.
@@ -106,6 +117,14 @@ class TLineGridView : public QAbstractScrollArea {
     void ResetShares();
     void UpdateScrollRanges();
     void SetCurrentRowQuietly(int row);
+    /// The current cell as a screen reader knows it; null with no reader or no current row.
+    QAccessibleInterface* ReaderCurrentCell();
+    /// Tells a screen reader of the current cell: focused, when the grid has the focus.
+    void AnnounceCurrentCell();
+    /// Tells a screen reader that the current cell's text may have changed.
+    void AnnounceCurrentText();
+    /// Tells a screen reader that the rows changed: `type` of rows `first` to `last`.
+    void AnnounceRows(int type, int first, int last);
     void UpdateRow(int row);
     /// Makes the row under the mouse current, if there is one.
     void SelectRowUnder(QMouseEvent& event);
@@ -131,8 +150,13 @@ class TLineGridView : public QAbstractScrollArea {
     void RowsReset();
     void LayoutChanged();
 
+    /// Takes the grid's font at the zoom step `step` and sizes the rows to it.
+    void ApplyZoom(int step);
+
     QHeaderView* header_ = nullptr;
     QPointer<QAbstractItemModel> model_;
+    QFont cellFont_;
+    int zoomStep_ = 0;  // steps from 100 percent
     int rowHeight_ = 0;
     int currentRow_ = -1;
     bool placingHeader_ = false;

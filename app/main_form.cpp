@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/application_setup.h"
 #include "app/encodable_text.h"
@@ -48,6 +50,7 @@
 #include "operations/lines_page_ui.h"
 #include "operations/move_copy_page_ui.h"
 #include "operations/other_page_ui.h"
+#include "operations/page_layout_ui.h"
 #include "operations/replace_page_ui.h"
 
 namespace stravo {
@@ -66,6 +69,14 @@ constexpr int kOperationPanelWidth = 307;
 // pages not yet built cannot say what they need, and the window's minimum size must not grow
 // when they are.
 constexpr int kOperationPanelMinimumHeight = 400;
+// The sizes above fit an 11-pixel font; a larger one widens them in proportion.
+constexpr double kLayoutFontPixels = 11;
+
+/// `pixels` of the layout for an 11-pixel font, grown for the font of `widget`.
+int ForFontOf(const QWidget& widget, int pixels) {
+    const double scale = std::max(1.0, QFontInfo(widget.font()).pixelSize() / kLayoutFontPixels);
+    return static_cast<int>(std::lround(pixels * scale));
+}
 
 bool HasLocalFiles(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls()) return false;
@@ -145,9 +156,6 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     setWindowTitle(QStringLiteral("Stravo"));
 
     auto* client = new QWidget(this);
-    QFont font = client->font();
-    font.setPixelSize(kControlFontPixels);
-    client->setFont(font);
     // In the Tab key's order the tabs come first, then the shown page's controls, the tool
     // buttons and the grid (see PlaceInTabOrderAfter).
     QWidget* operations = BuildOperationPanel(client);
@@ -166,7 +174,6 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     column->addLayout(body, 1);
     setCentralWidget(client);
     StatusBar1 = new TStatusPanel(this);
-    StatusBar1->setFont(font);
     setStatusBar(StatusBar1);
     PlaceToolButtons();
 
@@ -177,7 +184,12 @@ TForm1::TForm1(std::unique_ptr<TShell> shell, QWidget* parent)
     // The page shown first is built with the window.
     TabSheet2();
     ShowStatus();
-    resize(kWindowWidth, kWindowHeight);
+    // A larger font makes a larger window, as far as the screen allows.
+    QSize grown(ForFontOf(*this, kWindowWidth), ForFontOf(*this, kWindowHeight));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        grown = grown.boundedTo(screen->availableGeometry().size());
+    }
+    resize(grown.expandedTo(QSize(kWindowWidth, kWindowHeight)));
     CentreOnScreen();
 }
 
@@ -185,10 +197,10 @@ TForm1::~TForm1() = default;
 
 QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     Panel1 = MakePanel(QStringLiteral("Panel1"), parent);
-    Panel1->setFixedWidth(kOperationPanelWidth);
-    Panel1->setMinimumHeight(kOperationPanelMinimumHeight);
+    Panel1->setMinimumHeight(ForFontOf(*Panel1, kOperationPanelMinimumHeight));
     PageControl1 = new QTabWidget(Panel1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setAccessibleName(QStringLiteral("Commands"));
     addTab_ = AddTab<TAddPage>("TabSheet2", "Add", &TForm1::ConnectAddPage);
     deleteTab_ = AddTab<TDeletePage>("TabSheet3", "Delete", &TForm1::ConnectDeletePage);
     replaceTab_ = AddTab<TReplacePage>("TabSheet4", "Replace", &TForm1::ConnectReplacePage);
@@ -198,6 +210,10 @@ QWidget* TForm1::BuildOperationPanel(QWidget* parent) {
     linesTab_ = AddTab<TLinesPage>("TabSheet7", "Lines", &TForm1::ConnectLinesPage);
     PageControl1->setCurrentIndex(0);
     GiveWindowStyle(*PageControl1->tabBar());
+    // Wide enough for the pages and for all seven tabs side by side.
+    constexpr int kFrames = 12;
+    Panel1->setFixedWidth(std::max(ForFontOf(*Panel1, kOperationPanelWidth),
+                                   PageControl1->tabBar()->sizeHint().width() + kFrames));
     auto* fill = new QVBoxLayout(Panel1);
     fill->setContentsMargins(2, 2, 2, 2);
     fill->addWidget(PageControl1);
@@ -211,6 +227,7 @@ TLazyPage* TForm1::AddTab(const char* name, const char* caption, void (TForm1::*
         page.setObjectName(QString::fromLatin1(name));
         (this->*connectPage)();
         GuardTyping(page);
+        NameFieldsByTheirLabels(page);
         // Built after the window, the page's controls joined the end of the Tab order.
         if (QWidget* last = LastFocusableIn(page)) PlaceInTabOrderAfter(last);
     };
@@ -260,6 +277,7 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     Panel3 = MakePanel(QStringLiteral("Panel3"), parent);
     VT = new TLineGridView(Panel3);
     VT->setObjectName(QStringLiteral("VT"));
+    VT->setAccessibleName(QStringLiteral("Rows"));
     VT->setModel(&gridModel_);
     VT->setColumnsFillWidth(true);
     RowEditor = new TRowEditor(
@@ -361,7 +379,7 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::ConnectShortcuts() {
-    auto addKey = [this](const QList<QKeySequence>& keys, void (TForm1::*handler)()) {
+    auto addKey = [this](const QList<QKeySequence>& keys, auto handler) {
         auto* action = new QAction(this);
         action->setShortcuts(keys);
         addAction(action);
@@ -378,6 +396,11 @@ void TForm1::ConnectShortcuts() {
     const QKeySequence redoKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     addKey({undoKey}, &TForm1::BitBtnUndoClick);
     addKey({redoKey, QKeySequence(Qt::CTRL | Qt::Key_Y)}, &TForm1::BitBtnRedoClick);
+    // The grid's text zooms as in a browser: Ctrl+= too, which needs no Shift where plus does.
+    addKey({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+           [this] { VT->zoomIn(); });
+    addKey({QKeySequence(QKeySequence::ZoomOut)}, [this] { VT->zoomOut(); });
+    addKey({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { VT->resetZoom(); });
     help1->setShortcut(QKeySequence(Qt::Key_F1));
 
     const auto hint = [](const char* text, const QKeySequence& key) {
@@ -470,7 +493,10 @@ void TForm1::CentreOnScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
     const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    // The size it will have when shown: the layout may need more than was asked for.
+    const QSize shown = size().expandedTo(minimumSizeHint());
+    const QPoint corner = area.center() - QPoint(shown.width() / 2, shown.height() / 2);
+    move(std::max(corner.x(), area.left()), std::max(corner.y(), area.top()));
 }
 
 void TForm1::showEvent(QShowEvent* event) {

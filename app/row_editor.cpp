@@ -86,7 +86,7 @@ void TRowEditor::Edit(int row) {
     editor->setObjectName(QStringLiteral("RowEditor"));
     editor->setFrame(false);
     editor->setMaxLength(std::numeric_limits<int>::max());
-    editor->setFont(view_.font());
+    editor->setFont(view_.cellFont());
     ShapeTyping(*editor);
     editor->setText(text);
     RefuseUnencodableTyping(

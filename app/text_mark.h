@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QMetaType>
 #include <Qt>
 
@@ -15,10 +14,6 @@ struct TTextMark {
     int begin = 0;
     int end = 0;
 };
-
-/// What lies behind a marked part of a text: a stronger shade of the changed rows' fill, on
-/// which dark text reads well.
-inline const QColor TextMarkColour{0x8C, 0xCF, 0xFF};
 
 }  // namespace stravo
 

@@ -39,7 +39,7 @@ TAddPage::TAddPage(QWidget* parent) : QWidget(parent) {
 
     lblAddCharacters = new QLabel(QStringLiteral("Add Characters:"), this);
     edAddChar = new QLineEdit(this);
-    SpeedButton4 = MakeSmallApplyButton(this);
+    SpeedButton4 = MakeSmallApplyButton(lblAddCharacters, this);
     lblAddCharacters->setBuddy(edAddChar);
 
     lblSerialNumber = new QLabel(QStringLiteral("Add Serial Number:"), this);
@@ -49,7 +49,7 @@ TAddPage::TAddPage(QWidget* parent) : QWidget(parent) {
     edNumStart->setFixedWidth(kStartWidth);
     lblMask = new QLabel(QStringLiteral("Mask"), this);
     edNumMask = new QLineEdit(QStringLiteral("0000"), this);
-    SpeedButton5 = MakeSmallApplyButton(this);
+    SpeedButton5 = MakeSmallApplyButton(lblSerialNumber, this);
     lblStart->setBuddy(edNumStart->Edit());
     lblMask->setBuddy(edNumMask);
 
@@ -60,7 +60,7 @@ TAddPage::TAddPage(QWidget* parent) : QWidget(parent) {
     QStringList formats;
     for (const char* format : kDateFormats) formats << QString::fromLatin1(format);
     cbDateFormat = MakeList(formats, this);
-    SpeedButton9 = MakeSmallApplyButton(this);
+    SpeedButton9 = MakeSmallApplyButton(lblDateTime, this);
     lblType->setBuddy(cbDateType);
     lblFormat->setBuddy(cbDateFormat);
 

@@ -38,44 +38,52 @@ TDeletePage::TDeletePage(QWidget* parent) : QWidget(parent) {
     // Created top to bottom, which is also the order of the Tab key.
     LabelFirst = MakeLabel("Remove First:", this);
     edFirst = MakeNumberField(this);
-    btnDeleteFirst = MakeSmallApplyButton(this);
+    btnDeleteFirst = MakeSmallApplyButton(LabelFirst, this);
 
     LabelLast = MakeLabel("Remove Last:", this);
     edLast = MakeNumberField(this);
-    btnDeletelast = MakeSmallApplyButton(this);
+    btnDeletelast = MakeSmallApplyButton(LabelLast, this);
 
     LabelFrom = MakeLabel("Remove From:", this);
     edFrom = MakeNumberField(this);
     LabelTo = MakeLabel("To", this);
     edTo = MakeNumberField(this);
-    btnDeleteFrom = MakeSmallApplyButton(this);
+    btnDeleteFrom = MakeSmallApplyButton(LabelFrom, this);
 
     LabelRemChar = MakeLabel("Remove Chars:", this);
     edRemChar = new QLineEdit(this);
-    SpeedButton7 = MakeSmallApplyButton(this);
+    SpeedButton7 = MakeSmallApplyButton(LabelRemChar, this);
 
     LabelFromChar = MakeLabel("Remove All From Chars:", this);
     edfromChar = new QLineEdit(this);
-    SpeedButton16 = MakeSmallApplyButton(this);
+    SpeedButton16 = MakeSmallApplyButton(LabelFromChar, this);
 
     LabelToChar = MakeLabel("Remove All to Chars:", this);
     edtoChar = new QLineEdit(this);
-    SpeedButton17 = MakeSmallApplyButton(this);
+    SpeedButton17 = MakeSmallApplyButton(LabelToChar, this);
 
     LabelNumbers = MakeLabel("Remove All Numbers:", this);
-    SpeedButton8 = MakeSmallApplyButton(this);
+    SpeedButton8 = MakeSmallApplyButton(LabelNumbers, this);
 
     LabelSymbol = MakeLabel("Remove All Symbol:", this);
-    SpeedButton11 = MakeSmallApplyButton(this);
+    SpeedButton11 = MakeSmallApplyButton(LabelSymbol, this);
 
     LabelNonChars = MakeLabel("Remove All Non Characters:", this);
-    SpeedButton12 = MakeSmallApplyButton(this);
+    SpeedButton12 = MakeSmallApplyButton(LabelNonChars, this);
 
     BlankLinesRule = new QFrame(this);
     BlankLinesRule->setFrameStyle(QFrame::HLine | QFrame::Plain);
     BlankLinesRule->setFixedSize(kRuleWidth, 1);
     LabelBlank = MakeLabel("Remove Blank Lines", this);
-    SpeedButton15 = MakeSmallApplyButton(this);
+    SpeedButton15 = MakeSmallApplyButton(LabelBlank, this);
+
+    LabelFirst->setBuddy(edFirst->Edit());
+    LabelLast->setBuddy(edLast->Edit());
+    LabelFrom->setBuddy(edFrom->Edit());
+    LabelTo->setBuddy(edTo->Edit());
+    LabelRemChar->setBuddy(edRemChar);
+    LabelFromChar->setBuddy(edfromChar);
+    LabelToChar->setBuddy(edtoChar);
 
     UpDown1 = edFirst->UpDown();
     UpDown2 = edLast->UpDown();

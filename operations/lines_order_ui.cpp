@@ -83,6 +83,7 @@ TSortGroup::TSortGroup(QWidget* parent) : QGroupBox(QStringLiteral("Order"), par
     MakeExclusive(this, {rbWholeLine, rbField});
     edSortField = new TNumberField(1, 1000, this);
     edSortField->setFixedWidth(kFieldWidth);
+    edSortField->Edit()->setAccessibleName(QStringLiteral("Field number"));
     LabelSeparator = new QLabel(QStringLiteral("Separator"), this);
     edSeparator = new QLineEdit(QStringLiteral("\\t"), this);
     edSeparator->setFixedWidth(kSeparatorWidth);

@@ -26,6 +26,7 @@ TLinesPage::TLinesPage(QWidget* parent) : QWidget(parent) {
     GroupBoxMatching->setObjectName(QStringLiteral("GroupBoxMatching"));
     LabelLinesMatch = new QLabel(QStringLiteral("Match"), GroupBoxMatching);
     edLinesMatch = new QLineEdit(GroupBoxMatching);
+    LabelLinesMatch->setBuddy(edLinesMatch);
     chkLinesRegex = MakePatternCheckBox(QStringLiteral("Regular expression"), GroupBoxMatching);
     chkLinesMatchCase = MakePatternCheckBox(QStringLiteral("Match case"), GroupBoxMatching);
     btnKeepLines = MakeCaptionedApplyButton(QStringLiteral("Keep Matching Lines"), kButtonWidth,
@@ -71,6 +72,7 @@ TLinesPage::TLinesPage(QWidget* parent) : QWidget(parent) {
     }
     Groups->addStretch(1);
     Scroller = new QScrollArea(this);
+    Scroller->setAccessibleName(QStringLiteral("Lines"));
     Scroller->setFrameShape(QFrame::NoFrame);
     Scroller->setWidgetResizable(true);
     Scroller->setWidget(column);

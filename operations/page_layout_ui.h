@@ -5,15 +5,39 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSizePolicy>
 
 #include "operations/apply_button_ui.h"
 
 namespace stravo {
 
+/// A caption as a screen reader says it: without the mark of its access key and the colon
+/// that points at its field.
+inline QString SpokenCaption(QString caption) {
+    caption.remove(QLatin1Char('&'));
+    caption = caption.simplified();
+    if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+    return caption;
+}
+
+/// Gives each field that a label of `page` is the buddy of the label's caption as its name for
+/// screen readers, unless it has one.
+inline void NameFieldsByTheirLabels(QWidget& page) {
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        QWidget* field = label->buddy();
+        if (field != nullptr && field->accessibleName().isEmpty()) {
+            field->setAccessibleName(SpokenCaption(label->text()));
+        }
+    }
+}
+
 /// An apply button with a picture only: 23 by 22 pixels, more only where the style needs it.
-inline TApplyButton* MakeSmallApplyButton(QWidget* parent) {
+/// Screen readers call it "Apply Change" and the caption of the command it applies.
+inline TApplyButton* MakeSmallApplyButton(const QLabel* caption, QWidget* parent) {
     auto* button = new TApplyButton({}, QStringLiteral("Apply Change"), parent);
+    button->setAccessibleName(
+        QStringLiteral("Apply Change: %1").arg(SpokenCaption(caption->text())));
     button->setMinimumSize(23, 22);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;

@@ -1,6 +1,7 @@
 #include "operations/placement_group_ui.h"
 
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QRadioButton>
 
 #include "operations/number_field_ui.h"
@@ -20,6 +21,7 @@ TPlacementGroup::TPlacementGroup(const QString& title, QWidget* parent)
       position_(new TNumberField(1, 100, this)) {
     prefix_->setChecked(true);
     position_->setFixedWidth(kPositionWidth);
+    position_->Edit()->setAccessibleName(QStringLiteral("Position"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(prefix_, 0, 0);
     grid->addWidget(suffix_, 1, 0);

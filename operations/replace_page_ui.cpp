@@ -52,7 +52,9 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
     edmatch = new QLineEdit(GroupBox1);
     Label12 = new QLabel(kReplaceCaption, GroupBox1);
     edReplace = new QLineEdit(GroupBox1);
-    btnReplace = MakeSmallApplyButton(GroupBox1);
+    btnReplace = MakeSmallApplyButton(Label12, GroupBox1);
+    Label11->setBuddy(edmatch);
+    Label12->setBuddy(edReplace);
     chkRegex = MakePatternCheckBox(QStringLiteral("Regular expression"), GroupBox1);
     chkMatchCase = MakePatternCheckBox(QStringLiteral("Match case"), GroupBox1);
     QGridLayout* grid1 = MakeGroupGrid(GroupBox1);
@@ -72,7 +74,9 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
         // The replacement field is made first: the Tab key visits it before the set field.
         replacement = new QLineEdit(group);
         set = new QLineEdit(group);
-        button = MakeSmallApplyButton(group);
+        button = MakeSmallApplyButton(caption, group);
+        caption->setBuddy(set);
+        replaceLabel->setBuddy(replacement);
         QGridLayout* grid = MakeGroupGrid(group);
         grid->addWidget(caption, 0, 0, 1, 3);
         grid->addWidget(set, 1, 0, 1, 3);
@@ -82,7 +86,9 @@ TReplacePage::TReplacePage(QWidget* parent) : QWidget(parent) {
     };
     GroupBox2 = MakeGroup("GroupBox2", this);
     buildSetGroup(GroupBox2, Label1, edmatchAll1, Label2, edReplaceAll1, SpeedButton13);
+    GroupBox2->setAccessibleName(QStringLiteral("First set of symbols"));
     GroupBox4 = MakeGroup("GroupBox4", this);
+    GroupBox4->setAccessibleName(QStringLiteral("Second set of symbols"));
     buildSetGroup(GroupBox4, Label3, edmatchAll2, Label4, edReplaceAll2, SpeedButton14);
 
     edmatchAll1->setText(FromWindows1252(DefaultSet1));

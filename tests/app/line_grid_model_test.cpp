@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/row_colours.h"
 #include "app/text_mark.h"
 #include "document/text_encoding.h"
 
@@ -31,10 +32,7 @@ class LineGridModelTest : public ::testing::Test {
     QVariant Cell(int row, int column, int role = Qt::DisplayRole) const {
         return model_->data(model_->index(row, column), role);
     }
-    bool IsShaded(int row, int column) const {
-        const QVariant fill = Cell(row, column, Qt::BackgroundRole);
-        return fill.isValid() && fill.value<QBrush>().color() == ChangedRowColour;
-    }
+    bool IsShaded(int row, int column) const { return Cell(row, column, kRowChangedRole).toBool(); }
 
     TLineList lines_;
     std::unique_ptr<TLineGridModel> model_;
@@ -106,7 +104,7 @@ TEST_F(LineGridModelTest, AsksForNothingPastTheListWhileABracketIsOpen) {
     lines_.RemoveLinesIf([](std::uint32_t) { return true; });
     EXPECT_EQ(model_->rowCount(), 3);
     EXPECT_FALSE(Cell(2, 0).isValid());
-    EXPECT_FALSE(Cell(2, 0, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(Cell(2, 0, kRowChangedRole).isValid());
 }
 
 TEST_F(LineGridModelTest, ShadesBothCellsOfExactlyTheChangedRows) {

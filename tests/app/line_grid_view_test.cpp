@@ -15,6 +15,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QWheelEvent>
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "app/line_grid_model.h"
+#include "app/row_colours.h"
 #include "app/text_mark.h"
 #include "app/text_shaping.h"
 #include "document/line_list.h"
@@ -159,8 +161,8 @@ TEST_F(LineGridViewTest, ChangedRowsAreFilledInBothCellsAndTheFillFollowsTheList
     const int inNew = 390;
     const int pastColumns = 430;
     QImage image = Painted();
-    EXPECT_EQ(PixelAt(image, inOld, 1), ChangedRowColour);
-    EXPECT_EQ(PixelAt(image, inNew, 1), ChangedRowColour);
+    EXPECT_EQ(PixelAt(image, inOld, 1), ChangedRowFill(view_->palette()));
+    EXPECT_EQ(PixelAt(image, inNew, 1), ChangedRowFill(view_->palette()));
     EXPECT_EQ(PixelAt(image, pastColumns, 1), Base());
     for (const int row : {0, 2}) {
         EXPECT_EQ(PixelAt(image, inOld, row), Base()) << row;
@@ -208,13 +210,13 @@ TEST_F(LineGridViewTest, TheChangedCharactersOfANewLineAreMarked) {
     };
     const int textStart = 200 + QFontMetrics(view_->font()).horizontalAdvance("same start");
     QImage image = Painted();
-    std::vector<int> marked = columnsOf(image, 0, TextMarkColour);
+    std::vector<int> marked = columnsOf(image, 0, TextMarkFill(view_->palette()));
     ASSERT_FALSE(marked.empty());
     EXPECT_GE(marked.front(), textStart);
     EXPECT_LE(marked.front(), textStart + 8);
     EXPECT_LT(marked.back(),
               textStart + 8 + QFontMetrics(view_->font()).horizontalAdvance(" and more"));
-    EXPECT_TRUE(columnsOf(image, 1, TextMarkColour).empty());
+    EXPECT_TRUE(columnsOf(image, 1, TextMarkFill(view_->palette())).empty());
 
     // On the current row the mark is darker than the highlight around it, behind light text.
     view_->setCurrentRow(0);
@@ -226,6 +228,90 @@ TEST_F(LineGridViewTest, TheChangedCharactersOfANewLineAreMarked) {
     }
     ASSERT_FALSE(marked.empty());
     EXPECT_GE(marked.front(), textStart);
+}
+
+/// The dark palette that desktops commonly give the Fusion style.
+QPalette DarkFusionPalette() {
+    QPalette dark;
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor base(0x2A, 0x2A, 0x2A);
+    const QColor text(0xFF, 0xFF, 0xFF);
+    dark.setColor(QPalette::Window, window);
+    dark.setColor(QPalette::WindowText, text);
+    dark.setColor(QPalette::Base, base);
+    dark.setColor(QPalette::AlternateBase, window);
+    dark.setColor(QPalette::Text, text);
+    dark.setColor(QPalette::Button, window);
+    dark.setColor(QPalette::ButtonText, text);
+    dark.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    dark.setColor(QPalette::HighlightedText, text);
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    return dark;
+}
+
+/// The colour that most pixels of `area` have, and the one of them that contrasts most with
+/// it: a cell's fill and its text's ink.
+std::pair<QColor, QColor> FillAndInk(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    const QColor fill = QColor::fromRgb(most->first);
+    QColor ink = fill;
+    for (const auto& [rgb, count] : counts) {
+        if (ContrastRatio(QColor::fromRgb(rgb), fill) > ContrastRatio(ink, fill)) {
+            ink = QColor::fromRgb(rgb);
+        }
+    }
+    return {fill, ink};
+}
+
+// A shaded row and the mark of its changed characters, as painted, keep text readable in the
+// light and the dark Fusion palettes, and each is a shade of its palette, not a fixed colour.
+TEST_F(LineGridViewTest, ShadedRowsKeepTheirTextReadableInLightAndDarkPalettes) {
+    TLineList lines;
+    lines.SetDetectsEncoding(false);
+    lines.SetEncoding(TTextEncoding::Utf8);
+    lines.AppendLine("HHHH", "HHHH");
+    lines.AppendLine("HHHH", "HHHH");
+    TLineGridModel model(lines);
+    {
+        TUpdateGuard guard(lines);
+        lines.SetNewLineAt(0, "HHHHMMMMMMMM");
+    }
+    QFont font = view_->font();
+    font.setPixelSize(24);
+    font.setBold(true);
+    view_->setFont(font);
+    Show(model);
+    const struct {
+        const char* name;
+        QPalette palette;
+    } palettes[] = {{"light", QApplication::style()->standardPalette()},
+                    {"dark", DarkFusionPalette()}};
+    for (const auto& [name, palette] : palettes) {
+        SCOPED_TRACE(name);
+        view_->setPalette(palette);
+        const QImage image = Painted();
+        const int top = view_->rowViewportPosition(0);
+        const int textStart = 200 + QFontMetrics(font).horizontalAdvance("HHHH");
+        // The Old Line's cell: the row's fill; the end of the New Line: the mark.
+        const auto [fill, ink] = FillAndInk(image, QRect(2, top, 190, view_->rowHeight()));
+        // A tint of the base, not a colour of its own that glares in a dark palette.
+        EXPECT_NE(fill, palette.color(QPalette::Base));
+        EXPECT_LT(ContrastRatio(fill, palette.color(QPalette::Base)), 2.0);
+        EXPECT_GE(ContrastRatio(fill, ink), kLeastTextContrast)
+            << qPrintable(fill.name()) << " " << qPrintable(ink.name());
+        const auto [mark, markInk] =
+            FillAndInk(image, QRect(textStart + 4, top + 3, 100, view_->rowHeight() - 6));
+        EXPECT_NE(mark, fill);
+        EXPECT_GE(ContrastRatio(mark, markInk), kLeastTextContrast)
+            << qPrintable(mark.name()) << " " << qPrintable(markInk.name());
+        // An unchanged row keeps the base.
+        EXPECT_EQ(PixelAt(image, 190, 1), palette.color(QPalette::Base));
+    }
 }
 
 TEST_F(LineGridViewTest, KeysAndADoubleClickAskToEditOrViewTheRow) {
@@ -443,6 +529,15 @@ TEST_F(LineGridViewTest, ScrollingReachesTheLastRowAndTheWheelScrollsRows) {
     QWheelEvent wheel(at, view_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view_->viewport(), &wheel);
+    EXPECT_EQ(TopRow(), QApplication::wheelScrollLines());
+
+    // With Ctrl the wheel zooms the text instead, and scrolls nothing.
+    const int height = view_->rowHeight();
+    QWheelEvent zoom(at, view_->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                     Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_->viewport(), &zoom);
+    EXPECT_EQ(view_->zoomPercent(), 110);
+    EXPECT_GT(view_->rowHeight(), height);
     EXPECT_EQ(TopRow(), QApplication::wheelScrollLines());
 }
 

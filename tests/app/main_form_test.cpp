@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QBrush>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +16,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -30,6 +35,7 @@
 
 #include "app/help_window.h"
 #include "app/line_grid_view.h"
+#include "app/row_colours.h"
 #include "app/status_panel.h"
 #include "app/uabout.h"
 #include "document/virtual_buffer.h"
@@ -88,8 +94,7 @@ class MainFormTest : public ::testing::Test {
     int Rows() const { return Model().rowCount(); }
     QString Cell(int row, int column) const { return Model().index(row, column).data().toString(); }
     bool IsShaded(int row, int column) const {
-        const QVariant fill = Model().index(row, column).data(Qt::BackgroundRole);
-        return fill.isValid() && fill.value<QBrush>().color() == ChangedRowColour;
+        return Model().index(row, column).data(kRowChangedRole).toBool();
     }
     void Load(const QString& path) {
         shell_->openAnswer = path;
@@ -132,7 +137,24 @@ TEST_F(MainFormTest, TitleChangesWhenFirstShown) {
     ShowForm();
     EXPECT_EQ(form_->windowTitle(), "Stravo 1.0");
     EXPECT_TRUE(form_->acceptDrops());
-    EXPECT_EQ(form_->size(), QSize(819, 541));
+}
+
+// 819 by 541 pixels for an 11-pixel font; a larger font makes the window larger in
+// proportion, as far as the screen allows.
+TEST_F(MainFormTest, TheWindowsSizeFollowsTheFont) {
+    const QFont before = QApplication::font();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const auto& [pixels, size] :
+         {std::pair{11, QSize(819, 541)},
+          std::pair{22, QSize(1638, 1082).boundedTo(screen).expandedTo(QSize(819, 541))}}) {
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        TForm1 form(std::make_unique<FakeShell>());
+        EXPECT_EQ(form.size(), size) << pixels;
+        EXPECT_GE(form.geometry().top(), 0) << pixels;
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(MainFormTest, PagesStandInTheirOrderWithAddShowing) {
@@ -233,7 +255,112 @@ TEST_F(MainFormTest, GridShowsTwoMovableUnsortedColumns) {
     EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Interactive);
     EXPECT_EQ(grid->currentRow(), -1);
     ShowForm();
-    EXPECT_EQ(header->height(), 17);
+    // 17 pixels for a small font; the desktop's font may ask for more, and gets it.
+    EXPECT_GE(header->height(), 17);
+    EXPECT_GE(header->height(), header->fontMetrics().height() + 2);
+}
+
+// A screen reader names every control the keys reach: a field by its label, a button without
+// a caption by what it applies; the status bar's texts are read as they are shown.
+TEST_F(MainFormTest, EveryControlHasAnAccessibleNameAndTheStatusBarIsRead) {
+    ShowForm();
+    for (QWidget* page : Pages()) page->show();
+    QStringList unnamed;
+    for (QWidget* control : form_->findChildren<QWidget*>()) {
+        if ((control->focusPolicy() & Qt::TabFocus) == 0 || qobject_cast<QTabBar*>(control)) {
+            continue;
+        }
+        const QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(shown, nullptr);
+        if (shown->text(QAccessible::Name).trimmed().isEmpty()) {
+            unnamed << QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(control->metaObject()->className()), control->objectName());
+        }
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->TabSheet3()->btnDeleteFirst)
+                  ->text(QAccessible::Name),
+              "Apply Change: Remove First");
+
+    Load(Write("in.txt", "a\nb\n"));
+    QStringList read;
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(form_->StatusBar1);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+    for (int i = 0; i < bar->childCount(); ++i) {
+        const QAccessibleInterface* child = bar->child(i);
+        if (!child->state().invisible) read << child->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(read.contains(form_->StatusBar1->lblRows->text())) << read.join('|').toStdString();
+    EXPECT_TRUE(read.contains(form_->StatusBar1->lblFiles->text())) << read.join('|').toStdString();
+    EXPECT_TRUE(read.contains(form_->StatusBar1->lblNote->text())) << read.join('|').toStdString();
+}
+
+// Ctrl+plus and Ctrl+minus zoom the grid's text a step at a time and the rows follow; Ctrl+0
+// is the grid's own font again.
+TEST_F(MainFormTest, ZoomKeysScaleTheGridsTextAndItsRows) {
+    ShowForm();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    TLineGridView* grid = form_->VT;
+    const int height = grid->rowHeight();
+    const int pixels = QFontInfo(grid->cellFont()).pixelSize();
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(form_.get(), key, Qt::ControlModifier);
+    };
+    press(Qt::Key_Plus);
+    press(Qt::Key_Equal);  // the same without Shift
+    EXPECT_GT(QFontInfo(grid->cellFont()).pixelSize(), pixels);
+    EXPECT_GT(grid->rowHeight(), height);
+    EXPECT_GE(grid->rowHeight(), QFontMetrics(grid->cellFont()).height());
+    EXPECT_EQ(grid->zoomPercent(), 125);
+    // The rows count in the new height: a page of rows fills the grid.
+    Load(Write("in.txt", QByteArray("line\n").repeated(200)));
+    grid->setCurrentRow(150);
+    EXPECT_GE(grid->rowViewportPosition(150), 0);
+    EXPECT_LE(grid->rowViewportPosition(150) + grid->rowHeight(), grid->viewport()->height());
+    press(Qt::Key_0);
+    EXPECT_EQ(grid->rowHeight(), height);
+    EXPECT_EQ(QFontInfo(grid->cellFont()).pixelSize(), pixels);
+    press(Qt::Key_Minus);
+    EXPECT_LT(grid->rowHeight(), height);
+    for (int i = 0; i < 20; ++i) press(Qt::Key_Minus);
+    EXPECT_EQ(grid->zoomPercent(), 50) << "zoomed out past the least step";
+    EXPECT_GT(grid->rowHeight(), 0);
+}
+
+// A user's larger desktop font reaches the grid and every page, and the pages still show
+// every caption whole, their tabs side by side.
+TEST_F(MainFormTest, ALargeDesktopFontReachesTheGridAndThePagesUnclipped) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPixelSize(20);
+    QApplication::setFont(large);
+    {
+        TForm1 form(std::make_unique<FakeShell>());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(QFontInfo(form.VT->cellFont()).pixelSize(), 20);
+        EXPECT_GE(form.VT->rowHeight(), QFontMetrics(large).height());
+        const QTabBar* tabs = form.PageControl1->tabBar();
+        EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width() - 1);
+        for (int i = 0; i < form.PageControl1->count(); ++i) {
+            form.PageControl1->setCurrentIndex(i);
+            QWidget* page = form.PageControl1->widget(i);
+            SCOPED_TRACE(form.PageControl1->tabText(i).toStdString());
+            for (const QWidget* control : page->findChildren<QWidget*>()) {
+                const auto* button = qobject_cast<const QAbstractButton*>(control);
+                const bool captioned = qobject_cast<const QLabel*>(control) != nullptr ||
+                                       (button != nullptr && !button->text().isEmpty());
+                if (!captioned || !control->isVisible()) continue;
+                EXPECT_EQ(QFontInfo(control->font()).pixelSize(), 20);
+                EXPECT_GE(control->width(), control->sizeHint().width())
+                    << control->metaObject()->className() << " "
+                    << control->objectName().toStdString();
+            }
+        }
+    }
+    QApplication::setFont(before);
 }
 
 // The columns share the grid's width, half each; a column the user resizes keeps its share.

@@ -59,10 +59,12 @@ xdotool windowfocus --sync "$window"
 has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; }
 poll 100 has_icon || fail "the window has no icon"
 
-# Pixels of the window in the shading of changed rows, CCEAFF.
+# Pixels of the window in the shading of changed rows: in the Fusion style's light palette,
+# its white base a fifth of the way to its highlight.
+shade='#D1E6F2'
 shaded_pixels() {
     import -window "$window" png:- 2>/dev/null |
-        convert png:- -fill black +opaque '#CCEAFF' -fill white -opaque '#CCEAFF' \
+        convert png:- -fill black +opaque "$shade" -fill white -opaque "$shade" \
             -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 [ "$(shaded_pixels)" -eq 0 ] || fail "rows are shaded before any command"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,6 +21,7 @@ namespace {
 TEST(ApplyButton, ShowsThePictureItsCaptionAndItsHintAndTakesTheFocus) {
     testing::TestApplication();
     QWidget parent;
+    const QLabel caption(QStringLiteral("Remove &First:"), &parent);
     struct Case {
         const char* made;
         TApplyButton* button;
@@ -30,10 +32,12 @@ TEST(ApplyButton, ShowsThePictureItsCaptionAndItsHintAndTakesTheFocus) {
     const Case cases[] = {
         {"plain", new TApplyButton({}, {}, &parent), "", "", QSize(0, 0)},
         {"captioned, no hint", new TApplyButton("Merge", {}, &parent), "Merge", "", QSize(0, 0)},
-        {"small", MakeSmallApplyButton(&parent), "", "Apply Change", QSize(23, 22)},
+        {"small", MakeSmallApplyButton(&caption, &parent), "", "Apply Change", QSize(23, 22)},
         {"captioned", MakeCaptionedApplyButton("Copy", 188, &parent), "Copy", "Apply Change",
          QSize(188, 22)},
     };
+    // A screen reader names the small button by the command it applies.
+    EXPECT_EQ(cases[2].button->accessibleName(), "Apply Change: Remove First");
     const QImage picture = TApplyButton::Picture().pixmap(QSize(16, 16)).toImage();
     ASSERT_FALSE(picture.isNull());
     for (const Case& c : cases) {
@@ -63,7 +67,8 @@ TEST(ApplyButton, PressedByItsKeysAndByEnterInItsFields) {
     QWidget window;
     auto* field = new QLineEdit(&window);
     auto* other = new QLineEdit(&window);
-    auto* button = MakeSmallApplyButton(&window);
+    const QLabel caption(QStringLiteral("Field:"), &window);
+    auto* button = MakeSmallApplyButton(&caption, &window);
     button->RunOnEnter(field);
     auto* column = new QVBoxLayout(&window);
     column->addWidget(field);

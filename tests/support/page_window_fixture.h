@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/row_colours.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/page_test_rows.h"
 #include "tests/support/qt_test_application.h"
@@ -64,8 +65,7 @@ class PageWindowTest : public ::testing::Test {
         return form_->GridModel().index(row, column).data().toString();
     }
     bool IsShaded(int row, int column) const {
-        const QVariant fill = form_->GridModel().index(row, column).data(Qt::BackgroundRole);
-        return fill.isValid() && fill.value<QBrush>().color() == ChangedRowColour;
+        return form_->GridModel().index(row, column).data(kRowChangedRole).toBool();
     }
     /// Every grid row is shaded in both columns exactly when its two texts differ.
     void ExpectShadingFollowsChanges() const {
