@@ -1,17 +1,65 @@
 #include "document/new_text_pass.h"
 
+#include <sys/resource.h>
+
+#include <limits>
+
 namespace stravo {
+
+std::atomic<std::uint32_t> TNewTextPass::rowsForTwoThreads_{0};
+
+TNewTextWriter::TNewTextWriter(const TLineList& list, TTextRef* newRefs, TTextBlock& block)
+    : list_(list), newRefs_(newRefs), block_(block), slot_(block.bytes), sink_(slot_) {}
+
+void TNewTextWriter::NoteLongText(std::size_t start, std::size_t length) {
+    block_.longLengths[start] = length;
+}
 
 TNewTextPass::TNewTextPass(TLineList& list)
     : list_(list.MakeRoomForRewrite()),
       refArray_(list.TakeRefArray(list.count_)),  // may throw; nothing has changed yet
       newRefs_(refArray_->Refs()),
-      block_(list.spareBlocks_.Take()),
-      slot_(block_->bytes),
-      sink_(slot_) {}
+      block_(list.spareBlocks_.Take()) {}
 
-void TNewTextPass::NoteLongText(std::size_t start, std::size_t length) {
-    block_->longLengths[start] = length;
+void TNewTextPass::SetRowsForTwoThreads(std::uint32_t rows) { rowsForTwoThreads_ = rows; }
+
+std::uint32_t TNewTextPass::RowsForTwoThreads() {
+    // Below this a second thread saves less than it costs to start.
+    constexpr std::uint32_t kDefault = 1'000'000;
+    // Where the address space is limited, every block it holds is one of a few planned
+    // shares of it (see TBlockUse): a second block of new text would not fit beside them.
+    static const bool limited = [] {
+        rlimit limit{};
+        return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    }();
+    if (limited) return std::numeric_limits<std::uint32_t>::max();
+    const std::uint32_t set = rowsForTwoThreads_.load(std::memory_order_relaxed);
+    return set != 0 ? set : kDefault;
+}
+
+void TNewTextPass::JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextBlock& block) {
+    TVirtualBuffer& to = block_->bytes;
+    TVirtualBuffer& from = block.bytes;
+    // Pages move whole: the second half starts at the next page (huge page, for the large
+    // blocks) after the first half's end, within what the first block has committed.
+    auto roundUp = [](std::size_t n, std::size_t step) { return (n + step - 1) / step * step; };
+    std::size_t at = roundUp(to.Size(), TVirtualBuffer::MoveAlignment(to.Size()));
+    if (at > to.Committed()) at = roundUp(to.Size(), TVirtualBuffer::MoveAlignment(0));
+    const std::size_t size = from.Size();
+    if (from.Committed() != 0) {
+        if (!from.MovePages(0, to, at)) throw std::bad_alloc();  // the pass is given up
+        to.SetSize(at + size);
+    }
+    if (second.ChangedRows() == 0) return;
+    for (const auto& [offset, length] : block.longLengths)
+        block_->longLengths[offset + at] = length;
+    if (at == 0) return;
+    for (std::uint32_t i = half; i < list_.count_; ++i) {
+        const TTextRef ref = newRefs_[i];
+        if (ref.IsSameAsOld()) continue;
+        newRefs_[i] = TTextRef::At(ref.Offset() + at,
+                                   ref.IsLong() ? TTextRef::kLongLength : ref.ShortLength());
+    }
 }
 
 void TNewTextPass::Commit() {
