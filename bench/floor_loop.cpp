@@ -129,7 +129,8 @@ void Save(const char* inputPath, const std::string& outputPath) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: floor_loop upper|prefix|remove-first|replace|save INPUT [OUTPUT]\n");
+        std::fprintf(stderr,
+                     "usage: floor_loop upper|prefix|remove-first|replace|save INPUT [OUTPUT]\n");
         return 2;
     }
     const std::string_view job = argv[1];

@@ -62,7 +62,25 @@ void TNewTextPass::JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextB
     }
 }
 
+void TNewTextPass::SpareTheTail() noexcept {
+    // A block taken again after a longer result would hold the rest of its memory for as long
+    // as a state keeps it, where the history counts only its text: the pages well past the
+    // text go to a free block instead, for the next command to take.
+    constexpr std::size_t kKeepAhead = std::size_t{8} << 20;
+    TVirtualBuffer& bytes = block_->bytes;
+    const std::size_t keep =
+        (bytes.Size() + kKeepAhead + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    if (bytes.Committed() <= keep + kKeepAhead) return;
+    try {
+        const std::shared_ptr<TTextBlock> spare = list_.spareBlocks_.Take();
+        bytes.MovePages(keep, spare->bytes, spare->bytes.Committed());
+    } catch (const std::bad_alloc&) {
+        // No block to take them: they stay where they are.
+    }
+}
+
 void TNewTextPass::Commit() {
+    if (changedRows_ != 0) SpareTheTail();
     list_.newRefs_ = std::move(refArray_);
     list_.texts_ = changedRows_ != 0 ? std::move(block_) : nullptr;
     list_.changedCount_ = changedRows_;

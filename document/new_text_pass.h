@@ -126,6 +126,8 @@ class TNewTextPass {
     /// The rows of the second half, written by `second` into `block`, put after the first's.
     void JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextBlock& block);
     static std::uint32_t RowsForTwoThreads();
+    /// Moves the pages of the new block well past its text to a free block.
+    void SpareTheTail() noexcept;
 
     TLineList& list_;
     std::shared_ptr<TRefArray> refArray_;  // the pass's own, every row's room made
