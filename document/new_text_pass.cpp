@@ -51,8 +51,9 @@ void TNewTextPass::JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextB
         to.SetSize(at + size);
     }
     if (second.ChangedRows() == 0) return;
-    for (const auto& [offset, length] : block.longLengths)
+    for (const auto& [offset, length] : block.longLengths) {
         block_->longLengths[offset + at] = length;
+    }
     if (at == 0) return;
     for (std::uint32_t i = half; i < list_.count_; ++i) {
         const TTextRef ref = newRefs_[i];

@@ -233,13 +233,17 @@ std::size_t MoveMappings(char* from, char* to, std::size_t length) noexcept {
 }
 
 /// Maps fresh address space over `length` bytes at `at`: readable and writable, or reserved.
-void MapFresh(char* at, std::size_t length, bool writable) noexcept {
-    if (length == 0) return;
-    mmap(at, length, writable ? PROT_READ | PROT_WRITE : PROT_NONE,
-         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+/// False when the system refuses: the range may then be mapped no more.
+bool MapFresh(char* at, std::size_t length, bool writable) noexcept {
+    if (length == 0) return true;
+    if (mmap(at, length, writable ? PROT_READ | PROT_WRITE : PROT_NONE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) == MAP_FAILED) {
+        return false;
+    }
 #ifdef MADV_HUGEPAGE
     madvise(at, length, MADV_HUGEPAGE);
 #endif
+    return true;
 }
 
 }  // namespace
@@ -259,22 +263,25 @@ bool TVirtualBuffer::MovePages(std::size_t from, TVirtualBuffer& to, std::size_t
     TPrefaultThread::Instance().Forget(base_ + from, length);
     TPrefaultThread::Instance().Forget(to.base_ + at, to.committed_ - at);
     const std::size_t moved = MoveMappings(base_ + from, to.base_ + at, length);
-    // Here the range is reserved again, its pages gone or moved.
-    MapFresh(base_ + from, length, false);
+    // Here the range is reserved again, its pages gone or moved; where the system refuses
+    // even that, a later commit there fails.
+    (void)MapFresh(base_ + from, length, false);
     committedTotal -= length;
     committed_ = from;
     size_ = std::min(size_, from);
     // There the moved pages take the place of what was committed, or extend it.
     const std::size_t before = to.committed_;
     const std::size_t end = at + moved;
+    std::size_t writableEnd = std::max(before, end);
     if (moved < length) {
         // A refused move may have unmapped what it was to replace.
-        const std::size_t writableEnd = std::max(before, end);
-        MapFresh(to.base_ + end, writableEnd - end, true);
-        MapFresh(to.base_ + writableEnd, at + length - std::min(at + length, writableEnd), false);
+        if (!MapFresh(to.base_ + end, writableEnd - end, true)) writableEnd = end;
+        (void)MapFresh(to.base_ + writableEnd, at + length - std::min(at + length, writableEnd),
+                       false);
     }
-    to.committed_ = std::max(before, end);
-    committedTotal += to.committed_ - before;
+    to.committed_ = writableEnd;
+    committedTotal += writableEnd;
+    committedTotal -= before;
     return moved == length;
 }
 
