@@ -24,8 +24,9 @@ TNewTextPass::TNewTextPass(TLineList& list)
 void TNewTextPass::SetRowsForTwoThreads(std::uint32_t rows) { rowsForTwoThreads_ = rows; }
 
 std::uint32_t TNewTextPass::RowsForTwoThreads() {
-    // Below this a second thread saves less than it costs to start.
-    constexpr std::uint32_t kDefault = 1'000'000;
+    // Below this a second thread saves a few tens of milliseconds, and its block's room
+    // ahead and the gap before its half weigh more in the memory of a smaller list.
+    constexpr std::uint32_t kDefault = 4'000'000;
     // Where the address space is limited, every block it holds is one of a few planned
     // shares of it (see TBlockUse): a second block of new text would not fit beside them.
     static const bool limited = [] {

@@ -101,7 +101,7 @@ class TNewTextWriter {
 /// own and the new texts to a free block; the list takes both only when the pass commits, so
 /// an abandoned pass changes nothing, and the rows before stay intact for the history.
 ///
-/// Many rows are written by two threads, each half into a block of its own, the second
+/// Many rows (millions) are written by two threads, each half into a block of its own, the second
 /// thread with its own copy of the rule; the second half's pages then move, uncopied, to
 /// the end of the first's. A rule that cannot be copied runs on one thread.
 class TNewTextPass {
