@@ -27,15 +27,15 @@ class TRandom {
     std::uint64_t state_;
 };
 
-std::string Word(TRandom& random) {
+void AppendWord(TRandom& random, std::string& out) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string word(1 + random.Below(9), ' ');
-    for (char& c : word) c = kLetters[random.Below(sizeof kLetters - 1)];
-    return word;
+    for (std::size_t n = 1 + random.Below(9); n > 0; --n) {
+        out += kLetters[random.Below(sizeof kLetters - 1)];
+    }
 }
 
 /// A word of one script beyond ASCII, 1 to 6 letters (accented Latin mixed with ASCII).
-std::string ForeignWord(TRandom& random) {
+void AppendForeignWord(TRandom& random, std::string& out) {
     static const std::vector<std::vector<std::string>> kScripts = {
         {"\u00E9", "\u00E0", "\u00FC", "\u00F6", "\u00E7", "\u00F1", "\u00DF", "\u00C9", "e", "a",
          "r", "t"},
@@ -48,25 +48,29 @@ std::string ForeignWord(TRandom& random) {
         {"\U0001F600", "\U0001F389", "\U0001F680", "\u2764", "\U0001F44D"},
     };
     const auto& letters = kScripts[random.Below(kScripts.size())];
-    std::string word;
     for (std::size_t n = 1 + random.Below(6); n > 0; --n) {
-        word += letters[random.Below(letters.size())];
+        out += letters[random.Below(letters.size())];
     }
-    return word;
 }
 
-std::string Line(TRandom& random, bool utf8) {
+/// Writes a new line's text into `line`, whose memory is reused from line to line.
+void MakeLine(TRandom& random, bool utf8, std::string& line) {
     static const char kJoiners[] = " -_.()";
     const std::size_t target = 1 + random.Below(utf8 ? 72 : 60);
-    auto word = [&] { return utf8 && random.Below(5) == 0 ? ForeignWord(random) : Word(random); };
-    std::string line = word();
+    auto word = [&] {
+        if (utf8 && random.Below(5) == 0) {
+            AppendForeignWord(random, line);
+        } else {
+            AppendWord(random, line);
+        }
+    };
+    line.clear();
+    word();
     while (line.size() < target) {
         line += kJoiners[random.Below(sizeof kJoiners - 1)];
-        line += word();
+        word();
     }
-    if (utf8) return line;  // never cut inside a character
-    if (line.size() > 120) line.resize(120);
-    return line;
+    if (!utf8 && line.size() > 120) line.resize(120);  // UTF-8 is never cut inside a character
 }
 
 }  // namespace
@@ -84,10 +88,13 @@ int main(int argc, char** argv) {
         std::perror(argv[3]);
         return 1;
     }
+    // Large writes: a gigabyte file is made in seconds.
+    static char buffer[std::size_t{1} << 20];
+    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     std::vector<std::string> earlier;  // a sample of lines to repeat
+    std::string line;
     for (std::size_t i = 0; i < lines; ++i) {
         const std::size_t kind = random.Below(100);
-        std::string line;
         if (kind < 3) {
             line.clear();
         } else if (kind < 5) {
@@ -95,15 +102,15 @@ int main(int argc, char** argv) {
         } else if (kind < 15 && !earlier.empty()) {
             line = earlier[random.Below(earlier.size())];
         } else {
-            line = Line(random, utf8);
+            MakeLine(random, utf8, line);
             if (earlier.size() < 100000) {
                 earlier.push_back(line);
             } else {
                 earlier[random.Below(earlier.size())] = line;
             }
         }
-        line += utf8 ? "\n" : "\r\n";
         std::fwrite(line.data(), 1, line.size(), out);
+        std::fputs(utf8 ? "\n" : "\r\n", out);
     }
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -352,6 +352,66 @@ tail -n 1 "$results"
 rm -f "$work/ten" "$work/ten-back"
 fi
 
+if want gigabyte; then
+# A file of 1 GB, 30 million rows (made once, the generator of the other files): each
+# rewrite beside the Unix tool and beside the bare loop that writes the same bytes into fresh
+# memory on one core, and the peak after commands in a row. Skipped, with a note, where the
+# disk or the memory cannot hold it and the results.
+giga=$data/gigabyte.txt
+floor=$build/bench/floor_loop
+gb_runs=${GIGABYTE_RUNS:-5}
+free_kib() { df -Pk "$1" | awk 'NR == 2 { print $4 }'; }
+available_kib=$(awk '$1 == "MemAvailable:" { print $2 }' /proc/meminfo)
+gb_needed_disk=$((3 * 1024 * 1024))  # the file, one result and one reference output, in KiB
+[ -f "$giga" ] && gb_needed_disk=$((2 * 1024 * 1024))
+if [ "$(free_kib "$data")" -lt "$gb_needed_disk" ] || [ "$(free_kib "$work")" -lt "$((2 * 1024 * 1024))" ]; then
+    echo "gigabyte: skipped, the disk has too little room for a 1 GB file and its results" | tee -a "$results"
+elif [ "${available_kib:-0}" -lt "$((6 * 1024 * 1024))" ]; then
+    echo "gigabyte: skipped, less than 6 GiB of memory is available" | tee -a "$results"
+else
+    [ -f "$giga" ] || "$build/bench/make_bench_data" 30000000 5 "$giga"
+    # gb_pair JOB CMD...: "stravo floor" medians of linebench's step of the command CMD and
+    # the floor loop's JOB, their runs alternating, after one warm-up run of each.
+    gb_pair() {
+        job=$1 step=$2
+        shift
+        settle
+        : > "$work/times-a"
+        : > "$work/times-b"
+        i=0
+        while [ "$i" -le "$gb_runs" ]; do
+            "$linebench" "$giga" - "$@" 2> "$work/err" || { echo nan nan; return; }
+            [ "$i" -gt 0 ] && awk -v s="$step" '$1 == "step" && $2 == s { t = $3 } END { print t }' "$work/err" >> "$work/times-a"
+            "$floor" "$job" "$giga" 2> "$work/err" || { echo nan nan; return; }
+            [ "$i" -gt 0 ] && awk '$1 == "step" { print $3 }' "$work/err" >> "$work/times-b"
+            i=$((i + 1))
+        done
+        echo "$(median < "$work/times-a") $(median < "$work/times-b")"
+    }
+    gb_rows() {  # gb_rows NAME REFERENCE-COMMAND TARGET FLOOR-JOB CMD...
+        name=$1 reference=$2 target=$3
+        shift 3
+        set -- $(gb_pair "$@")
+        row "1G: $name" "$1" "$(whole "$reference" "$gb_runs")" "$target"
+        rm -f "$work/ref"
+        row "1G floor: $name" "$1" "$2" 2.0
+    }
+    gb_rows "upper case" "tr a-z A-Z < $giga > $work/ref" 0.6 upper upper
+    gb_rows "prefix" "sed 's/^/-/' $giga > $work/ref" 0.2 prefix add - prefix 1
+    gb_rows "remove first 2" "cut -b 3- $giga > $work/ref" 0.4 remove-first remove-first 2
+    gb_rows "replace ab, ign." "sed 's/ab/XY/gI' $giga > $work/ref" 0.3 replace replace ab XY
+    # Whole runs that save: the result synced and renamed over the output, as a save does.
+    printf '#!/bin/sh\ntr a-z A-Z < "$1" > "$2.tmp" && sync "$2.tmp" && mv "$2.tmp" "$2"\n' > "$work/tr-save"
+    chmod +x "$work/tr-save"
+    saved=$(whole "$linebench $giga $work/out upper 2> /dev/null" "$gb_runs")
+    row "1G: load, upper, save" "$saved" "$(whole "$work/tr-save $giga $work/ref" "$gb_runs")" 0.7
+    row "1G floor: load, upper, save" "$saved" "$(whole "$floor save $giga $work/ref 2> /dev/null" "$gb_runs")" 2.0
+    rm -f "$work/out" "$work/ref"
+    memory_row "1G peak: prefix, upper, rm 2" "$(peak_ratio "$giga" add - prefix 1 upper remove-first 2)" 2.8
+    rm -f "$work/out"
+fi
+fi
+
 if want window; then
 # The window at scale, offscreen.
 export QT_QPA_PLATFORM=offscreen

@@ -225,6 +225,7 @@ class TLineList {
 
   private:
     friend class TNewTextPass;
+    friend class TNewTextWriter;
 
     // A row is two references: its OldLine's, into the old store, and its NewLine's, "same
     // as old" or into the current text block. They stand in two arrays, and the second is

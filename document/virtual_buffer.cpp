@@ -205,6 +205,86 @@ void TVirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     committed_ = target;
 }
 
+namespace {
+
+std::size_t PageBytes() {
+    static const auto bytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+
+/// Moves `length` bytes of pages from `from` to `to`, whatever mappings they span; the pages
+/// moved before a refusal stay moved. Returns the bytes moved.
+std::size_t MoveMappings(char* from, char* to, std::size_t length) noexcept {
+    std::size_t moved = 0;
+    // One call moves the whole range while it is one mapping; pieces of a huge page, then of
+    // a page, cross where mappings meet.
+    std::size_t piece = length;
+    while (moved < length) {
+        const std::size_t n = std::min(piece, length - moved);
+        if (mremap(from + moved, n, n, MREMAP_MAYMOVE | MREMAP_FIXED, to + moved) != MAP_FAILED) {
+            moved += n;
+            if (piece == PageBytes()) piece = kHugePageBytes;
+            continue;
+        }
+        if (piece == PageBytes()) break;
+        piece = piece > kHugePageBytes ? kHugePageBytes : PageBytes();
+    }
+    return moved;
+}
+
+/// Maps fresh address space over `length` bytes at `at`: readable and writable, or reserved.
+/// False when the system refuses: the range may then be mapped no more.
+bool MapFresh(char* at, std::size_t length, bool writable) noexcept {
+    if (length == 0) return true;
+    if (mmap(at, length, writable ? PROT_READ | PROT_WRITE : PROT_NONE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) == MAP_FAILED) {
+        return false;
+    }
+#ifdef MADV_HUGEPAGE
+    madvise(at, length, MADV_HUGEPAGE);
+#endif
+    return true;
+}
+
+}  // namespace
+
+std::size_t TVirtualBuffer::MoveAlignment(std::size_t offset) {
+    return offset >= kHugePageBytes ? kHugePageBytes : PageBytes();
+}
+
+bool TVirtualBuffer::MovePages(std::size_t from, TVirtualBuffer& to, std::size_t at) noexcept {
+    const std::size_t length = committed_ - std::min(committed_, from);
+    if (length == 0) return true;
+    if (at > to.committed_ || at % PageBytes() != 0 || from % PageBytes() != 0 ||
+        to.reserved_ - at < length) {
+        return false;
+    }
+    // Nothing may fault in pages at either place while they move.
+    TPrefaultThread::Instance().Forget(base_ + from, length);
+    TPrefaultThread::Instance().Forget(to.base_ + at, to.committed_ - at);
+    const std::size_t moved = MoveMappings(base_ + from, to.base_ + at, length);
+    // Here the range is reserved again, its pages gone or moved; where the system refuses
+    // even that, a later commit there fails.
+    (void)MapFresh(base_ + from, length, false);
+    committedTotal -= length;
+    committed_ = from;
+    size_ = std::min(size_, from);
+    // There the moved pages take the place of what was committed, or extend it.
+    const std::size_t before = to.committed_;
+    const std::size_t end = at + moved;
+    std::size_t writableEnd = std::max(before, end);
+    if (moved < length) {
+        // A refused move may have unmapped what it was to replace.
+        if (!MapFresh(to.base_ + end, writableEnd - end, true)) writableEnd = end;
+        (void)MapFresh(to.base_ + writableEnd, at + length - std::min(at + length, writableEnd),
+                       false);
+    }
+    to.committed_ = writableEnd;
+    committedTotal += writableEnd;
+    committedTotal -= before;
+    return moved == length;
+}
+
 std::size_t TVirtualBuffer::CommitRoom() {
     const std::size_t total = committedTotal.load();
     return std::min(RoomBelowCap(total), SystemRoom().Room(total, true));

@@ -60,6 +60,16 @@ class TVirtualBuffer {
     /// Forgets the content but keeps the committed memory for reuse.
     void Clear() { size_ = 0; }
 
+    /// Moves the committed pages from offset `from` on, content and all, to `to` at offset
+    /// `at`, without copying a byte: this block then ends at `from`, and `to` has them in
+    /// place of whatever it committed there. `from` and `at` are multiples of the page size,
+    /// `at` at most `to`'s committed bytes and not below its size. False when the system
+    /// refuses: both blocks are then still whole, but the bytes of the two from `from` and
+    /// from `at` on are lost.
+    bool MovePages(std::size_t from, TVirtualBuffer& to, std::size_t at) noexcept;
+    /// The bytes this block's pages are aligned to where they move with their huge pages.
+    static std::size_t MoveAlignment(std::size_t offset);
+
     /// Bytes that all blocks together may still commit now.
     static std::size_t CommitRoom();
     /// Bytes that all blocks together have committed.

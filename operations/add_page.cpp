@@ -164,12 +164,13 @@ void AddDateTime(TLineList& list, std::string_view format, PlaceMode mode,
     ApplyToAllLines(list, [&] {
         TDateStampFormat stamp(format);
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
-        return [stamp = std::move(stamp), place, &clock](std::string_view line,
-                                                         std::uint32_t /*index*/, TTextSink& out) {
-            // Each row reads the clock for itself, just before its stamp is written.
+        // Each row reads the clock for itself, just before its stamp is written: the stamps
+        // never go back in time from row to row.
+        return TInOrder([stamp = std::move(stamp), place, &clock](
+                            std::string_view line, std::uint32_t /*index*/, TTextSink& out) {
             const TDateTime moment = clock();
             WritePlaced(line, place, out, [&](TTextSink& sink) { stamp.Append(moment, sink); });
-        };
+        });
     });
 }
 

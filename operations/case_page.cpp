@@ -37,19 +37,21 @@ void UpperCase(TLineList& list) {
 
 void TitleCase(TLineList& list) {
     ApplyToAllLines(list, [&list] {
-        return [encoding = list.Encoding()](std::string_view s, std::uint32_t, TTextSink& out) {
-            if (IsBlankText(s)) {
-                out.Append(s);
-                return;
-            }
-            if (encoding == TTextEncoding::Utf8) {
-                AppendUtf8Title(s, out);
-                return;
-            }
-            // Only the line's very first byte may become a capital, even when it is a space.
-            AppendUpperAscii(s.substr(0, 1), out);
-            AppendLowerAscii(s.substr(1), out);
-        };
+        // ICU's title-case mapper is not to be shared between threads.
+        return TInOrder(
+            [encoding = list.Encoding()](std::string_view s, std::uint32_t, TTextSink& out) {
+                if (IsBlankText(s)) {
+                    out.Append(s);
+                    return;
+                }
+                if (encoding == TTextEncoding::Utf8) {
+                    AppendUtf8Title(s, out);
+                    return;
+                }
+                // Only the line's very first byte may become a capital, even when it is a space.
+                AppendUpperAscii(s.substr(0, 1), out);
+                AppendLowerAscii(s.substr(1), out);
+            });
     });
 }
 

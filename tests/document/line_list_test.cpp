@@ -386,6 +386,37 @@ TEST(LineList, ARewriteTooLargeForTheMemoryCapFailsEarly) {
     }
 }
 
+// A block a long result leaves free is taken again by a short one, which a kept step may then
+// hold for long: the memory past its text must not go with it, or every such step would hold
+// a long result's memory while the history counts a short one's.
+TEST(LineList, AShortResultInAFormerLongOnesBlockHoldsOnlyItsText) {
+    TLineList list;
+    for (std::uint32_t i = 0; i < 200000; ++i) list.AppendLine("row " + std::to_string(i), "");
+    list.SetHistoryBudget(std::size_t{40} << 20);  // room for one long result
+    const std::string wide(120, 'w');
+    std::vector<std::size_t> committed;
+    for (int round = 0; round < 8; ++round) {
+        list.RewriteNewLines([&](std::string_view, std::uint32_t, TTextSink& out) {
+            out.Append(wide);  // 24 MB
+        });
+        list.RewriteNewLines([](std::string_view, std::uint32_t index, TTextSink& out) {
+            out.Append(index % 7 == 0 ? "s" : "");
+        });
+        committed.push_back(TVirtualBuffer::CommittedTotal());
+    }
+    EXPECT_EQ(list.NewLineAt(7), "s");
+    EXPECT_EQ(list.NewLineAt(8), "");
+    EXPECT_GE(list.UndoCount(), 2u);
+    // Beyond the second round, no more than the room each kept short result may keep ahead.
+    EXPECT_LE(committed.back(), committed[1] + (std::size_t{24} << 20))
+        << "the memory held grew with each round, from " << committed[1] << " to "
+        << committed.back();
+    // Every kept step still undoes exactly.
+    while (list.Undo()) {
+    }
+    EXPECT_EQ(list.UndoCount(), 0u);
+}
+
 // A line of 16 MiB or more needs the long form of the row's length.
 TEST(LineList, LongLinesKeepTheirLength) {
     TLineList list;
