@@ -18,34 +18,37 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/bench_commands.h"
+#include "bench/linebench_extras.h"
 #include "document/file_encoding.h"
 #include "document/line_list.h"
 #include "document/save_records.h"
 #include "document/text_file.h"
+#include "operations/command_table.h"
 #include "operations/pattern_engine.h"
 
 namespace {
 
-using stravo::bench::TBenchCommand;
-using stravo::bench::TBenchCommands;
+using stravo::TCommand;
 
 struct TStep {
-    const TBenchCommand* command;
+    const TCommand* command;
     std::vector<std::string> arguments;
 };
 
-TBenchCommands AllCommands() {
-    TBenchCommands all;
-    namespace b = stravo::bench;
-    for (TBenchCommands part :
-         {b::CoreCommands(), b::AddPageCommands(), b::DeletePageCommands(),
-          b::ReplacePageCommands(), b::CasePageCommands(), b::MoveCopyPageCommands(),
-          b::OtherPageCommands(), b::LinesPageCommands(), b::LinesOrderCommands(),
-          b::FindCommands()}) {
-        for (TBenchCommand& c : part) all.push_back(std::move(c));
+/// The command table's command called `name`, else linebench's own; nullptr for none.
+const TCommand* FindStepCommand(const std::vector<TCommand>& extras, std::string_view name) {
+    for (const TCommand& c : extras) {
+        if (c.name == name) return &c;
     }
-    return all;
+    return stravo::FindCommand(name);
+}
+
+void ListCommand(std::FILE* out, const TCommand& c) {
+    std::string line = "  " + std::string(c.name);
+    for (const std::string_view argument : c.arguments) line += " " + std::string(argument);
+    if (line.size() < 41) line.resize(41, ' ');
+    std::fprintf(out, "%s %.*s\n", line.c_str(), static_cast<int>(c.description.size()),
+                 c.description.data());
 }
 
 template <class Work>
@@ -61,27 +64,26 @@ const char* Reason(const std::exception& e) {
     return dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "not enough memory" : e.what();
 }
 
-int Usage(const TBenchCommands& commands) {
-    std::fprintf(stderr,
+/// The usage and every command with its arguments; status 2, or 0 for --help.
+int Usage(const std::vector<TCommand>& extras, std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: linebench [--encoding auto|utf-8|windows-1252] [--line-end crlf|lf|cr] "
-                 "INPUT OUTPUT [COMMAND ARG...]...\ncommands:");
-    for (const TBenchCommand& c : commands) {
-        std::fprintf(stderr, " %.*s/%zu", static_cast<int>(c.name.size()), c.name.data(),
-                     c.argumentCount);
-    }
-    std::fprintf(stderr, "\n");
-    return 2;
+                 "INPUT OUTPUT [COMMAND ARG...]...\ncommands:\n");
+    for (const TCommand& c : stravo::CommandTable()) ListCommand(out, c);
+    for (const TCommand& c : extras) ListCommand(out, c);
+    return out == stdout ? 0 : 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit makes the write fail, not the program
+    const std::vector<TCommand> extras = stravo::bench::LinebenchExtras();
+    if (argc == 2 && std::string_view(argv[1]) == "--help") return Usage(extras, stdout);
     // A file a crash left torn gets its old text back before anything reads it.
     for (const stravo::TRecoveredSave& save : stravo::RecoverUnfinishedSaves()) {
         std::fprintf(stderr, "linebench: %s\n", stravo::DescribeRecoveredSave(save).c_str());
     }
-    const TBenchCommands commands = AllCommands();
     // The text arguments are bytes of the document's encoding.
     std::optional<stravo::TTextEncoding> encoding;
     std::optional<stravo::TLineEnd> lineEnd;
@@ -99,35 +101,32 @@ int main(int argc, char** argv) {
         } else if (option == "--line-end" && name == "cr") {
             lineEnd = stravo::TLineEnd::Cr;
         } else if (option != "--encoding" || name != "auto") {
-            return Usage(commands);
+            return Usage(extras);
         }
         argc -= 2;
         argv += 2;
     }
-    if (argc < 3) return Usage(commands);
+    if (argc < 3) return Usage(extras);
     const std::string input = argv[1];
     const std::string output = argv[2];
 
     std::vector<TStep> steps;
     for (int i = 3; i < argc;) {
         const std::string_view name = argv[i++];
-        const TBenchCommand* found = nullptr;
-        for (const TBenchCommand& c : commands) {
-            if (c.name == name) found = &c;
-        }
-        if (found == nullptr || argc - i < static_cast<int>(found->argumentCount)) {
+        const TCommand* found = FindStepCommand(extras, name);
+        if (found == nullptr || argc - i < static_cast<int>(found->arguments.size())) {
             std::fprintf(stderr, "linebench: unknown command or missing arguments: %s\n",
                          name.data());
-            return Usage(commands);
+            return Usage(extras);
         }
         TStep step{found, {}};
-        for (std::size_t k = 0; k < found->argumentCount; ++k) {
+        for (std::size_t k = 0; k < found->arguments.size(); ++k) {
             step.arguments.emplace_back(argv[i++]);
         }
         if (found->check) {
             try {
                 found->check(step.arguments);
-            } catch (const stravo::bench::TBenchArgumentError& e) {
+            } catch (const stravo::TCommandArgumentError& e) {
                 std::fprintf(stderr, "linebench: %s: %s\n", name.data(), e.what());
                 return 2;
             }
@@ -175,7 +174,7 @@ int main(int argc, char** argv) {
             try {
                 step.command->run(list, step.arguments);
             } catch (const stravo::TPatternFailure& e) {
-                // A pattern, a replacement or a word of its arguments that cannot be used.
+                // A pattern that cannot be used on these rows.
                 std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), e.what());
                 status = 2;
             } catch (const std::exception& e) {
