@@ -1,6 +1,13 @@
 #include "batch/commit_queue.h"
 
+#include <chrono>
+
 namespace stravo::batch {
+namespace {
+
+constexpr auto kGatherFor = std::chrono::milliseconds(50);
+
+}  // namespace
 
 TCommitQueue::TCommitQueue(std::size_t mostWaiting, TDone done)
     : mostWaiting_(mostWaiting > 0 ? mostWaiting : 1),
@@ -32,6 +39,10 @@ void TCommitQueue::Run() {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return !waiting_.empty() || finishing_; });
             if (waiting_.empty()) return;
+            // A flush of the disk costs about as much for one file as for many: the first
+            // result waits a little for more to join it.
+            changed_.wait_until(lock, std::chrono::steady_clock::now() + kGatherFor,
+                                [&] { return waiting_.size() * 2 >= mostWaiting_ || finishing_; });
             taken.swap(waiting_);
             inHand_ = taken.size();
         }

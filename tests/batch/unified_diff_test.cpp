@@ -22,7 +22,8 @@ class UnifiedDiffTest : public TTempFolderTest {
         std::FILE* pipe = ::popen(("diff -u '" + a + "' '" + b + "'").c_str(), "r");
         std::string out;
         char piece[4096];
-        for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;) out.append(piece, n);
+        for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+            out.append(piece, n);
         ::pclose(pipe);
         return out;
     }
@@ -65,8 +66,7 @@ TEST_F(UnifiedDiffTest, HunksAsDiffPrintsThem) {
         {"no LF on either side", "a\nb", "a\nc"},
         {"line ends change to CR LF", "a\nb\n", "a\r\nb\r\n"},
         {"one line, one changed", "x", "y"},
-        {"a block moved down", Numbered(1, 10),
-         Numbered(1, 2) + Numbered(6, 10) + Numbered(3, 5)},
+        {"a block moved down", Numbered(1, 10), Numbered(1, 2) + Numbered(6, 10) + Numbered(3, 5)},
     };
     for (const TCase& c : cases) {
         const std::string expected = SystemDiff(c.from, c.to);

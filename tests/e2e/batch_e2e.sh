@@ -5,8 +5,8 @@
 # cannot be used, which touch nothing.
 # Usage: batch_e2e.sh STRAVO_BATCH LINEBENCH
 set -eu
-batch=$1
-linebench=$2
+batch=$(realpath "$1")
+linebench=$(realpath "$2")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() {
@@ -122,10 +122,10 @@ for args in "shout.recipe work/a.txt" \
     "shout.recipe"; do
     status=0
     # shellcheck disable=SC2086
-    "$batch" $args > out 2> err || status=$?
+    "$batch" $args > stdout 2> err || status=$?
     [ "$status" -eq 2 ] || fail "status $status for: $args"
     [ -s err ] || fail "no word of what is wrong with: $args"
-    [ ! -s out ] || fail "something on standard output for: $args"
+    [ ! -s stdout ] || fail "something on standard output for: $args"
     [ "$before" = "$(snapshot)" ] || fail "files touched for: $args"
 done
 

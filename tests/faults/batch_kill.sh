@@ -5,9 +5,9 @@
 # few shares of a whole run's time must catch at least one batch part way.
 # Usage: batch_kill.sh STRAVO_BATCH LINEBENCH MAKE_BENCH_DATA
 set -eu
-batch=$1
-linebench=$2
-make_data=$3
+batch=$(realpath "$1")
+linebench=$(realpath "$2")
+make_data=$(realpath "$3")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 fail() {
