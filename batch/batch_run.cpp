@@ -121,6 +121,7 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TRecipe& recipe, std:
     // Standard input's result is written while the others run: nothing else goes there.
     const int stdoutFd = ::fileno(out);
     std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> read{0};
     const auto work = [&] {
         for (std::size_t file = next++; file < files.size(); file = next++) {
             std::optional<TStagedReplace> staged;
@@ -129,6 +130,10 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TRecipe& recipe, std:
                 TLineList list;
                 TFileResult result = RunFile(options, recipe, files[file], list, stdoutFd);
                 staged = std::move(result.staged);
+                if (files[file] == "-") {
+                    sizes[file] = result.bytesRead;
+                    read += result.bytesRead;
+                }
                 report = std::move(result.report);
             } catch (...) {
                 fail(file, std::current_exception());
@@ -148,6 +153,7 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TRecipe& recipe, std:
     if (commits) commits->Finish();
     progress.Clear();
     outcome.failed = failed;
+    outcome.bytes += read;
     return outcome;
 }
 

@@ -117,8 +117,14 @@ TFileResult RunFile(const TBatchOptions& options, const TRecipe& recipe, const s
         source = TUniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     }
     Load(list, source.Get() >= 0 ? ProcPath(source.Get()) : file, shownName);
-    if (lineEnd) list.SetLineEnd(*lineEnd);
     TFileResult result;
+    if (fromInput) {
+        struct stat info {};
+        if (::fstat(source.Get(), &info) == 0)
+            result.bytesRead = static_cast<std::uint64_t>(info.st_size);
+    }
+    if (!options.diff) source = TUniqueFd(-1);  // the copy of standard input is loaded
+    if (lineEnd) list.SetLineEnd(*lineEnd);
     result.rowsIn = list.LineCount();
     RunRecipe(list, recipe);
     result.rowsOut = list.LineCount();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace stravo::batch {
 /// One file of a batch, run through the recipe: what it had, what it became, and what
 /// remains to be done to save it.
 struct TFileResult {
+    std::uint64_t bytesRead = 0;  ///< of standard input, which has no size beforehand
     std::size_t rowsIn = 0;
     std::size_t rowsOut = 0;
     std::size_t rowsChanged = 0;
