@@ -113,10 +113,11 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TRecipe& recipe, std:
     };
     std::optional<TCommitQueue> commits;
     if (options.Writes()) {
-        commits.emplace(MostWaiting(jobs), [&](std::size_t file, std::exception_ptr failure) {
-            if (failure) fail(file, failure);
-            progress.FileDone(sizes[file]);
-        });
+        commits.emplace(MostWaiting(jobs),
+                        [&](std::size_t file, const std::exception_ptr& failure) {
+                            if (failure) fail(file, failure);
+                            progress.FileDone(sizes[file]);
+                        });
     }
     // Standard input's result is written while the others run: nothing else goes there.
     const int stdoutFd = ::fileno(out);

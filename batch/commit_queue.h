@@ -20,7 +20,7 @@ class TCommitQueue {
   public:
     /// Tells `done` of each file put in place, or of what made it fail; at most
     /// `mostWaiting` results wait at a time (each holds open files).
-    using TDone = std::function<void(std::size_t file, std::exception_ptr failure)>;
+    using TDone = std::function<void(std::size_t file, const std::exception_ptr& failure)>;
     TCommitQueue(std::size_t mostWaiting, TDone done);
     /// Puts the rest in place.
     ~TCommitQueue();

@@ -120,8 +120,9 @@ TFileResult RunFile(const TBatchOptions& options, const TRecipe& recipe, const s
     TFileResult result;
     if (fromInput) {
         struct stat info {};
-        if (::fstat(source.Get(), &info) == 0)
+        if (::fstat(source.Get(), &info) == 0) {
             result.bytesRead = static_cast<std::uint64_t>(info.st_size);
+        }
     }
     if (!options.diff) source = TUniqueFd(-1);  // the copy of standard input is loaded
     if (lineEnd) list.SetLineEnd(*lineEnd);

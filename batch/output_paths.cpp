@@ -71,8 +71,12 @@ void CheckOutputPaths(const TBatchOptions& options) {
         }
         const auto [at, added] = outputs.emplace(output, file);
         if (!added) {
-            throw TUsageError("the results of '" + at->second + "' and '" + file +
-                              "' would both go to '" + output + "'");
+            std::string message = "the results of '" + at->second + "' and '";
+            message += file;
+            message += "' would both go to '";
+            message += output;
+            message += "'";
+            throw TUsageError(message);
         }
     }
 }

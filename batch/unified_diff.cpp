@@ -43,8 +43,13 @@ void MarkCommon(const std::vector<std::string_view>& a, const std::vector<std::s
     for (std::size_t i = 0; i < head; ++i) keptA[i] = keptB[i] = true;
     for (std::size_t i = 0; i < tail; ++i) keptA[a.size() - 1 - i] = keptB[b.size() - 1 - i] = true;
     // The lines between that the other side also has, with where they stand.
-    const std::unordered_set<std::string_view> inA(a.begin() + head, a.end() - tail);
-    const std::unordered_set<std::string_view> inB(b.begin() + head, b.end() - tail);
+    const auto middle = [&](const std::vector<std::string_view>& side) {
+        const auto from = side.begin() + static_cast<std::ptrdiff_t>(head);
+        const auto to = side.end() - static_cast<std::ptrdiff_t>(tail);
+        return std::unordered_set<std::string_view>(from, to);
+    };
+    const std::unordered_set<std::string_view> inA = middle(a);
+    const std::unordered_set<std::string_view> inB = middle(b);
     std::vector<std::string_view> shared[2];
     std::vector<std::size_t> at[2];
     for (std::size_t i = head; i < a.size() - tail; ++i) {
@@ -136,8 +141,9 @@ std::string UnifiedDiff(const TDiffSide& from, const TDiffSide& to) {
         for (std::size_t k = first; k <= last; ++k) {
             for (; i < changes[k].fromA; ++i) AddLine(out, ' ', a[i]);
             for (std::size_t n = 0; n < changes[k].a; ++n) AddLine(out, '-', a[i++]);
-            for (std::size_t n = 0; n < changes[k].b; ++n)
+            for (std::size_t n = 0; n < changes[k].b; ++n) {
                 AddLine(out, '+', b[changes[k].fromB + n]);
+            }
         }
         for (; i < endA; ++i) AddLine(out, ' ', a[i]);
         first = last + 1;

@@ -22,8 +22,9 @@ class UnifiedDiffTest : public TTempFolderTest {
         std::FILE* pipe = ::popen(("diff -u '" + a + "' '" + b + "'").c_str(), "r");
         std::string out;
         char piece[4096];
-        for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;)
+        for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, pipe)) > 0;) {
             out.append(piece, n);
+        }
         ::pclose(pipe);
         return out;
     }
