@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include "document/save_records.h"
 #include "document/text_file.h"
 #include "operations/add_page_ui.h"
+#include "operations/command_words.h"
 #include "operations/button_picture_ui.h"
 #include "operations/case_page_ui.h"
 #include "operations/delete_page_ui.h"
@@ -101,12 +103,12 @@ QPushButton* MakeToolButton(const QString& name, const QString& caption, TPictur
 
 /// The file a save writes for the name typed: ".txt" is appended to a name without an
 /// extension when the text filter was chosen; any other name is used as typed.
-QString SaveTarget(const TSaveChoice& chosen) {
+QString SaveTarget(const TSaveChoice& chosen, const QString& suffixFilter, const QString& suffix) {
     const QString name = QFileInfo(chosen.path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const bool hasExtension = dot > 0 && dot + 1 < name.size();
-    if (hasExtension || chosen.filter != TForm1::kTextFileFilter) return chosen.path;
-    return chosen.path + QStringLiteral(".txt");
+    if (hasExtension || chosen.filter != suffixFilter) return chosen.path;
+    return chosen.path + suffix;
 }
 
 /// What the status bar says of a file not loaded.
@@ -261,7 +263,11 @@ QWidget* TForm1::BuildGridPanel(QWidget* parent) {
     VT->setModel(&gridModel_);
     VT->setColumnsFillWidth(true);
     RowEditor = new TRowEditor(
-        *VT, lines_, [this](const QString& note) { StatusBar1->ShowNote(note); },
+        *VT, lines_,
+        [this](std::uint32_t row, const std::string& text) {
+            RunCommand("edit-row", {std::to_string(row), text});
+        },
+        [this](const QString& note) { StatusBar1->ShowNote(note); },
         [this](const QString& c) { NoteUnencodable(c); }, this);
     FindBar = new TFindBar(lines_, gridModel_, *VT, Panel3);
 
@@ -280,6 +286,18 @@ void TForm1::BuildMenu() {
     help1->setObjectName(QStringLiteral("help1"));
     About1 = MainMenu1->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
+    RecipeMenu = MainMenu1->addMenu(QStringLiteral("Re&cipe"));
+    RecipeMenu->setObjectName(QStringLiteral("RecipeMenu"));
+    GiveWindowStyle(*RecipeMenu);
+    actSaveRecipe = RecipeMenu->addAction(QStringLiteral("&Save Recipe\u2026"));
+    actSaveRecipe->setObjectName(QStringLiteral("actSaveRecipe"));
+    actSaveRecipe->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    actSaveRecipe->setStatusTip(
+        QStringLiteral("Save the commands that made the rows since the last load"));
+    actRunRecipe = RecipeMenu->addAction(QStringLiteral("&Run Recipe\u2026"));
+    actRunRecipe->setObjectName(QStringLiteral("actRunRecipe"));
+    actRunRecipe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    actRunRecipe->setStatusTip(QStringLiteral("Run the commands of a recipe file on the rows"));
 }
 
 void TForm1::OpenMenu() {
@@ -335,6 +353,8 @@ void TForm1::ConnectHandlers() {
     Connect(BitBtnRedo, &QPushButton::clicked, &TForm1::BitBtnRedoClick);
     Connect(help1, &QAction::triggered, &TForm1::help1Click);
     Connect(About1, &QAction::triggered, &TForm1::About1Click);
+    Connect(actSaveRecipe, &QAction::triggered, &TForm1::SaveRecipeClick);
+    Connect(actRunRecipe, &QAction::triggered, &TForm1::RunRecipeClick);
     ConnectShortcuts();
     ConnectStatusBar();
     ConnectFind();
@@ -413,7 +433,7 @@ void TForm1::NoteUnencodable(const QString& c) {
 
 void TForm1::ConvertRows(TTextEncoding to) {
     try {
-        lines_.ConvertTo(to);
+        RunCommand("convert", {std::string(EncodingWord(to))});
         StatusBar1->ShowNote({});
     } catch (const TRowDoesNotFit& error) {
         StatusBar1->ShowNote(
@@ -489,6 +509,14 @@ void TForm1::HandleWindowMessage(const QList<QUrl>& urls) {
 }
 
 std::vector<TForm1::TLoadProblem> TForm1::LoadFiles(const QStringList& paths) {
+    // The commands before a load did not make the rows it adds: a recipe starts after it.
+    const std::uint64_t steps = lines_.StepCount();
+    std::vector<TLoadProblem> problems = LoadFilesAsOneStep(paths);
+    recipeLog_.RecordLoad(lines_.StepCount() != steps);
+    return problems;
+}
+
+std::vector<TForm1::TLoadProblem> TForm1::LoadFilesAsOneStep(const QStringList& paths) {
     TUpdateGuard guard(lines_);
     StatusBar1->ShowNote({});
     std::vector<TLoadProblem> problems;
@@ -531,12 +559,14 @@ void TForm1::BitBtn1Click() {
     if (!paths.isEmpty()) LoadFiles(paths);
 }
 
-std::optional<QString> TForm1::ChooseSaveTarget() {
+std::optional<QString> TForm1::ChooseSaveTarget(const QString& filters,
+                                                const QString& suffixFilter,
+                                                const QString& suffix) {
     QString start = lastFolder_;
     for (;;) {
-        const std::optional<TSaveChoice> chosen = shell_->SaveFile(kOpenFileFilters, start);
+        const std::optional<TSaveChoice> chosen = shell_->SaveFile(filters, start);
         if (!chosen) return std::nullopt;
-        const QString target = SaveTarget(*chosen);
+        const QString target = SaveTarget(*chosen, suffixFilter, suffix);
         // One question, about the file that will be written; "No" goes back to the dialog.
         if (!QFileInfo::exists(target) || shell_->AskReplace(target)) return target;
         start = target;
@@ -586,13 +616,17 @@ void TForm1::BitBtn2Click() {
     shell_->ShowMessage(QStringLiteral("Rename Completed!"));
 }
 
-void TForm1::BitBtn3Click() { lines_.Reset(); }
+void TForm1::BitBtn3Click() { RunCommand("reset", {}); }
 
 void TForm1::BitBtn5Click() { close(); }
 
-void TForm1::BitBtnUndoClick() { lines_.Undo(); }
+void TForm1::BitBtnUndoClick() {
+    if (lines_.Undo()) recipeLog_.Undone();
+}
 
-void TForm1::BitBtnRedoClick() { lines_.Redo(); }
+void TForm1::BitBtnRedoClick() {
+    if (lines_.Redo()) recipeLog_.Redone();
+}
 
 void TForm1::help1Click() {
     // One window, made when first asked for and shown again after it is closed.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "document/line_list.h"
 #include "document/text_encoding.h"
 #include "document/text_file.h"
+#include "operations/recipe_log.h"
 
 class QAction;
 class QFrame;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
@@ -96,6 +99,9 @@ inline std::string FieldBytes(const QString& text, TTextEncoding encoding) {
 //       btnEmptyClick         "Empty Lines"
 //   StatusBar1        the status bar
 //   help1, About1     the menu items "Help" and "About"
+//   RecipeMenu        the menu "Recipe", after them:
+//     actSaveRecipe   "Save Recipe…"              SaveRecipeClick
+//     actRunRecipe    "Run Recipe…"               RunRecipeClick
 
 /// The main window: the tool panel, the grid of rows, the operation pages and the menu. It
 /// owns the one line list. Every user action is one of its handlers, run through RunHandler.
@@ -180,6 +186,17 @@ class TForm1 : public QMainWindow {
     /// "Convert to UTF-8" and "Convert to Windows-1252": every row, one step; a row that
     /// Windows-1252 cannot hold is named on the status bar and nothing changes.
     void ConvertRows(TTextEncoding to);
+    /// Runs the command table's command `name` on the rows and records it for "Save Recipe…":
+    /// how every handler changes rows. A failure passes on, recording nothing.
+    void RunCommand(std::string_view name, std::vector<std::string> arguments);
+    /// The files of recipes, for their dialogs.
+    static const QString kRecipeFilters;
+    /// "Save Recipe…": the commands since the last load, not those undone, to a recipe file.
+    void SaveRecipeClick();
+    /// "Run Recipe…": a recipe file checked whole, then run on the rows as one step.
+    void RunRecipeClick();
+    /// The commands "Save Recipe…" would write now.
+    std::vector<TRecipeCall> RecordedCalls() const { return recipeLog_.Calls(); }
 
     // Handlers of the page "Add".
     void SpeedButton4Click();  // "Add Characters:"
@@ -227,6 +244,9 @@ class TForm1 : public QMainWindow {
     QMenuBar* MainMenu1 = nullptr;
     QAction* help1 = nullptr;
     QAction* About1 = nullptr;
+    QMenu* RecipeMenu = nullptr;
+    QAction* actSaveRecipe = nullptr;
+    QAction* actRunRecipe = nullptr;
     QFrame* Panel1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     // The pages, each built when its tab is first shown or it is first asked for.
@@ -284,13 +304,18 @@ class TForm1 : public QMainWindow {
     void GuardTyping(QWidget& page);
     /// Says on the status bar that character `c` cannot be typed.
     void NoteUnencodable(const QString& c);
+    /// LoadFiles inside one update bracket.
+    std::vector<TLoadProblem> LoadFilesAsOneStep(const QStringList& paths);
     /// Appends the lines of one file: Loaded, or why it was skipped (`notes` tell whether
     /// the path names a folder). A failure to read it passes on.
     TLoadResult LoadFile(const QString& path, TLoadNotes& notes);
     /// Adds `note` after the status bar's note of this action.
     void AddNote(const QString& note);
-    /// The file a save writes, asked about if it exists: none when cancelled.
-    std::optional<QString> ChooseSaveTarget();
+    /// The file a save writes, asked about if it exists: none when cancelled. A bare name
+    /// saved with `suffixFilter` gets `suffix`.
+    std::optional<QString> ChooseSaveTarget(const QString& filters = kOpenFileFilters,
+                                            const QString& suffixFilter = kTextFileFilter,
+                                            const QString& suffix = QStringLiteral(".txt"));
     // Each page's buttons to their handlers, one function per page.
     void ConnectAddPage();
     void ConnectDeletePage();
@@ -319,6 +344,7 @@ class TForm1 : public QMainWindow {
     QLineEdit* replacementField_ = nullptr;
     // The list outlives the model that listens to it.
     TLineList lines_;
+    TRecipeLog recipeLog_;
     TLineGridModel gridModel_;
     std::unique_ptr<TShell> shell_;
     THelpWindow* helpWindow_ = nullptr;  // made on the first "Help"

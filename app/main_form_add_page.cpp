@@ -3,7 +3,7 @@
 #include <QLineEdit>
 
 #include "app/main_form.h"
-#include "operations/add_page.h"
+#include "operations/command_words.h"
 #include "operations/add_page_ui.h"
 #include "operations/apply_button_ui.h"
 #include "operations/number_field_ui.h"
@@ -18,21 +18,22 @@ void TForm1::ConnectAddPage() {
 
 void TForm1::SpeedButton4Click() {
     const TAddPage& page = *TabSheet2();
-    AddCharacters(lines_, FieldBytes(page.edAddChar->text()), page.Mode(),
-                  FieldBytes(page.edAddPos->Text()));
+    RunCommand("add", {FieldBytes(page.edAddChar->text()), std::string(PlaceModeWord(page.Mode())),
+                       FieldBytes(page.edAddPos->Text())});
 }
 
 void TForm1::SpeedButton5Click() {
     const TAddPage& page = *TabSheet2();
-    AddSerialNumber(lines_, FieldBytes(page.edNumStart->Text()), FieldBytes(page.edNumMask->text()),
-                    page.Mode(), FieldBytes(page.edAddPos->Text()));
+    RunCommand("serial", {FieldBytes(page.edNumStart->Text()), FieldBytes(page.edNumMask->text()),
+                          std::string(PlaceModeWord(page.Mode())),
+                          FieldBytes(page.edAddPos->Text())});
 }
 
 // "Type" offers only "Current Time", so the moment is always the clock's reading.
 void TForm1::SpeedButton9Click() {
     const TAddPage& page = *TabSheet2();
-    AddDateTime(lines_, FieldBytes(page.cbDateFormat->currentText()), page.Mode(),
-                FieldBytes(page.edAddPos->Text()));
+    RunCommand("date", {FieldBytes(page.cbDateFormat->currentText()),
+                        std::string(PlaceModeWord(page.Mode())), FieldBytes(page.edAddPos->Text())});
 }
 
 }  // namespace stravo

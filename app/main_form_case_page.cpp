@@ -2,7 +2,6 @@
 #include <QAbstractButton>
 
 #include "app/main_form.h"
-#include "operations/case_page.h"
 #include "operations/case_page_ui.h"
 
 namespace stravo {
@@ -13,10 +12,10 @@ void TForm1::ConnectCasePage() {
     Connect(TabSheet5()->SpeedButton10, &QAbstractButton::clicked, &TForm1::SpeedButton10Click);
 }
 
-void TForm1::btnLowerClick() { LowerCase(lines_); }
+void TForm1::btnLowerClick() { RunCommand("lower", {}); }
 
-void TForm1::btnUpperClick() { UpperCase(lines_); }
+void TForm1::btnUpperClick() { RunCommand("upper", {}); }
 
-void TForm1::SpeedButton10Click() { TitleCase(lines_); }
+void TForm1::SpeedButton10Click() { RunCommand("title", {}); }
 
 }  // namespace stravo

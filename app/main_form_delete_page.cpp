@@ -3,7 +3,6 @@
 #include <QLineEdit>
 
 #include "app/main_form.h"
-#include "operations/delete_page.h"
 #include "operations/delete_page_ui.h"
 
 namespace stravo {
@@ -22,34 +21,36 @@ void TForm1::ConnectDeletePage() {
 }
 
 void TForm1::btnDeleteFirstClick() {
-    RemoveFirst(lines_, FieldBytes(TabSheet3()->edFirst->Text()));
+    RunCommand("remove-first", {FieldBytes(TabSheet3()->edFirst->Text())});
 }
 
-void TForm1::btnDeletelastClick() { RemoveLast(lines_, FieldBytes(TabSheet3()->edLast->Text())); }
+void TForm1::btnDeletelastClick() {
+    RunCommand("remove-last", {FieldBytes(TabSheet3()->edLast->Text())});
+}
 
 void TForm1::btnDeleteFromClick() {
-    RemoveRange(lines_, FieldBytes(TabSheet3()->edFrom->Text()),
-                FieldBytes(TabSheet3()->edTo->Text()));
+    RunCommand("remove-range",
+               {FieldBytes(TabSheet3()->edFrom->Text()), FieldBytes(TabSheet3()->edTo->Text())});
 }
 
 void TForm1::SpeedButton7Click() {
-    RemoveChars(lines_, FieldBytes(TabSheet3()->edRemChar->text()));
+    RunCommand("remove-chars", {FieldBytes(TabSheet3()->edRemChar->text())});
 }
 
 void TForm1::SpeedButton16Click() {
-    RemoveFromMarker(lines_, FieldBytes(TabSheet3()->edfromChar->text()));
+    RunCommand("remove-from", {FieldBytes(TabSheet3()->edfromChar->text())});
 }
 
 void TForm1::SpeedButton17Click() {
-    RemoveToMarker(lines_, FieldBytes(TabSheet3()->edtoChar->text()));
+    RunCommand("remove-to", {FieldBytes(TabSheet3()->edtoChar->text())});
 }
 
-void TForm1::SpeedButton8Click() { RemoveAllNumbers(lines_); }
+void TForm1::SpeedButton8Click() { RunCommand("remove-numbers", {}); }
 
-void TForm1::SpeedButton11Click() { RemoveAllSymbols(lines_); }
+void TForm1::SpeedButton11Click() { RunCommand("remove-symbols", {}); }
 
-void TForm1::SpeedButton12Click() { RemoveAllNonCharacters(lines_); }
+void TForm1::SpeedButton12Click() { RunCommand("remove-non-chars", {}); }
 
-void TForm1::SpeedButton15Click() { RemoveBlankLines(lines_); }
+void TForm1::SpeedButton15Click() { RunCommand("remove-blank", {}); }
 
 }  // namespace stravo

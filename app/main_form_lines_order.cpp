@@ -2,16 +2,15 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <random>
+#include <string>
 
 #include "app/main_form.h"
 #include "app/status_panel.h"
-#include "operations/lines_order.h"
+#include "operations/command_table.h"
+#include "operations/command_words.h"
 #include "operations/lines_order_ui.h"
 #include "operations/lines_page_ui.h"
-#include "operations/new_line_duplicates.h"
-#include "operations/number_field.h"
 #include "operations/number_field_ui.h"
-#include "operations/trim_lines.h"
 
 namespace stravo {
 
@@ -34,33 +33,41 @@ void TForm1::ConnectLinesOrder() {
 void TForm1::btnSortLinesClick() {
     const TSortGroup& group = *TabSheet7()->GroupBoxSort;
     StatusBar1->ShowNote({});
+    const std::string order(SortOrderWord(group.Order()));
+    const std::string direction(DirectionWord(group.Descending()));
     try {
-        TSortRequest request;
-        request.order = group.Order();
-        request.descending = group.Descending();
         if (group.ByField()) {
-            request.key = ReadSortKey(FieldBytes(group.edSortField->Text()),
-                                      FieldBytes(group.edSeparator->text()));
+            RunCommand("sort-field", {FieldBytes(group.edSortField->Text()),
+                                      FieldBytes(group.edSeparator->text()), order, direction});
+        } else {
+            RunCommand("sort", {order, direction});
         }
-        SortLines(lines_, request);
-    } catch (const TConvertError& e) {
+    } catch (const TCommandArgumentError& e) {
         StatusBar1->ShowNote(QStringLiteral("Cannot sort: %1").arg(QString::fromUtf8(e.what())));
     } catch (const TCollationError& e) {
         StatusBar1->ShowNote(QStringLiteral("Cannot sort: %1").arg(QString::fromUtf8(e.what())));
     }
 }
 
-void TForm1::btnReverseLinesClick() { ReverseLines(lines_); }
+void TForm1::btnReverseLinesClick() { RunCommand("reverse", {}); }
 
-void TForm1::btnShuffleLinesClick() { ShuffleLines(lines_, std::random_device()()); }
+// The seed is drawn here, so that a recipe shuffles the same way again.
+void TForm1::btnShuffleLinesClick() {
+    RunCommand("shuffle", {std::to_string(std::random_device()())});
+}
 
-void TForm1::btnTrimClick() { TrimLines(lines_, TabSheet7()->GroupBoxTrim->Ends()); }
+void TForm1::btnTrimClick() {
+    RunCommand("trim", {std::string(TrimEndsWord(TabSheet7()->GroupBoxTrim->Ends()))});
+}
 
 void TForm1::btnRemoveDuplicatesClick() {
     const TDuplicatesGroup& group = *TabSheet7()->GroupBoxDuplicates;
-    RemoveDuplicatesByNewLine(lines_, group.Kept(), group.Match());
+    const TDuplicateMatch match = group.Match();
+    RunCommand("dedupe-new",
+               {std::string(DuplicatesKeptWord(group.Kept())), std::string(DuplicateCaseWord(match)),
+                std::string(DuplicateBlanksWord(match))});
 }
 
-void TForm1::btnCountDuplicatesClick() { CountDuplicates(lines_); }
+void TForm1::btnCountDuplicatesClick() { RunCommand("count-duplicates", {}); }
 
 }  // namespace stravo

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/main_form.h"
-#include "operations/lines_page.h"
+#include "operations/command_words.h"
 #include "operations/lines_page_ui.h"
 
 namespace stravo {
@@ -17,10 +17,15 @@ void TForm1::ConnectLinesPage() {
 
 namespace {
 
-/// What the page's field and check boxes look for; `text` holds the field's bytes.
-TLineMatch ReadLineMatch(const TLinesPage& page, const std::string& text) {
-    return {page.chkLinesRegex->isChecked() ? TLineMatchKind::Pattern : TLineMatchKind::Text, text,
-            page.chkLinesMatchCase->isChecked() ? TLetterCase::Match : TLetterCase::Ignore};
+/// KIND TEXT CASE of what the page's field and check boxes look for; `text` holds the
+/// field's bytes.
+std::vector<std::string> LineMatchArguments(const TLinesPage& page, std::string text) {
+    const TLineMatchKind kind =
+        page.chkLinesRegex->isChecked() ? TLineMatchKind::Pattern : TLineMatchKind::Text;
+    const TLetterCase letterCase =
+        page.chkLinesMatchCase->isChecked() ? TLetterCase::Match : TLetterCase::Ignore;
+    return {std::string(MatchKindWord(kind)), std::move(text),
+            std::string(LetterCaseWord(letterCase))};
 }
 
 }  // namespace
@@ -28,15 +33,13 @@ TLineMatch ReadLineMatch(const TLinesPage& page, const std::string& text) {
 void TForm1::btnKeepLinesClick() {
     TLinesPage& page = *TabSheet7();
     WatchPatternFields(page.edLinesMatch, nullptr);
-    const std::string text = FieldBytes(page.edLinesMatch->text());
-    KeepMatchingLines(lines_, ReadLineMatch(page, text));
+    RunCommand("keep-lines", LineMatchArguments(page, FieldBytes(page.edLinesMatch->text())));
 }
 
 void TForm1::btnRemoveLinesClick() {
     TLinesPage& page = *TabSheet7();
     WatchPatternFields(page.edLinesMatch, nullptr);
-    const std::string text = FieldBytes(page.edLinesMatch->text());
-    RemoveMatchingLines(lines_, ReadLineMatch(page, text));
+    RunCommand("remove-lines", LineMatchArguments(page, FieldBytes(page.edLinesMatch->text())));
 }
 
 }  // namespace stravo

@@ -1,7 +1,7 @@
 // The handlers of the page "Move/Copy".
 #include "app/main_form.h"
 #include "operations/apply_button_ui.h"
-#include "operations/move_copy_page.h"
+#include "operations/command_words.h"
 #include "operations/move_copy_page_ui.h"
 #include "operations/number_field_ui.h"
 
@@ -14,14 +14,14 @@ void TForm1::ConnectMoveCopyPage() {
 
 void TForm1::SpeedButton3Click() {
     const TMoveCopyPage& page = *TabSheet1();
-    CopyText(lines_, FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()), page.Mode(),
-             FieldBytes(page.edIPos->Text()));
+    RunCommand("copy", {FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()),
+                        std::string(PlaceModeWord(page.Mode())), FieldBytes(page.edIPos->Text())});
 }
 
 void TForm1::SpeedButton6Click() {
     const TMoveCopyPage& page = *TabSheet1();
-    MoveText(lines_, FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()), page.Mode(),
-             FieldBytes(page.edIPos->Text()));
+    RunCommand("move", {FieldBytes(page.edStart->Text()), FieldBytes(page.edStop->Text()),
+                        std::string(PlaceModeWord(page.Mode())), FieldBytes(page.edIPos->Text())});
 }
 
 }  // namespace stravo

@@ -5,7 +5,6 @@
 #include "app/main_form.h"
 #include "app/status_panel.h"
 #include "document/file_error.h"
-#include "operations/other_page.h"
 #include "operations/other_page_ui.h"
 
 namespace stravo {
@@ -23,7 +22,7 @@ void TForm1::btnMergeClick() {
     if (!path) return;
     StatusBar1->ShowNote({});
     try {
-        MergeLines(lines_, LocalPath(*path));
+        RunCommand("merge", {LocalPath(*path)});
     } catch (const TFileError&) {
         StatusBar1->ShowNote(
             QStringLiteral("Cannot merge %1: %2")
@@ -31,8 +30,8 @@ void TForm1::btnMergeClick() {
     }
 }
 
-void TForm1::btnDupClick() { RemoveDuplicateLines(lines_); }
+void TForm1::btnDupClick() { RunCommand("dedupe", {}); }
 
-void TForm1::btnEmptyClick() { RemoveEmptyLines(lines_); }
+void TForm1::btnEmptyClick() { RunCommand("remove-empty", {}); }
 
 }  // namespace stravo

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/main_form.h"
-#include "operations/replace_page.h"
+#include "operations/command_words.h"
 #include "operations/replace_page_ui.h"
 
 namespace stravo {
@@ -23,22 +23,22 @@ void TForm1::btnReplaceClick() {
         page.chkMatchCase->isChecked() ? TLetterCase::Match : TLetterCase::Ignore;
     if (page.chkRegex->isChecked()) {
         WatchPatternFields(page.edmatch, page.edReplace);
-        ReplacePattern(lines_, match, replacement, letterCase);
+        RunCommand("replace-regex", {match, replacement, std::string(LetterCaseWord(letterCase))});
     } else if (letterCase == TLetterCase::Match) {
-        ReplaceTextMatchingCase(lines_, match, replacement);
+        RunCommand("replace-case", {match, replacement, std::string(LetterCaseWord(letterCase))});
     } else {
-        ReplaceText(lines_, match, replacement);
+        RunCommand("replace", {match, replacement});
     }
 }
 
 void TForm1::SpeedButton13Click() {
-    ReplaceCharSet(lines_, FieldBytes(TabSheet4()->edmatchAll1->text()),
-                   FieldBytes(TabSheet4()->edReplaceAll1->text()));
+    RunCommand("replace-set", {FieldBytes(TabSheet4()->edmatchAll1->text()),
+                               FieldBytes(TabSheet4()->edReplaceAll1->text())});
 }
 
 void TForm1::SpeedButton14Click() {
-    ReplaceCharSet(lines_, FieldBytes(TabSheet4()->edmatchAll2->text()),
-                   FieldBytes(TabSheet4()->edReplaceAll2->text()));
+    RunCommand("replace-set", {FieldBytes(TabSheet4()->edmatchAll2->text()),
+                               FieldBytes(TabSheet4()->edReplaceAll2->text())});
 }
 
 }  // namespace stravo

@@ -34,12 +34,13 @@ QString EncodingCaption(TTextEncoding encoding) {
 
 }  // namespace
 
-TRowEditor::TRowEditor(TLineGridView& view, TLineList& lines,
+TRowEditor::TRowEditor(TLineGridView& view, TLineList& lines, TSetRow setRow,
                        std::function<void(const QString&)> note,
                        std::function<void(const QString&)> refused, QObject* parent)
     : QObject(parent),
       view_(view),
       lines_(lines),
+      setRow_(std::move(setRow)),
       note_(std::move(note)),
       refused_(std::move(refused)) {
     connect(&view, &TLineGridView::editRequested, this,
@@ -128,8 +129,7 @@ bool TRowEditor::Take() {
     QString refusal = Refusal(text);
     if (refusal.isEmpty()) {
         try {
-            const TUpdateGuard step(lines_);
-            lines_.SetNewLineAt(row_, FieldBytes(text, lines_.Encoding()));
+            setRow_(row_, FieldBytes(text, lines_.Encoding()));
         } catch (...) {
             refusal = FailureReason(std::current_exception());
         }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "document/line_list.h"
 
@@ -26,9 +27,12 @@ class TRowEditor final : public QObject {
     Q_OBJECT
 
   public:
-    /// Serves `view`'s requests over `lines`; `note` shows a note on the status bar, and
-    /// `refused` hears a character the document's encoding cannot hold.
-    TRowEditor(TLineGridView& view, TLineList& lines, std::function<void(const QString&)> note,
+    /// Sets a row's New Line to bytes of the document's encoding, as one step.
+    using TSetRow = std::function<void(std::uint32_t row, const std::string& text)>;
+    /// Serves `view`'s requests over `lines`; `setRow` takes an edit, `note` shows a note on
+    /// the status bar, and `refused` hears a character the document's encoding cannot hold.
+    TRowEditor(TLineGridView& view, TLineList& lines, TSetRow setRow,
+               std::function<void(const QString&)> note,
                std::function<void(const QString&)> refused, QObject* parent = nullptr);
 
     /// Opens the field over `row`'s New Line. A row that is too long, or whose bytes an edit
@@ -58,6 +62,7 @@ class TRowEditor final : public QObject {
 
     TLineGridView& view_;
     TLineList& lines_;
+    TSetRow setRow_;
     std::function<void(const QString&)> note_;
     std::function<void(const QString&)> refused_;
     QPointer<QLineEdit> editor_;

@@ -116,6 +116,9 @@ class TLineList {
     void AddSourceFile(std::string path);
     /// Grows by one whenever rows are removed, so that a view can tell a removal from edits.
     std::uint64_t RemovalGeneration() const { return removalGeneration_; }
+    /// Grows by one with every step an action makes (not with undo or redo), so that a caller
+    /// can tell whether its action was one.
+    std::uint64_t StepCount() const { return stepCount_; }
 
     /// The meter that watches the list's long passes, or none (see TMeterScope).
     TWorkMeter* WorkMeter() const { return meter_; }
@@ -340,6 +343,7 @@ class TLineList {
     std::shared_ptr<const std::vector<std::string>> sources_;
     bool sourcesStepped_ = false;  // this action loaded a file
     std::uint64_t removalGeneration_ = 0;
+    std::uint64_t stepCount_ = 0;
     std::function<void()> listener_;
     std::unique_ptr<TRowWatcher> watcher_;
     TLineHistory history_;

@@ -103,6 +103,7 @@ void TLineList::FinishAction() noexcept {
                 step.count = before.count;
                 step.changedCount = before.changedCount;
                 step.patch = std::move(patches_);
+                ++stepCount_;
                 history_.Keep(std::move(step));
                 FitHistory();
             } else {
@@ -111,6 +112,7 @@ void TLineList::FinishAction() noexcept {
         } else if (count_ != before.count || formatStepped_ || sourcesStepped_ ||
                    (rowsTouched_ && DiffersFrom(before))) {
             before.changesFormat = formatStepped_ && format_ != before.format;
+            ++stepCount_;
             history_.Keep(std::move(before));
             FitHistory();
         } else {

@@ -1,5 +1,7 @@
 #include "operations/recipe.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <exception>
 #include <memory>
 
+#include "document/posix_file.h"
+#include "document/safe_replace.h"
 #include "operations/command_words.h"
 
 namespace stravo {
@@ -353,13 +357,30 @@ std::string FormatRecipe(const TRecipe& recipe) {
     return out;
 }
 
-void RunRecipe(TLineList& list, const TRecipe& recipe) {
+void WriteRecipeFile(const std::string& path, const TRecipe& recipe) {
+    const std::string text = FormatRecipe(recipe);
+    ReplaceFile(path, [&text](int fd, const std::string& target) {
+        for (std::size_t put = 0; put < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) FailOnFile("cannot write", target, errno);
+            put += static_cast<std::size_t>(n);
+        }
+    });
+}
+
+void RunRecipe(TLineList& list, const TRecipe& recipe, std::size_t* failedCall) {
     // The commands' own brackets nest in this one: together they are one step.
     const TUpdateGuard step(list);
+    std::size_t index = 0;
     try {
-        for (const TRecipeCall& call : recipe.calls) call.command->run(list, call.arguments);
+        for (; index < recipe.calls.size(); ++index) {
+            const TRecipeCall& call = recipe.calls[index];
+            call.command->run(list, call.arguments);
+        }
     } catch (...) {
         list.AbandonAction();
+        if (failedCall != nullptr) *failedCall = index;
         throw;
     }
 }

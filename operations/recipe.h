@@ -59,8 +59,10 @@ TRecipe ReadRecipeFile(const std::string& path);
 std::string FormatRecipe(const TRecipe& recipe);
 /// One argument as a recipe writes it: bare where it can be, else quoted.
 std::string FormatRecipeArgument(std::string_view argument);
-/// Runs every call as one undoable step; on failure the list is unchanged and the error
-/// propagates.
-void RunRecipe(TLineList& list, const TRecipe& recipe);
+/// Writes `recipe` to the file at `path`, replacing it safely; throws TFileError.
+void WriteRecipeFile(const std::string& path, const TRecipe& recipe);
+/// Runs every call as one undoable step; on failure the list is unchanged, `failedCall` (where
+/// given) is set to the index of the call that failed, and the error propagates.
+void RunRecipe(TLineList& list, const TRecipe& recipe, std::size_t* failedCall = nullptr);
 
 }  // namespace stravo

@@ -834,7 +834,7 @@ TEST_F(MainFormTest, HelpShowsTheUserGuideInOneWindow) {
     // Nothing was asked of the desktop: no dialog, no message box.
     EXPECT_TRUE(shell_->filters.empty());
     EXPECT_TRUE(shell_->messages.empty());
-    EXPECT_EQ(form_->MainMenu1->actions().size(), 2);
+    EXPECT_EQ(form_->MainMenu1->actions().size(), 3);  // Help, About, Recipe
     EXPECT_EQ(form_->help1->menu(), nullptr);
     EXPECT_EQ(form_->About1->text(), "&About");
 }
