@@ -81,7 +81,7 @@ TEST_F(BatchRunTest, ManyFilesOnFourJobsEachAsAloneAndFailuresCounted) {
 TEST_F(BatchRunTest, ReportsComeInTheOrderNamedAndWriteNothing) {
     std::vector<std::string> arguments = {"--dry-run", "--jobs", "3"};
     std::string expected;
-    for (int i = 0; i < 12; ++i) {
+    for (std::size_t i = 0; i < 12; ++i) {
         const std::string path =
             Write("r" + std::to_string(i), std::string((i + 1) * 100, 'x') + "\n");
         arguments.push_back(path);
