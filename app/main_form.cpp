@@ -41,9 +41,9 @@
 #include "document/save_records.h"
 #include "document/text_file.h"
 #include "operations/add_page_ui.h"
-#include "operations/command_words.h"
 #include "operations/button_picture_ui.h"
 #include "operations/case_page_ui.h"
+#include "operations/command_words.h"
 #include "operations/delete_page_ui.h"
 #include "operations/lines_page_ui.h"
 #include "operations/move_copy_page_ui.h"
@@ -559,8 +559,7 @@ void TForm1::BitBtn1Click() {
     if (!paths.isEmpty()) LoadFiles(paths);
 }
 
-std::optional<QString> TForm1::ChooseSaveTarget(const QString& filters,
-                                                const QString& suffixFilter,
+std::optional<QString> TForm1::ChooseSaveTarget(const QString& filters, const QString& suffixFilter,
                                                 const QString& suffix) {
     QString start = lastFolder_;
     for (;;) {

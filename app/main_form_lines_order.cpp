@@ -64,8 +64,8 @@ void TForm1::btnRemoveDuplicatesClick() {
     const TDuplicatesGroup& group = *TabSheet7()->GroupBoxDuplicates;
     const TDuplicateMatch match = group.Match();
     RunCommand("dedupe-new",
-               {std::string(DuplicatesKeptWord(group.Kept())), std::string(DuplicateCaseWord(match)),
-                std::string(DuplicateBlanksWord(match))});
+               {std::string(DuplicatesKeptWord(group.Kept())),
+                std::string(DuplicateCaseWord(match)), std::string(DuplicateBlanksWord(match))});
 }
 
 void TForm1::btnCountDuplicatesClick() { RunCommand("count-duplicates", {}); }

@@ -67,8 +67,8 @@ void TForm1::RunRecipeClick() {
     try {
         recipe = ReadRecipeFile(LocalPath(*path));
     } catch (const TRecipeError& e) {
-        shell_->ShowError(QStringLiteral("Cannot run the recipe:\n%1")
-                              .arg(QString::fromLocal8Bit(e.what())));
+        shell_->ShowError(
+            QStringLiteral("Cannot run the recipe:\n%1").arg(QString::fromLocal8Bit(e.what())));
         return;
     }
     lastFolder_ = QFileInfo(*path).absolutePath();
@@ -83,12 +83,13 @@ void TForm1::RunRecipeClick() {
         throw;
     } catch (...) {
         const TRecipeCall& call = recipe.calls[failed];
-        shell_->ShowError(QStringLiteral("Nothing changed: %1:%2: %3: %4")
-                              .arg(*path)
-                              .arg(call.line)
-                              .arg(QString::fromUtf8(call.command->name.data(),
-                                                     static_cast<qsizetype>(call.command->name.size())),
-                                   FailureReason(std::current_exception())));
+        shell_->ShowError(
+            QStringLiteral("Nothing changed: %1:%2: %3: %4")
+                .arg(*path)
+                .arg(call.line)
+                .arg(QString::fromUtf8(call.command->name.data(),
+                                       static_cast<qsizetype>(call.command->name.size())),
+                     FailureReason(std::current_exception())));
         return;
     }
     recipeLog_.Record(recipe.calls, lines_.StepCount() != steps);

@@ -122,8 +122,8 @@ TCommands ReplacePage() {
          },
          [](const TArguments& a) { CheckPattern(a[0], &a[1], LetterCaseArgument(a[2])); }},
         {"replace-set",
-         {"CHARS", "REPLACEMENT"},
-         "every one of the characters CHARS replaced by REPLACEMENT",
+         {"SET", "REPLACEMENT"},
+         "every one of the characters of SET replaced by REPLACEMENT",
          [](TLineList& list, const TArguments& a) { ReplaceCharSet(list, a[0], a[1]); }},
     };
 }

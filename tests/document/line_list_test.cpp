@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -239,6 +240,62 @@ TEST(LineList, SwitchesOfTheFormAreNoStepAndOutliveUndo) {
     ASSERT_TRUE(list.Undo());
     EXPECT_EQ(list.Format().encoding, TFileEncoding::Utf16Be);
     EXPECT_EQ(list.Format().lineEnd, TLineEnd::Cr);
+}
+
+// Callers tell a command that changed rows from one that did not by the count of steps,
+// which the history's own counts cannot show once it is full.
+TEST(LineList, StepCountGrowsWithEachStepAndNothingElse) {
+    struct TAction {
+        const char* name;
+        std::function<void(TLineList&)> act;
+        int steps;
+    };
+    const std::vector<TAction> actions = {
+        {"a change",
+         [](TLineList& l) {
+             TUpdateGuard g(l);
+             l.SetNewLineAt(0, "x");
+         },
+         1},
+        {"a change made back",
+         [](TLineList& l) {
+             TUpdateGuard g(l);
+             l.SetNewLineAt(1, "y");
+             l.SetNewLineAt(1, "b");
+         },
+         0},
+        {"nested brackets",
+         [](TLineList& l) {
+             TUpdateGuard outer(l);
+             {
+                 TUpdateGuard inner(l);
+                 l.SetNewLineAt(1, "y");
+             }
+             l.Reset();
+         },
+         1},
+        {"a change abandoned",
+         [](TLineList& l) {
+             TUpdateGuard g(l);
+             l.SetNewLineAt(0, "z");
+             l.AbandonAction();
+         },
+         0},
+        {"a change of the line end", [](TLineList& l) { l.SetLineEnd(TLineEnd::Cr); }, 0},
+        {"undo", [](TLineList& l) { l.Undo(); }, 0},
+        {"redo", [](TLineList& l) { l.Redo(); }, 0},
+        {"rows removed",
+         [](TLineList& l) { l.RemoveLinesIf([](std::uint32_t i) { return i == 0; }); }, 1},
+    };
+    TLineList list;
+    list.SetHistoryBudget(1);  // a full history keeps no more steps: the count goes on
+    FillSame(list, {"a", "b"});
+    for (const TAction& action : actions) {
+        SCOPED_TRACE(action.name);
+        const std::uint64_t before = list.StepCount();
+        action.act(list);
+        EXPECT_EQ(list.StepCount(), before + action.steps);
+    }
 }
 
 TEST(LineList, OnlyTheOutermostBracketNotifies) {

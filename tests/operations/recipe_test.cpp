@@ -93,6 +93,21 @@ TEST(Recipe, ReadsGoodFiles) {
          {{"add", "x", "prefix", "any"}},
          {},
          {}},
+        {"the README's first example",
+         "stravo-recipe 1\n# tidy a list of names\ntrim both\nreplace-regex \"\\\\s+\" \" \" "
+         "match-case\ndedupe-new first ignore-case keep-blanks\nsort language ascending\n",
+         {{"trim", "both"},
+          {"replace-regex", "\\s+", " ", "match-case"},
+          {"dedupe-new", "first", "ignore-case", "keep-blanks"},
+          {"sort", "language", "ascending"}},
+         {},
+         {}},
+        {"the README's second example",
+         "stravo-recipe 1\nencoding windows-1252\nline-end lf\nremove-lines regex "
+         "\"^\\\\s*(#|$)\" match-case\nadd \"\\xBB \" prefix 1\n",
+         {{"remove-lines", "regex", "^\\s*(#|$)", "match-case"}, {"add", "\xBB ", "prefix", "1"}},
+         TTextEncoding::Windows1252,
+         TLineEnd::Lf},
         {"UTF-8 arguments", "stravo-recipe 1\nreplace é ü\n", {{"replace", "é", "ü"}}, {}, {}},
     };
     for (const GoodCase& c : cases) {
@@ -241,7 +256,8 @@ TEST(Recipe, WritesArgumentsBareOnlyWhereTheyReadBack) {
 
 /// An argument of random bytes, rich in those a recipe must quote or escape.
 std::string RandomArgument(std::mt19937& random) {
-    static const std::string awkward = " \t\"\\#\r\n\x7F\xE9\xC3\xA9\x80\xFF\x00x";
+    using namespace std::string_literals;
+    static const std::string awkward = " \t\"\\#\r\n\x7F\xE9\xC3\xA9\x80\xFF\0x"s;
     std::string text;
     const int length = static_cast<int>(random() % 8);
     for (int i = 0; i < length; ++i) {
@@ -265,8 +281,9 @@ TEST(Recipe, WrittenRecipesReadBackTheSameAtRandom) {
         for (int i = 0; i < calls; ++i) {
             const auto& [name, count] = free[random() % free.size()];
             TRecipeCall call{FindCommand(name), {}};
-            for (std::size_t k = 0; k < count; ++k)
+            for (std::size_t k = 0; k < count; ++k) {
                 call.arguments.push_back(RandomArgument(random));
+            }
             recipe.calls.push_back(call);
         }
         recipe.calls.push_back({FindCommand("add"), {RandomArgument(random), "pos", "3"}});
