@@ -37,6 +37,8 @@ void TForm1::RunCommand(std::string_view name, std::vector<std::string> argument
 void TForm1::SaveRecipeClick() {
     TRecipe recipe;
     recipe.calls = recipeLog_.Calls();
+    // Texts beyond ASCII are bytes of the rows' encoding: files must be read in it.
+    if (HoldsEncodedText(recipe)) recipe.encoding = lines_.Encoding();
     if (recipe.calls.empty()) {
         StatusBar1->ShowNote(
             QStringLiteral("No command has run since the last load: there is no recipe to save."));
@@ -47,8 +49,6 @@ void TForm1::SaveRecipeClick() {
     if (!target) return;
     try {
         WriteRecipeFile(LocalPath(*target), recipe);
-    } catch (const TWorkCancelled&) {
-        throw;
     } catch (...) {
         shell_->ShowError(
             QStringLiteral("Cannot save the recipe %1:\n%2")
@@ -72,6 +72,14 @@ void TForm1::RunRecipeClick() {
         return;
     }
     lastFolder_ = QFileInfo(*path).absolutePath();
+    if (recipe.encoding && *recipe.encoding != lines_.Encoding() && HoldsEncodedText(recipe)) {
+        // Its texts would go into the rows as bytes of another encoding.
+        shell_->ShowError(QStringLiteral("Cannot run the recipe:\n%1: its texts are %2 and the "
+                                         "rows %3; convert the rows first.")
+                              .arg(*path, QString::fromUtf8(EncodingName(*recipe.encoding)),
+                                   QString::fromUtf8(EncodingName(lines_.Encoding()))));
+        return;
+    }
     StatusBar1->ShowNote({});
     const std::uint64_t steps = lines_.StepCount();
     std::size_t failed = 0;

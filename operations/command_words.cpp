@@ -130,15 +130,14 @@ void CheckNumberField(std::string_view text) {
     }
 }
 
-void CheckPattern(std::string_view pattern, const std::string* replacement,
+void CheckPattern(std::string_view pattern, std::optional<std::string_view> replacement,
                   TLetterCase letterCase) {
     // The encoding is the file's, not known yet: bytes that are no UTF-8 are Windows-1252
     // characters, the only encoding that takes any byte.
-    const bool utf8 =
-        IsWellFormedUtf8(pattern) && (replacement == nullptr || IsWellFormedUtf8(*replacement));
+    const bool utf8 = IsWellFormedUtf8(pattern) && (!replacement || IsWellFormedUtf8(*replacement));
     const TTextEncoding encoding = utf8 ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
     try {
-        if (replacement != nullptr) {
+        if (replacement) {
             const TPattern compiled(pattern, *replacement, letterCase, encoding);
         } else {
             const TPattern compiled(pattern, letterCase, encoding);

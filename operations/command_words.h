@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,7 +53,8 @@ std::uint64_t WholeNumberArgument(std::string_view name, std::string_view word);
 /// whole number as a number field reads it.
 void CheckNumberField(std::string_view text);
 /// Throws TCommandArgumentError with the engine's reason for a pattern (with its
-/// replacement, where `replacement` is given) that compiles in no encoding its bytes fit.
-void CheckPattern(std::string_view pattern, const std::string* replacement, TLetterCase letterCase);
+/// replacement, where one is given) that does not compile in the encoding its bytes fit.
+void CheckPattern(std::string_view pattern, std::optional<std::string_view> replacement,
+                  TLetterCase letterCase);
 
 }  // namespace stravo

@@ -17,7 +17,7 @@ TLineMatch MatchArguments(const TArguments& a) {
 void CheckMatch(const TArguments& a) {
     const TLineMatch match = MatchArguments(a);
     if (match.kind == TLineMatchKind::Pattern && !match.text.empty()) {
-        CheckPattern(match.text, nullptr, match.letterCase);
+        CheckPattern(match.text, std::nullopt, match.letterCase);
     }
 }
 

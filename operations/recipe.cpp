@@ -357,6 +357,17 @@ std::string FormatRecipe(const TRecipe& recipe) {
     return out;
 }
 
+bool HoldsEncodedText(const TRecipe& recipe) {
+    for (const TRecipeCall& call : recipe.calls) {
+        for (const std::string& argument : call.arguments) {
+            for (const char c : argument) {
+                if (static_cast<unsigned char>(c) >= 0x80) return true;
+            }
+        }
+    }
+    return false;
+}
+
 void WriteRecipeFile(const std::string& path, const TRecipe& recipe) {
     const std::string text = FormatRecipe(recipe);
     ReplaceFile(path, [&text](int fd, const std::string& target) {

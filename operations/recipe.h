@@ -59,6 +59,8 @@ TRecipe ReadRecipeFile(const std::string& path);
 std::string FormatRecipe(const TRecipe& recipe);
 /// One argument as a recipe writes it: bare where it can be, else quoted.
 std::string FormatRecipeArgument(std::string_view argument);
+/// Whether an argument holds a byte beyond ASCII: such texts are of one encoding only.
+bool HoldsEncodedText(const TRecipe& recipe);
 /// Writes `recipe` to the file at `path`, replacing it safely; throws TFileError.
 void WriteRecipeFile(const std::string& path, const TRecipe& recipe);
 /// Runs every call as one undoable step; on failure the list is unchanged, `failedCall` (where

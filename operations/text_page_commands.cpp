@@ -120,7 +120,7 @@ TCommands ReplacePage() {
          [](TLineList& list, const TArguments& a) {
              ReplacePattern(list, a[0], a[1], LetterCaseArgument(a[2]));
          },
-         [](const TArguments& a) { CheckPattern(a[0], &a[1], LetterCaseArgument(a[2])); }},
+         [](const TArguments& a) { CheckPattern(a[0], a[1], LetterCaseArgument(a[2])); }},
         {"replace-set",
          {"SET", "REPLACEMENT"},
          "every one of the characters of SET replaced by REPLACEMENT",

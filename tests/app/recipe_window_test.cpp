@@ -164,6 +164,31 @@ TEST_F(RecipeWindowTest, ABadRecipeIsShownInAMessageBoxAndChangesNothing) {
     EXPECT_EQ(NewLines(), (std::vector<std::string>{"b", "a"}));
 }
 
+// Texts beyond ASCII are bytes of one encoding: a recipe says which, and runs only on rows
+// of it.
+TEST_F(RecipeWindowTest, TextsBeyondAsciiKeepToTheirEncoding) {
+    Load(Write("in.txt", "caf\xE9\r\n"));  // Windows-1252
+    form_->TabSheet4()->edmatch->setText(QStringLiteral("\u00E9"));
+    form_->TabSheet4()->edReplace->setText(QStringLiteral("e"));
+    form_->TabSheet4()->btnReplace->click();
+    EXPECT_EQ(SaveRecipe(QStringLiteral("cp")).toStdString(),
+              "stravo-recipe 1\nencoding windows-1252\nreplace \"\\xE9\" e\n");
+
+    NewWindow();
+    Load(Write("utf8.txt", "caf\xC3\xA9\n"));
+    const QString path = dir_.filePath("cp.recipe");
+    RunRecipeFile(path);
+    ASSERT_EQ(shell_->errors.size(), 1u);
+    EXPECT_EQ(shell_->errors[0], "Cannot run the recipe:\n" + path +
+                                     ": its texts are Western (Windows-1252) and the rows UTF-8; "
+                                     "convert the rows first.");
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"caf\xC3\xA9"}));
+    // Texts of ASCII alone suit any rows.
+    RunRecipeFile(Write("ascii.recipe", "stravo-recipe 1\nencoding windows-1252\nupper\n"));
+    EXPECT_EQ(shell_->errors.size(), 1u);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"CAF\xC3\x89"}));
+}
+
 // A call that fails on these rows takes back those before it, and is named.
 TEST_F(RecipeWindowTest, ACallThatFailsIsNamedAndTheRowsStayAsTheyWere) {
     Load(Write("in.txt", "b\na\n"));

@@ -43,4 +43,16 @@ printf '\346\227\245\n' > "$dir/wide"
 if "$linebench" "$dir/wide" "$dir/refused" convert windows-1252 2> "$dir/err"; then exit 1; fi
 grep -q 'convert: row 1 ' "$dir/err"
 test ! -e "$dir/refused"
+# --help lists every command with its arguments, on standard output.
+"$linebench" --help > "$dir/help"
+grep -q '^  add TEXT MODE POS  *TEXT put in each New Line' "$dir/help"
+grep -q '^  sort-field N SEPARATOR ORDER DIRECTION ' "$dir/help"
+grep -q '^  undo ' "$dir/help"
+# Arguments are checked before INPUT is read: a missing INPUT is not even looked at.
+status=0
+"$linebench" "$dir/missing" "$dir/out3" upper remove-first x 2> "$dir/err" || status=$?
+[ "$status" -eq 2 ] || { echo "status $status"; cat "$dir/err"; exit 1; }
+grep -qF "linebench: remove-first: 'x' is not a valid integer value" "$dir/err"
+if grep -q 'cannot load' "$dir/err"; then exit 1; fi
+test ! -e "$dir/out3"
 echo ok
