@@ -1,8 +1,10 @@
 #!/bin/sh
 # stravo-batch --in-place killed by SIGKILL at points through a batch: every file is then
-# entirely old or entirely new, nothing is left beside them, and the next start puts back
-# the old text of a file that was being written in place (a hard-linked one). Kills at a
-# few shares of a whole run's time must catch at least one batch part way.
+# entirely old or entirely new, and the next start puts back the old text of a file that was
+# being written in place (a hard-linked one). Kills at a few shares of a whole run's time must
+# catch at least one batch part way. A kill between naming a new file and renaming it over
+# its target leaves that name behind (.stravo-save-*), as it would in the window's save: it
+# must then hold a whole new text, and nothing else may be left.
 # Usage: batch_kill.sh STRAVO_BATCH LINEBENCH MAKE_BENCH_DATA
 set -eu
 batch=$(realpath "$1")
@@ -55,7 +57,16 @@ for share in 10 25 40 55 70 85; do
             fail "$name is neither old nor new after a kill at $share%"
         fi
     done
-    [ "$(ls -A work | wc -l)" -eq "$files" ] || fail "left beside the files: $(ls -A work | grep -v '^f[0-9]*$')"
+    for left in $(ls -A work | grep -v '^f[0-9]*$' || true); do
+        case $left in
+            .stravo-save-*)
+                complete=no
+                for f in new/*; do cmp -s "$f" "work/$left" && complete=yes && break; done
+                [ "$complete" = yes ] || fail "$left is no whole new text"
+                ;;
+            *) fail "left beside the files: $left" ;;
+        esac
+    done
     [ "$done_files" -gt 0 ] && [ "$done_files" -lt "$files" ] && partway=$((partway + 1))
 done
 [ "$partway" -gt 0 ] || fail "no kill came part way through a batch"
