@@ -412,6 +412,78 @@ else
 fi
 fi
 
+if want batch; then
+# stravo-batch: a thousand files of 80 KB saved in place beside sed -i over xargs on two
+# processes (so --jobs 2, whatever the cores), each run on fresh copies flushed to the disk
+# first; the runs of the two alternate. Then one 85 MB file from standard input to standard
+# output beside sed, and the peak memory per job against the largest file it holds.
+batch=$build/batch/stravo-batch
+many=$data/many
+if [ ! -d "$many" ]; then
+    "$build/bench/make_bench_data" 2350000 5 "$work/many.txt"
+    mkdir -p "$many.new"
+    split -n l/1000 -d -a 4 "$work/many.txt" "$many.new/f"
+    rm -f "$work/many.txt"
+    mv "$many.new" "$many"
+fi
+printf 'stravo-recipe 1\nadd - prefix 1\nupper\n' > "$work/shout.recipe"
+sed_shout="-e 's/^/-/' -e 's/.*/\\U&/'"
+# pair_fresh CMD-A CMD-B: "median-A median-B" seconds of two commands over $work/m, each run
+# on a fresh copy of the many files.
+pair_fresh() {
+    : > "$work/times-a"
+    : > "$work/times-b"
+    i=0
+    while [ "$i" -le "$runs" ]; do
+        for side in a b; do
+            [ "$side" = a ] && cmd=$1 || cmd=$2
+            rm -rf "$work/m"
+            cp -a "$many" "$work/m"
+            sync
+            begin=$(date +%s%N)
+            sh -c "$cmd" > /dev/null 2>&1 || { echo nan nan; return; }
+            end=$(date +%s%N)
+            [ "$i" -gt 0 ] && echo "$begin $end" | awk '{ print ($2 - $1) / 1e9 }' >> "$work/times-$side"
+        done
+        i=$((i + 1))
+    done
+    echo "$(median < "$work/times-a") $(median < "$work/times-b")"
+}
+set -- $(pair_fresh "$batch $work/shout.recipe --in-place --jobs 2 $work/m/*" \
+    "find $work/m -type f -print0 | LC_ALL=C.UTF-8 xargs -0 -P2 sed -i $sed_shout")
+row "batch: 1000 files in place" "$1" "$2" 1.0
+# Every file as the window's logic makes it.
+rm -rf "$work/m" "$work/want"
+cp -a "$many" "$work/m"
+mkdir "$work/want"
+for f in "$many"/*; do
+    "$linebench" "$f" "$work/want/${f##*/}" add - prefix 1 upper 2> /dev/null
+done
+same=yes
+"$batch" "$work/shout.recipe" --in-place --jobs 2 "$work/m"/* 2> /dev/null || same=NO
+for f in "$work/want"/*; do cmp -s "$f" "$work/m/${f##*/}" || { same=NO; break; }; done
+printf '%-28s %10s %10s %7s %7s  %s\n' "batch: 1000 files, bytes" "" "" "" same "$same" >> "$results"
+tail -n 1 "$results"
+rm -rf "$work/m" "$work/want"
+set -- $(pair_fresh "$batch $work/shout.recipe - < $in > $work/out" \
+    "LC_ALL=C.UTF-8 sed $sed_shout < $in > $work/ref")
+row "batch: 85 MB, stdin to stdout" "$1" "$2" 0.6
+# peak_per_job JOBS FILE...: the peak resident memory, per job, against the largest file.
+peak_per_job() {
+    jobs=$1
+    shift
+    largest=$(stat -c %s "$@" | sort -n | tail -n 1)
+    mkdir -p "$work/peak"
+    /usr/bin/time -f '%M' -o "$work/peak-kb" "$batch" "$work/shout.recipe" --jobs "$jobs" \
+        --output-folder "$work/peak" "$@" 2> /dev/null || { echo nan; return; }
+    rm -rf "$work/peak"
+    awk -v j="$jobs" -v size="$largest" '{ printf "%.3f", $1 * 1024 / j / size }' "$work/peak-kb"
+}
+memory_row "batch memory: 1 job, 85 MB" "$(peak_per_job 1 "$in")" 3.0
+cp "$in" "$work/second.txt"
+memory_row "batch memory: 2 jobs, 85 MB" "$(peak_per_job 2 "$in" "$work/second.txt")" 3.0
+fi
+
 if want window; then
 # The window at scale, offscreen.
 export QT_QPA_PLATFORM=offscreen

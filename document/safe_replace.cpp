@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -372,49 +373,177 @@ TUniqueFd OpenOldFile(int folder, const std::string& name, const std::string& ta
 
 }  // namespace
 
-void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMeter* meter) {
+/// What a replacement knows of its target once it has looked at it, and the new file while it
+/// is written; it stays at one address, as the new file refers to its folder and name.
+struct TStagedReplace::TState {
+    std::string target;
+    std::string name;
+    TUniqueFd folder{-1};
+    bool exists = false;
+    struct stat existing {};
+    bool inPlace = false;  // only a write over the old file itself can keep what it has
+    std::unique_ptr<TNewFile> file;
+};
+
+namespace {
+
+/// Looks at the target of a save: where it is, whether it exists, and how it may be replaced.
+std::unique_ptr<TStagedReplace::TState> LookAtTarget(const std::string& path, TUniqueFd& old) {
     if (path.empty()) throw TFileError("no file name", "no file name");
-    const std::string target = ResolveSaveTarget(path);
-    const std::string name = NameOf(target);
+    auto state = std::make_unique<TStagedReplace::TState>();
+    state->target = ResolveSaveTarget(path);
+    const std::string& target = state->target;
+    state->name = NameOf(target);
+    const std::string& name = state->name;
     if (name.empty() || name == "." || name == "..") FailOnFile("cannot replace", target, EISDIR);
-    TUniqueFd folder = OpenFolder(DirectoryOf(target));
-    const long nameMax = ::fpathconf(folder.Get(), _PC_NAME_MAX);
+    state->folder = OpenFolder(DirectoryOf(target));
+    const int folder = state->folder.Get();
+    const long nameMax = ::fpathconf(folder, _PC_NAME_MAX);
     if (nameMax > 0 && name.size() > static_cast<std::size_t>(nameMax)) {
         FailOnFile("cannot create", target, ENAMETOOLONG);
     }
-    const TUniqueFd old = OpenOldFile(folder.Get(), name, target);
-    struct stat existing {};
-    const bool exists = old.Get() >= 0;
-    if (exists && ::fstat(old.Get(), &existing) != 0) FailOnFile("cannot replace", target, errno);
-    if (exists) {
+    old = OpenOldFile(folder, name, target);
+    struct stat& existing = state->existing;
+    state->exists = old.Get() >= 0;
+    if (state->exists && ::fstat(old.Get(), &existing) != 0) {
+        FailOnFile("cannot replace", target, errno);
+    }
+    if (state->exists) {
         if (S_ISDIR(existing.st_mode)) FailOnFile("cannot replace", target, EISDIR);
         if (!S_ISREG(existing.st_mode)) FailNotRegular(target);
         // Leave alone a file the user may not write, even where the folder would allow
         // replacing it; asked without opening it, which file watchers would report.
-        if (::faccessat(folder.Get(), name.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
             FailOnFile("cannot write", target, errno);
         }
-        const bool folderWritable = ::faccessat(folder.Get(), ".", W_OK | X_OK, AT_EACCESS) == 0;
-        if (existing.st_nlink > 1 || !folderWritable || !CanKeepOwner(existing)) {
-            WriteInPlace(folder.Get(), name, existing, target, write, meter);
-            return;
+        const bool folderWritable = ::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) == 0;
+        state->inPlace = existing.st_nlink > 1 || !folderWritable || !CanKeepOwner(existing);
+    }
+    return state;
+}
+
+/// Writes the new file beside the target, with what the old one had, not yet flushed.
+void WriteNewFile(TStagedReplace::TState& state, const TUniqueFd& old,
+                  const TContentWriter& write) {
+    state.file = std::make_unique<TNewFile>(state.folder.Get(), state.target);
+    write(state.file->Get(), state.target);
+    if (state.exists) {
+        KeepAttributes(state.file->Get(),
+                       TAttributeSource(old.Get(), state.folder.Get(), state.name, state.existing),
+                       state.existing, state.target);
+    }
+}
+
+/// Puts the complete, flushed new file in place of the target. One save at a time links and
+/// renames in a folder (one opened only as a place cannot be locked; its saves go unlocked).
+void PutInPlace(TStagedReplace::TState& state, TWorkMeter* meter) {
+    const int folder = state.folder.Get();
+    const bool lockable = (::fcntl(folder, F_GETFL) & O_PATH) == 0;
+    if (lockable) LockForSave(folder, state.target, meter);
+    try {
+        state.file->Replace(state.name, state.exists);
+    } catch (...) {
+        if (lockable) ::flock(folder, LOCK_UN);
+        throw;
+    }
+    if (lockable) ::flock(folder, LOCK_UN);
+    state.file.reset();
+}
+
+/// The folders' file systems and the folders themselves, each once.
+struct TFolderId {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const TFolderId&) const = default;
+};
+
+TFolderId IdOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {0, 0};
+    return {info.st_dev, info.st_ino};
+}
+
+}  // namespace
+
+void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMeter* meter) {
+    TUniqueFd old(-1);
+    const std::unique_ptr<TStagedReplace::TState> state = LookAtTarget(path, old);
+    if (state->inPlace) {
+        WriteInPlace(state->folder.Get(), state->name, state->existing, state->target, write,
+                     meter);
+        return;
+    }
+    WriteNewFile(*state, old, write);
+    Flush(state->file->Get(), state->target);
+    PutInPlace(*state, meter);
+    ::fsync(state->folder.Get());  // the new name made durable; the file is complete either way
+}
+
+TStagedReplace::TStagedReplace(std::unique_ptr<TState> state) : state_(std::move(state)) {}
+TStagedReplace::TStagedReplace(TStagedReplace&&) noexcept = default;
+TStagedReplace& TStagedReplace::operator=(TStagedReplace&&) noexcept = default;
+TStagedReplace::~TStagedReplace() = default;
+
+const std::string& TStagedReplace::Target() const { return state_->target; }
+
+TStagedReplace StageReplace(const std::string& path, const TContentWriter& write) {
+    TUniqueFd old(-1);
+    std::unique_ptr<TStagedReplace::TState> state = LookAtTarget(path, old);
+    if (state->inPlace) {
+        // Written over the old file now, with its copy kept aside: nothing waits.
+        WriteInPlace(state->folder.Get(), state->name, state->existing, state->target, write,
+                     nullptr);
+    } else {
+        WriteNewFile(*state, old, write);
+    }
+    return TStagedReplace(std::move(state));
+}
+
+std::vector<std::exception_ptr> CommitReplaces(std::vector<TStagedReplace>& staged) {
+    std::vector<std::exception_ptr> failures(staged.size());
+    const auto waiting = [&](std::size_t i) {
+        return !failures[i] && staged[i].state_ && staged[i].state_->file;
+    };
+    // One flush of each file system holds every new file's bytes and attributes; where that
+    // fails, each file of it is flushed alone, so that a failure names its file.
+    std::vector<dev_t> flushed;
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (!waiting(i)) continue;
+        const TStagedReplace::TState& state = *staged[i].state_;
+        const dev_t device = IdOf(state.folder.Get()).device;
+        if (std::find(flushed.begin(), flushed.end(), device) != flushed.end()) continue;
+        if (::syncfs(state.file->Get()) == 0) {
+            flushed.push_back(device);
+            continue;
+        }
+        for (std::size_t k = i; k < staged.size(); ++k) {
+            if (!waiting(k) || IdOf(staged[k].state_->folder.Get()).device != device) continue;
+            try {
+                Flush(staged[k].state_->file->Get(), staged[k].state_->target);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
         }
     }
-    TNewFile file(folder.Get(), target);
-    write(file.Get(), target);
-    if (exists) {
-        KeepAttributes(file.Get(), TAttributeSource(old.Get(), folder.Get(), name, existing),
-                       existing, target);
+    std::vector<TFolderId> folders;
+    std::vector<int> folderFds;
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (!waiting(i)) continue;
+        try {
+            PutInPlace(*staged[i].state_, nullptr);
+        } catch (...) {
+            failures[i] = std::current_exception();
+            continue;
+        }
+        const int fd = staged[i].state_->folder.Get();
+        const TFolderId id = IdOf(fd);
+        if (std::find(folders.begin(), folders.end(), id) == folders.end()) {
+            folders.push_back(id);
+            folderFds.push_back(fd);
+        }
     }
-    Flush(file.Get(), target);
-    // One save at a time links and renames in this folder (one opened only as a place
-    // cannot be locked; its saves go unlocked as before).
-    if ((::fcntl(folder.Get(), F_GETFL) & O_PATH) == 0) {
-        LockForSave(folder.Get(), target, meter);
-    }
-    file.Replace(name, exists);
-    ::fsync(folder.Get());  // the new name itself made durable; the file is complete either way
-    ::flock(folder.Get(), LOCK_UN);
+    for (const int fd : folderFds) ::fsync(fd);  // the new names made durable
+    return failures;
 }
 
 void SetInPlaceFaultForTests(TInPlaceFault fault) { inPlaceFault = fault; }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace stravo {
 
@@ -26,6 +29,35 @@ using TContentWriter = std::function<void(int fd, const std::string& target)>;
 /// put back it throws TTornFileError, which names their copy. A wait for another save is told
 /// to `meter`, when there is one, which may stop it (TWorkCancelled).
 void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMeter* meter = nullptr);
+
+/// A replacement whose new file is written, with the old file's owner, attributes and mode,
+/// but neither flushed nor in place yet: CommitReplaces finishes it, and dropping it leaves
+/// the target as it was and nothing behind.
+class TStagedReplace {
+  public:
+    struct TState;
+    explicit TStagedReplace(std::unique_ptr<TState> state);
+    TStagedReplace(TStagedReplace&&) noexcept;
+    TStagedReplace& operator=(TStagedReplace&&) noexcept;
+    ~TStagedReplace();
+    /// The file replaced, links followed.
+    const std::string& Target() const;
+
+  private:
+    friend std::vector<std::exception_ptr> CommitReplaces(std::vector<TStagedReplace>& staged);
+    std::unique_ptr<TState> state_;
+};
+
+/// Writes a replacement of `path` as ReplaceFile does, short of the flush and the rename,
+/// which wait for CommitReplaces; throws as ReplaceFile. A file that only a write in place
+/// can keep whole (more than one link, a folder the user may not write) is saved completely
+/// here already, flushed, and the staged replace has nothing left to do.
+TStagedReplace StageReplace(const std::string& path, const TContentWriter& write);
+
+/// Puts staged replacements in place, each entirely or not at all: one flush per file system
+/// for all their new files, then the renames, then one flush per folder. Returns, for each,
+/// what made it fail (null where it is in place); a failed one leaves its target as it was.
+std::vector<std::exception_ptr> CommitReplaces(std::vector<TStagedReplace>& staged);
 
 /// Steps of a save in place where a test may make it fail.
 enum class TInPlaceStep {

@@ -129,10 +129,12 @@ void ReadPieces(int fd, const std::string& path, std::size_t expected, TVirtualB
     const std::size_t start = into.Size();
     while (!stop.stop_requested()) {
         // Room for the rest of the file and one byte more, so that the last read finds the
-        // end without committing memory the file does not need.
+        // end without committing memory the file does not need; at the expected end, one
+        // byte tells the end from a file that grew.
         const std::size_t got = into.Size() - start;
-        into.EnsureExactRoom(got < expected ? std::min(kReadPiece, expected - got + 1)
-                                            : kReadPiece);
+        into.EnsureExactRoom(got < expected    ? std::min(kReadPiece, expected - got + 1)
+                             : got == expected ? 1
+                                               : kReadPiece);
         const std::size_t room = std::min(kReadPiece, into.Committed() - into.Size());
         PrefaultPages(into.Data() + into.Size(), room);
         const ssize_t n = ::read(fd, into.Data() + into.Size(), room);

@@ -12,6 +12,7 @@
 #include "document/file_error.h"
 #include "document/line_end.h"
 #include "document/line_list.h"
+#include "document/safe_replace.h"
 #include "document/virtual_buffer.h"
 #include "document/work_meter.h"
 
@@ -113,5 +114,13 @@ void WriteTextFile(const std::string& path, std::size_t count,
 /// line end. The list's work meter watches the writing: a stop throws TWorkCancelled and,
 /// as any failure, leaves an existing file as it was and no temporary file behind.
 void WriteNewLines(const std::string& path, const TLineList& list);
+
+/// Writes the NewLines as WriteNewLines does, short of the flush and the rename: see
+/// StageReplace.
+TStagedReplace StageNewLines(const std::string& path, const TLineList& list);
+
+/// Writes the NewLines as WriteNewLines does, to the open file `fd` (a pipe too) from where it
+/// stands; `name` names it in errors.
+void WriteNewLinesTo(int fd, const std::string& name, const TLineList& list);
 
 }  // namespace stravo

@@ -34,26 +34,51 @@ void WriteTextFile(const std::string& path, std::size_t count,
     });
 }
 
-void WriteNewLines(const std::string& path, const TLineList& list) {
-    const TVirtualBuffer& loaded = list.OldTextStore();
+namespace {
+
+/// The NewLine of every row in the list's format, as WriteNewLines writes them.
+void AddNewLines(TLineWriter& writer, const TLineList& list) {
     const TTextFormat& format = list.Format();
     TWorkMeter* meter = list.WorkMeter();
-    SaveSafely(path, {loaded.Data(), loaded.Size()}, meter, [&](TLineWriter& writer) {
-        writer.AddBytes(ByteOrderMark(format.encoding));
-        writer.SetLineEnd(format.lineEnd);
-        if (format.encoding == TFileEncoding::Utf16Le ||
-            format.encoding == TFileEncoding::Utf16Be) {
-            const bool bigEndian = format.encoding == TFileEncoding::Utf16Be;
-            writer.EncodeWith([bigEndian](std::string_view text,
-                                          char* out) { return Utf8ToUtf16(text, bigEndian, out); },
-                              2);
-        }
-        const std::uint32_t count = list.LineCount();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (i % kRowsPerCheckIn == 0) CheckIn(meter, i, count);
-            writer.Add(list.NewLineAt(i));
-        }
+    writer.AddBytes(ByteOrderMark(format.encoding));
+    writer.SetLineEnd(format.lineEnd);
+    if (format.encoding == TFileEncoding::Utf16Le || format.encoding == TFileEncoding::Utf16Be) {
+        const bool bigEndian = format.encoding == TFileEncoding::Utf16Be;
+        writer.EncodeWith([bigEndian](std::string_view text,
+                                      char* out) { return Utf8ToUtf16(text, bigEndian, out); },
+                          2);
+    }
+    const std::uint32_t count = list.LineCount();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % kRowsPerCheckIn == 0) CheckIn(meter, i, count);
+        writer.Add(list.NewLineAt(i));
+    }
+}
+
+std::string_view Backing(const TLineList& list) {
+    const TVirtualBuffer& loaded = list.OldTextStore();
+    return {loaded.Data(), loaded.Size()};
+}
+
+}  // namespace
+
+void WriteNewLines(const std::string& path, const TLineList& list) {
+    SaveSafely(path, Backing(list), list.WorkMeter(),
+               [&](TLineWriter& writer) { AddNewLines(writer, list); });
+}
+
+TStagedReplace StageNewLines(const std::string& path, const TLineList& list) {
+    return StageReplace(path, [&](int fd, const std::string& target) {
+        TLineWriter writer(fd, target, Backing(list));
+        AddNewLines(writer, list);
+        writer.Finish();
     });
+}
+
+void WriteNewLinesTo(int fd, const std::string& name, const TLineList& list) {
+    TLineWriter writer(fd, name, Backing(list));
+    AddNewLines(writer, list);
+    writer.Finish();
 }
 
 }  // namespace stravo

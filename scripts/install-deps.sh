@@ -3,7 +3,7 @@
 set -eu
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libqt6svg6 libgl-dev
 googletest libgtest-dev xvfb xauth x11-utils xdotool fonts-dejavu-core clang libclang-rt-14-dev
-hyperfine time gawk ccache clang-format clang-tidy libicu-dev libutf8proc-dev libxxhash-dev libpcre2-dev python3 imagemagick fonts-freefont-ttf
+hyperfine time gawk ccache clang-format clang-tidy libicu-dev libutf8proc-dev libxxhash-dev libpcre2-dev libdtl-dev python3 imagemagick fonts-freefont-ttf
 dpkg-dev lintian at-spi2-core python3-pyatspi dbus-daemon"
 missing=""
 for p in $packages; do

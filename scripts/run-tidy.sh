@@ -6,4 +6,4 @@ build="$1"
 jobs="${2:-2}"
 cd "$(dirname "$0")/.."
 run-clang-tidy -quiet -p "$build" -j "$jobs" \
-    "$(pwd)/(document|operations|app|bench|tests)/.*\.cpp$"
+    "$(pwd)/(document|operations|app|bench|batch|tests)/.*\.cpp$"
