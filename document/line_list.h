@@ -200,6 +200,12 @@ class TLineList {
     /// `order[i]`. `order` names every row exactly once, or std::invalid_argument is thrown
     /// with nothing changed. Handles follow their rows.
     void ReorderLines(std::span<const std::uint32_t> order);
+    /// ReorderLines of the order that `makeOrder(scratch, order)` writes into `order`, one
+    /// index per row. `scratch` is one 64-bit word per row of the memory the new references
+    /// take afterwards, lent for working the order out, so that a sort needs no more than
+    /// that and the order. Whatever `makeOrder` throws comes out with nothing changed.
+    void ReorderLines(const std::function<void(std::span<std::uint64_t> scratch,
+                                               std::span<std::uint32_t> order)>& makeOrder);
 
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
@@ -320,6 +326,15 @@ class TLineList {
     void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
     /// Puts back the rows as the action found them, for an action that was stopped.
     void PutBackStart() noexcept;
+    /// The arrays a new order of every row goes to: one for the OldLines and, while rows have
+    /// NewLine references, one for those. Throws std::bad_alloc with nothing changed.
+    std::pair<std::shared_ptr<TRefArray>, std::shared_ptr<TRefArray>> TakeReorderArrays();
+    /// The bytes the history takes for a step that puts every row in a new order.
+    std::size_t ReorderStepBytes() const;
+    /// Writes the rows in `order` (a permutation, its first `first` rows in place) into
+    /// `olds` and `news`, which then become the list's.
+    void PutRowsInOrder(std::span<const std::uint32_t> order, std::uint32_t first,
+                        std::shared_ptr<TRefArray> olds, std::shared_ptr<TRefArray> news);
 
     TSpares<TRefArray> spareArrays_;
     TSpares<TTextBlock> spareBlocks_;
