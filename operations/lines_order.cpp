@@ -68,8 +68,8 @@ class TEntryOrder {
 };
 
 /// Makes the entries of rows `from` to `to` and sorts them.
-void SortPart(TLineList& list, const TEntryOrder& order, std::uint64_t* entries,
-              std::uint32_t from, std::uint32_t to, bool checksIn) {
+void SortPart(TLineList& list, const TEntryOrder& order, std::uint64_t* entries, std::uint32_t from,
+              std::uint32_t to, bool checksIn) {
     for (std::uint32_t row = from; row < to; ++row) {
         if (checksIn && row % kRowsPerCheckIn == 0) list.CheckIn(row - from, 2ull * (to - from));
         entries[row] = order.EntryOf(row);
@@ -193,10 +193,10 @@ void SortLines(TLineList& list, const TSortRequest& request) {
     RunGivingWay(
         list,
         [&] {
-            list.ReorderLines([&](std::span<std::uint64_t> entries,
-                                  std::span<std::uint32_t> order) {
-                SortInto(list, request, entries, order);
-            });
+            list.ReorderLines(
+                [&](std::span<std::uint64_t> entries, std::span<std::uint32_t> order) {
+                    SortInto(list, request, entries, order);
+                });
         },
         [] {});
 }

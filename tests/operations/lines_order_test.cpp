@@ -365,10 +365,16 @@ TEST(SortLines, ManyRowsMatchAStableSortOfTheSameComparison) {
 /// and a run of equal rows across the middle, where the two threads' halves meet.
 Lines RowsWithLongSharedHeads(std::mt19937& random, std::size_t count, TTextEncoding encoding) {
     const std::vector<std::string> heads = {
-        "", "common head ", "COMMON HEAD ", "12345678901234567890", "1.00000000000", "-7.25",
-        "file", encoding == TTextEncoding::Utf8 ? kUpperE + kLowerE : "\xC9\xE9"};
-    const std::vector<std::string> tails = {"a", "B", "0", "1", "9", "10", "00",
-                                            std::string(1, '\0'), " ", "."};
+        "",
+        "common head ",
+        "COMMON HEAD ",
+        "12345678901234567890",
+        "1.00000000000",
+        "-7.25",
+        "file",
+        encoding == TTextEncoding::Utf8 ? kUpperE + kLowerE : "\xC9\xE9"};
+    const std::vector<std::string> tails = {
+        "a", "B", "0", "1", "9", "10", "00", std::string(1, '\0'), " ", "."};
     Lines lines(count);
     for (std::string& line : lines) {
         line = heads[random() % heads.size()];
@@ -411,9 +417,8 @@ TEST(SortLines, RowsThatTieInTheirFirstBytesMatchAStableSort) {
                     SortLines(list, Request(order, descending));
                     std::size_t wrong = 0;
                     for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
-                        const bool right =
-                            edited ? list.OldLineAt(i) == std::to_string(expected[i])
-                                   : list.NewLineAt(i) == lines[expected[i]];
+                        const bool right = edited ? list.OldLineAt(i) == std::to_string(expected[i])
+                                                  : list.NewLineAt(i) == lines[expected[i]];
                         if (!right) ++wrong;
                     }
                     EXPECT_EQ(wrong, 0u) << "edited " << edited;
