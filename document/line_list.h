@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -192,7 +193,8 @@ class TLineList {
     /// true; `remove` is asked once per row, first to last, with the row's index before the
     /// removal, and may read that row (earlier rows may already have moved). The rows left
     /// are those a last-to-first walk removing the same rows leaves, in the same order,
-    /// numbered from 0 again.
+    /// numbered from 0 again. A `remove` that returns a TRowRun answers for a stretch of rows
+    /// at once and is asked again after it: a stretch costs the same however long it is.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
 
@@ -383,6 +385,13 @@ class TRowDoesNotFit : public std::runtime_error {
     std::uint32_t index_;
 };
 
+/// A removal's answer for a stretch of rows: whether the row asked about and the `rows` - 1
+/// after it go.
+struct TRowRun {
+    bool remove = false;
+    std::uint32_t rows = 1;
+};
+
 /// Keeps an update bracket open for its lifetime, so it closes on every path out.
 class TUpdateGuard {
   public:
@@ -449,13 +458,27 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     TTextRef* toNew = nullptr;
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
-    for (std::uint32_t i = 0; i < count_; ++i) {
+    std::uint32_t nextCheckIn = 0;
+    for (std::uint32_t i = 0; i < count_;) {
         // A stop leaves the list's rows as they were: rows that stood as the action began are
         // only ever written into copies, and the stopped action drops the rest.
-        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
-        const bool gone = remove(i);
-        for (; nextMark < marks.size() && marks[nextMark] == i; ++nextMark) {
-            moves.emplace_back(i, gone ? kMaxLines : kept);
+        if (i >= nextCheckIn) {
+            CheckIn(i, count_);
+            nextCheckIn = (i / kRowsPerCheckIn + 1) * kRowsPerCheckIn;
+        }
+        bool gone = false;
+        std::uint32_t rows = 1;
+        if constexpr (std::is_same_v<std::decay_t<std::invoke_result_t<Predicate&, std::uint32_t>>,
+                                     TRowRun>) {
+            const TRowRun run = remove(i);
+            gone = run.remove;
+            rows = std::clamp<std::uint32_t>(run.rows, 1, count_ - i);
+        } else {
+            gone = remove(i);
+        }
+        const std::uint32_t end = i + rows;
+        for (; nextMark < marks.size() && marks[nextMark] < end; ++nextMark) {
+            moves.emplace_back(marks[nextMark], gone ? kMaxLines : kept + (marks[nextMark] - i));
         }
         if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
@@ -468,15 +491,18 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             }
         }
         if (!gone) {
-            if (toOld != nullptr) {
-                toOld[kept] = fromOld[i];
-                if (toNew != nullptr) toNew[kept] = fromNew[i];
+            if (toOld != nullptr) {  // written only below where it is read: kept < i
+                std::copy(fromOld + i, fromOld + end, toOld + kept);
+                if (toNew != nullptr) std::copy(fromNew + i, fromNew + end, toNew + kept);
             }
-            ++kept;
+            kept += rows;
         } else {
             NoteRowsTouched(i);
-            if (fromNew != nullptr && !fromNew[i].IsSameAsOld()) ++changedGone;
+            if (fromNew != nullptr) {
+                for (std::uint32_t j = i; j < end; ++j) changedGone += !fromNew[j].IsSameAsOld();
+            }
         }
+        i = end;
     }
     if (kept == count_) return;
     oldRefs_ = std::move(toOldArray);

@@ -1,6 +1,8 @@
 #include "operations/lines_page.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <memory>
@@ -26,15 +28,22 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
     // one, so the second half gives up once the first has failed, never the other way round.
     const auto mark = [&](std::uint32_t from, std::uint32_t to, bool first) {
         TPatternMatcher matcher(pattern);
-        for (std::uint32_t row = from; row < to; ++row) {
-            if (row % kRowsPerCheckIn == 0) {
-                if (first) {
-                    list.CheckIn(row, to);
-                } else if (stop.load(std::memory_order_relaxed)) {
-                    return;
-                }
+        for (std::uint32_t start = from; start < to;) {
+            if (first) {
+                list.CheckIn(start, to);
+            } else if (stop.load(std::memory_order_relaxed)) {
+                return;
             }
-            found[row] = matcher.Matches(list.NewLineAt(row), row) ? 1 : 0;
+            const std::uint32_t end = std::min(to, (start / kRowsPerCheckIn + 1) * kRowsPerCheckIn);
+            // The rows whose first byte may start a match first, with no call and few
+            // branches, so that the memory of many rows is read at once; then those rows.
+            for (std::uint32_t row = start; row < end; ++row) {
+                found[row] = matcher.MayStart(list.NewLineAt(row)) ? 1 : 0;
+            }
+            for (std::uint32_t row = start; row < end; ++row) {
+                if (found[row] != 0) found[row] = matcher.Matches(list.NewLineAt(row), row) ? 1 : 0;
+            }
+            start = end;
         }
     };
     const std::uint32_t half = rows < kRowsForTwoThreads ? rows : rows / 2;
@@ -68,7 +77,14 @@ void RemoveRows(TLineList& list, const TLineMatch& match, bool keep) {
     if (match.kind == TLineMatchKind::Pattern) {
         const std::vector<char> found =
             RowsMatchingPattern(list, TPattern(match.text, match.letterCase, list.Encoding()));
-        removeWhere([&found](std::uint32_t row) { return found[row] != 0; });
+        // Rows go or stay in stretches: each is found at the speed of memchr.
+        list.RemoveLinesIf([&found, keep](std::uint32_t row) {
+            const char* const here = found.data() + row;
+            const auto* next =
+                static_cast<const char*>(std::memchr(here, *here ^ 1, found.size() - row));
+            const std::size_t rows = next == nullptr ? found.size() - row : next - here;
+            return TRowRun{(*here != 0) != keep, static_cast<std::uint32_t>(rows)};
+        });
     } else if (match.letterCase == TLetterCase::Ignore) {
         // The find bar's search: letter case ignored exactly as Replace ignores it.
         const TRowMatches found(list, TSearchColumn::NewLine, match.text);

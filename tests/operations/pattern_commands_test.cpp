@@ -478,6 +478,55 @@ TEST(LinesPage, APatternAnchoredToTheStartIsTriedOnRowsThatMayStartIt) {
     }
 }
 
+// Rows without a byte that every match holds are not tried; the byte must never skip a row
+// that matches: another case of a letter, other bytes of a character, a byte only a
+// lookaround reads, alternatives, and bytes of other characters in both encodings.
+TEST(LinesPage, ARowWithoutAByteEveryMatchHoldsIsNotTried) {
+    struct Case {
+        TTextEncoding encoding;
+        std::string pattern;
+        TLetterCase letterCase;
+        std::vector<std::string> rows;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {kUtf8,
+         "\\d+,",
+         kMatch,
+         {"a12,", "12", ",", "x,1",
+          "\xFF"
+          "1,"},
+         {"a12,",
+          "\xFF"
+          "1,"}},
+        {kUtf8, "\\d+B", kIgnore, {"1b", "1B", "b1"}, {"1b", "1B"}},
+        {kUtf8, "(?i)\\d+k", kMatch, {"1\xE2\x84\xAA", "1K", "1x"}, {"1\xE2\x84\xAA", "1K"}},
+        {kUtf8, "\\d+\xC3\xA9", kIgnore, {"1\xC3\x89", "1e"}, {"1\xC3\x89"}},
+        {kUtf8, "(?<=;)\\d+", kMatch, {";1", "1;", "1"}, {";1"}},
+        {kUtf8, "^(?=.*;)\\w+", kMatch, {"a;", "a", ";"}, {"a;"}},
+        {kUtf8, "^(\\d+,|\\d+;)", kMatch, {"1;", "1,", "1"}, {"1;", "1,"}},
+        {kUtf8, "(?m)^\\d+-$", kMatch, {"12-", "12", "-"}, {"12-"}},
+        {k1252, "\\d+\xE9", kIgnore, {"1\xC9", "1e", "1\xE9"}, {"1\xC9", "1\xE9"}},
+        {k1252,
+         "\xE9\\d+,",
+         kIgnore,
+         {"\xC9"
+          "1,",
+          "\xC9"
+          "1"},
+         {"\xC9"
+          "1,"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        TLineList list;
+        list.SetEncoding(c.encoding);
+        FillSame(list, c.rows);
+        KeepMatchingLines(list, {TLineMatchKind::Pattern, c.pattern, c.letterCase});
+        EXPECT_EQ(NewLines(list), c.kept);
+    }
+}
+
 TEST(LinesPage, TestsTheNewLineAndIsOneStepThatResetDoesNotUndo) {
     TLineList list;
     list.SetEncoding(kUtf8);
