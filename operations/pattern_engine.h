@@ -84,6 +84,8 @@ class TPatternMatcher {
     bool Matches(std::string_view row, std::uint32_t index) {
         return MayMatch(row) && MatchesAnywhere(row, index);
     }
+    /// An ASCII byte that every match holds, the same in either encoding, or -1.
+    int RequiredByte() const { return required_; }
     /// False where the row's first byte cannot start a pattern that is anchored to the start:
     /// a test of one byte, with no call, for sifting many rows before Matches.
     bool MayStart(std::string_view row) const {

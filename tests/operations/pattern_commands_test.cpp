@@ -2,9 +2,13 @@
 // rows that match, in both encodings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document/line_list.h"
+#include "operations/lines_order.h"
 #include "operations/lines_page.h"
 #include "operations/pattern_engine.h"
 #include "operations/replace_page.h"
@@ -524,6 +528,43 @@ TEST(LinesPage, ARowWithoutAByteEveryMatchHoldsIsNotTried) {
         FillSame(list, c.rows);
         KeepMatchingLines(list, {TLineMatchKind::Pattern, c.pattern, c.letterCase});
         EXPECT_EQ(NewLines(list), c.kept);
+    }
+}
+
+// Rows that stand in order in the loaded text are searched as one stretch for a byte every
+// match holds; rows in another order, edited rows, line ends between rows and the byte
+// at the very ends of the stretch all give what testing each row gives.
+TEST(LinesPage, RowsSearchedAsOneStretchMatchAsEachAlone) {
+    const std::string bytes = ",12,a\r\n\r\n7\n,\n9,,\r\n,";
+    // Rows over the bytes, line ends left out: «,12,a», «», «7», «,», «9,,», «,».
+    const std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, 5},  {7, 0},  {9, 1},
+                                                                    {11, 1}, {13, 3}, {18, 1}};
+    std::vector<std::string> rows;
+    for (const auto& [at, length] : spans) rows.push_back(bytes.substr(at, length));
+    for (const std::string pattern : {",", "^\\d+,", ",$", "^,", "\\d,,", "\\d\\r", "a|,,"}) {
+        SCOPED_TRACE(pattern);
+        std::vector<std::string> expected;
+        std::vector<std::string> expectedReversed;
+        TLineList one;
+        one.SetEncoding(kUtf8);
+        FillSame(one, rows);
+        KeepMatchingLines(one, {TLineMatchKind::Pattern, pattern, kMatch});
+        expected = NewLines(one);
+        expectedReversed.assign(expected.rbegin(), expected.rend());
+        for (const int shape : {0, 1, 2}) {
+            TLineList list;
+            list.SetEncoding(kUtf8);
+            {
+                const TUpdateGuard load(list);
+                TVirtualBuffer& store = list.OldTextStore();
+                std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
+                for (const auto& [at, length] : spans) list.AppendStoredLine(at, length);
+            }
+            if (shape == 1) ReverseLines(list);
+            if (shape == 2) list.SetNewLineAt(1, "x");  // an edited row: each row alone
+            KeepMatchingLines(list, {TLineMatchKind::Pattern, pattern, kMatch});
+            EXPECT_EQ(NewLines(list), shape == 1 ? expectedReversed : expected) << shape;
+        }
     }
 }
 
