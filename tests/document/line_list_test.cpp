@@ -503,6 +503,7 @@ TEST(LineList, RemovalInStretchesMatchesRemovalRowByRow) {
             TLineList list;
             Fill(list, rows);
             std::vector<TLineData> watched;
+            watched.reserve(5);
             for (int k = 0; k < 5; ++k) watched.emplace_back(list, random() % count);
             const std::size_t steps = list.UndoCount();
             if (inStretches) {
@@ -517,6 +518,7 @@ TEST(LineList, RemovalInStretchesMatchesRemovalRowByRow) {
                 list.RemoveLinesIf([&](std::uint32_t row) { return static_cast<bool>(gone[row]); });
             }
             std::vector<std::int64_t> where;
+            where.reserve(watched.size());
             for (const TLineData& w : watched) where.push_back(w ? w.Index() : -1);
             const std::uint32_t changed = list.ChangedCount();
             const bool oneStep = list.UndoCount() == steps + (Snapshot(list) != rows ? 1 : 0);

@@ -494,15 +494,7 @@ TEST(LinesPage, ARowWithoutAByteEveryMatchHoldsIsNotTried) {
         std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {kUtf8,
-         "\\d+,",
-         kMatch,
-         {"a12,", "12", ",", "x,1",
-          "\xFF"
-          "1,"},
-         {"a12,",
-          "\xFF"
-          "1,"}},
+        {kUtf8, "\\d+,", kMatch, {"a12,", "12", ",", "x,1", "\xFF\x31,"}, {"a12,", "\xFF\x31,"}},
         {kUtf8, "\\d+B", kIgnore, {"1b", "1B", "b1"}, {"1b", "1B"}},
         {kUtf8, "(?i)\\d+k", kMatch, {"1\xE2\x84\xAA", "1K", "1x"}, {"1\xE2\x84\xAA", "1K"}},
         {kUtf8, "\\d+\xC3\xA9", kIgnore, {"1\xC3\x89", "1e"}, {"1\xC3\x89"}},
@@ -511,15 +503,7 @@ TEST(LinesPage, ARowWithoutAByteEveryMatchHoldsIsNotTried) {
         {kUtf8, "^(\\d+,|\\d+;)", kMatch, {"1;", "1,", "1"}, {"1;", "1,"}},
         {kUtf8, "(?m)^\\d+-$", kMatch, {"12-", "12", "-"}, {"12-"}},
         {k1252, "\\d+\xE9", kIgnore, {"1\xC9", "1e", "1\xE9"}, {"1\xC9", "1\xE9"}},
-        {k1252,
-         "\xE9\\d+,",
-         kIgnore,
-         {"\xC9"
-          "1,",
-          "\xC9"
-          "1"},
-         {"\xC9"
-          "1,"}},
+        {k1252, "\xE9\\d+,", kIgnore, {"\xC9\x31,", "\xC9\x31"}, {"\xC9\x31,"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -540,6 +524,7 @@ TEST(LinesPage, RowsSearchedAsOneStretchMatchAsEachAlone) {
     const std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, 5},  {7, 0},  {9, 1},
                                                                     {11, 1}, {13, 3}, {18, 1}};
     std::vector<std::string> rows;
+    rows.reserve(spans.size());
     for (const auto& [at, length] : spans) rows.push_back(bytes.substr(at, length));
     for (const std::string pattern : {",", "^\\d+,", ",$", "^,", "\\d,,", "\\d\\r", "a|,,"}) {
         SCOPED_TRACE(pattern);
