@@ -37,7 +37,7 @@ class TEntryOrder {
 
     /// The word of `row`; puts the next bits of its key's part in the array.
     std::uint64_t EntryOf(std::uint32_t row) const {
-        __extension__ typedef unsigned __int128 TWide;  // the 96-bit number and room to shift it
+        __extension__ using TWide = unsigned __int128;  // the 96-bit number, room to shift it
         const TKeyOrder::TPrefix prefix = keys_.Prefix(KeyOf(row));
         const TWide number = TWide{prefix.value} << 32 | prefix.more;
         const unsigned lost = rowBits_ + 1;  // the low bits that neither place keeps
