@@ -11,7 +11,7 @@ CMAKE_GEN   = -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUN
 # The tests of every unit that runs work on a second thread, run under ThreadSanitizer.
 THREADED_TESTS := background_task_test background_writer_test prefault_thread_test new_text_pass_test \
                   text_file_test repeated_rows_test row_search_test pattern_commands_test \
-                  batch_run_test
+                  batch_run_test lines_order_test
 
 .PHONY: deps build build-asan build-tsan build-fuzz run test check format-check tidy tsan bench fuzz \
         fuzz-merge package package-check clean

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -195,7 +196,8 @@ class TLineList {
     /// true; `remove` is asked once per row, first to last, with the row's index before the
     /// removal, and may read that row (earlier rows may already have moved). The rows left
     /// are those a last-to-first walk removing the same rows leaves, in the same order,
-    /// numbered from 0 again.
+    /// numbered from 0 again. A `remove` that returns a TRowRun answers for a stretch of rows
+    /// at once and is asked again after it: a stretch costs the same however long it is.
     template <class Predicate>
     void RemoveLinesIf(Predicate&& remove);
 
@@ -203,6 +205,12 @@ class TLineList {
     /// `order[i]`. `order` names every row exactly once, or std::invalid_argument is thrown
     /// with nothing changed. Handles follow their rows.
     void ReorderLines(std::span<const std::uint32_t> order);
+    /// ReorderLines of the order that `makeOrder(scratch, order)` writes into `order`, one
+    /// index per row. `scratch` is one 64-bit word per row of the memory the new references
+    /// take afterwards, lent for working the order out, so that a sort needs no more than
+    /// that and the order. Whatever `makeOrder` throws comes out with nothing changed.
+    void ReorderLines(const std::function<void(std::span<std::uint64_t> scratch,
+                                               std::span<std::uint32_t> order)>& makeOrder);
 
     /// The store that holds OldLine texts. Loaders read a file's bytes into it and then add
     /// rows over those bytes with AppendStoredLine, so that a loaded text is never copied.
@@ -324,6 +332,15 @@ class TLineList {
     void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
     /// Puts back the rows as the action found them, for an action that was stopped.
     void PutBackStart() noexcept;
+    /// The arrays a new order of every row goes to: one for the OldLines and, while rows have
+    /// NewLine references, one for those. Throws std::bad_alloc with nothing changed.
+    std::pair<std::shared_ptr<TRefArray>, std::shared_ptr<TRefArray>> TakeReorderArrays();
+    /// The bytes the history takes for a step that puts every row in a new order.
+    std::size_t ReorderStepBytes() const;
+    /// Writes the rows in `order` (a permutation, its first `first` rows in place) into
+    /// `olds` and `news`, which then become the list's.
+    void PutRowsInOrder(std::span<const std::uint32_t> order, std::uint32_t first,
+                        std::shared_ptr<TRefArray> olds, std::shared_ptr<TRefArray> news);
 
     TSpares<TRefArray> spareArrays_;
     TSpares<TTextBlock> spareBlocks_;
@@ -371,6 +388,13 @@ class TRowDoesNotFit : public std::runtime_error {
 
   private:
     std::uint32_t index_;
+};
+
+/// A removal's answer for a stretch of rows: whether the row asked about and the `rows` - 1
+/// after it go.
+struct TRowRun {
+    bool remove = false;
+    std::uint32_t rows = 1;
 };
 
 /// Keeps an update bracket open for its lifetime, so it closes on every path out.
@@ -439,13 +463,27 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
     TTextRef* toNew = nullptr;
     std::uint32_t kept = 0;
     std::uint32_t changedGone = 0;
-    for (std::uint32_t i = 0; i < count_; ++i) {
+    std::uint32_t nextCheckIn = 0;
+    for (std::uint32_t i = 0; i < count_;) {
         // A stop leaves the list's rows as they were: rows that stood as the action began are
         // only ever written into copies, and the stopped action drops the rest.
-        if (i % kRowsPerCheckIn == 0) CheckIn(i, count_);
-        const bool gone = remove(i);
-        for (; nextMark < marks.size() && marks[nextMark] == i; ++nextMark) {
-            moves.emplace_back(i, gone ? kMaxLines : kept);
+        if (i >= nextCheckIn) {
+            CheckIn(i, count_);
+            nextCheckIn = (i / kRowsPerCheckIn + 1) * kRowsPerCheckIn;
+        }
+        bool gone = false;
+        std::uint32_t rows = 1;
+        if constexpr (std::is_same_v<std::decay_t<std::invoke_result_t<Predicate&, std::uint32_t>>,
+                                     TRowRun>) {
+            const TRowRun run = remove(i);
+            gone = run.remove;
+            rows = std::clamp<std::uint32_t>(run.rows, 1, count_ - i);
+        } else {
+            gone = remove(i);
+        }
+        const std::uint32_t end = i + rows;
+        for (; nextMark < marks.size() && marks[nextMark] < end; ++nextMark) {
+            moves.emplace_back(marks[nextMark], gone ? kMaxLines : kept + (marks[nextMark] - i));
         }
         if (gone && toOld == nullptr) {
             toOldArray = oldRefs_;
@@ -458,15 +496,18 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             }
         }
         if (!gone) {
-            if (toOld != nullptr) {
-                toOld[kept] = fromOld[i];
-                if (toNew != nullptr) toNew[kept] = fromNew[i];
+            if (toOld != nullptr) {  // written only below where it is read: kept < i
+                std::copy(fromOld + i, fromOld + end, toOld + kept);
+                if (toNew != nullptr) std::copy(fromNew + i, fromNew + end, toNew + kept);
             }
-            ++kept;
+            kept += rows;
         } else {
             NoteRowsTouched(i);
-            if (fromNew != nullptr && !fromNew[i].IsSameAsOld()) ++changedGone;
+            if (fromNew != nullptr) {
+                for (std::uint32_t j = i; j < end; ++j) changedGone += !fromNew[j].IsSameAsOld();
+            }
         }
+        i = end;
     }
     if (kept == count_) return;
     oldRefs_ = std::move(toOldArray);

@@ -21,21 +21,56 @@ void RequirePermutation(std::span<const std::uint32_t> order, std::uint32_t coun
     }
 }
 
+/// How many rows at the front the order leaves where they are.
+std::uint32_t RowsInPlace(std::span<const std::uint32_t> order) {
+    std::uint32_t first = 0;
+    while (first < order.size() && order[first] == first) ++first;
+    return first;
+}
+
 }  // namespace
+
+std::size_t TLineList::ReorderStepBytes() const {
+    const std::size_t bytes = std::size_t{count_} * sizeof(TTextRef);
+    return newRefs_ ? 2 * bytes : bytes;
+}
+
+std::pair<std::shared_ptr<TRefArray>, std::shared_ptr<TRefArray>> TLineList::TakeReorderArrays() {
+    // The new order goes to arrays of its own, and the arrays the rows stood in go to the
+    // history as they are: undo then costs no pass over the rows.
+    std::shared_ptr<TRefArray> olds = TakeRefArray(count_);
+    std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
+    return {std::move(olds), std::move(news)};
+}
 
 void TLineList::ReorderLines(std::span<const std::uint32_t> order) {
     RequirePermutation(order, count_);
     TUpdateGuard guard(*this);
     SettleStart();
-    std::uint32_t first = 0;
-    while (first < count_ && order[first] == first) ++first;
+    const std::uint32_t first = RowsInPlace(order);
     if (first == count_) return;
-    // The new order goes to arrays of its own, and the arrays the rows stood in go to the
-    // history as they are: undo then costs no pass over the rows.
-    const std::size_t bytes = std::size_t{count_} * sizeof(TTextRef);
-    MakeRoomForStep(newRefs_ ? 2 * bytes : bytes);
-    std::shared_ptr<TRefArray> olds = TakeRefArray(count_);  // may throw: nothing has changed
-    std::shared_ptr<TRefArray> news = newRefs_ ? TakeRefArray(count_) : nullptr;
+    MakeRoomForStep(ReorderStepBytes());
+    auto [olds, news] = TakeReorderArrays();  // may throw: nothing has changed
+    PutRowsInOrder(order, first, std::move(olds), std::move(news));
+}
+
+void TLineList::ReorderLines(
+    const std::function<void(std::span<std::uint64_t>, std::span<std::uint32_t>)>& makeOrder) {
+    static_assert(sizeof(TTextRef) == sizeof(std::uint64_t));
+    TUpdateGuard guard(*this);
+    SettleStart();
+    auto [olds, news] = TakeReorderArrays();  // may throw: nothing has changed
+    std::vector<std::uint32_t> order(count_);
+    makeOrder({reinterpret_cast<std::uint64_t*>(olds->refs.Data()), count_}, order);
+    RequirePermutation(order, count_);
+    const std::uint32_t first = RowsInPlace(order);
+    if (first == count_) return;  // no step: the history keeps every step it had
+    MakeRoomForStep(ReorderStepBytes());
+    PutRowsInOrder(order, first, std::move(olds), std::move(news));
+}
+
+void TLineList::PutRowsInOrder(std::span<const std::uint32_t> order, std::uint32_t first,
+                               std::shared_ptr<TRefArray> olds, std::shared_ptr<TRefArray> news) {
     TTextRef* toOld = olds->Refs();
     TTextRef* toNew = news ? news->Refs() : nullptr;
     const TTextRef* fromOld = OldRefs();

@@ -1,9 +1,12 @@
 #include "operations/lines_page.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,6 +20,51 @@ namespace {
 // From this many rows on, a pattern is matched on two threads, each with its own matcher.
 constexpr std::uint32_t kRowsForTwoThreads = std::uint32_t{1} << 16;
 
+/// Marks in `found` the rows in [start, end) whose NewLine `matcher` matches, in order.
+void MarkMatchingRows(const TLineList& list, TPatternMatcher& matcher, std::uint32_t start,
+                      std::uint32_t end, std::vector<char>& found,
+                      std::vector<std::string_view>& texts) {
+    const int required = matcher.RequiredByte();
+    if (required >= 0 && list.ChangedCount() == 0) {
+        // Rows that stand one after the other in the loaded text are searched as one stretch
+        // of bytes for the byte every match holds: only rows that hold it are read as rows.
+        texts.clear();
+        bool inOrder = true;
+        for (std::uint32_t row = start; row < end && inOrder; ++row) {
+            const std::string_view text = list.OldLineAt(row);
+            inOrder = texts.empty() || text.data() >= texts.back().data() + texts.back().size();
+            texts.push_back(text);
+        }
+        if (inOrder) {
+            const char* p = texts.front().data();
+            const char* const last = texts.back().data() + texts.back().size();
+            auto next = texts.begin();
+            while ((p = static_cast<const char*>(
+                        std::memchr(p, required, static_cast<std::size_t>(last - p)))) != nullptr) {
+                next = std::partition_point(next, texts.end(), [p](std::string_view t) {
+                    return t.data() + t.size() <= p;
+                });
+                if (p >= next->data()) {  // else between two rows: a line end
+                    const auto row = start + static_cast<std::uint32_t>(next - texts.begin());
+                    found[row] = matcher.Matches(*next, row) ? 1 : 0;
+                    ++next;
+                    if (next == texts.end()) break;
+                }
+                p = next->data();
+            }
+            return;
+        }
+    }
+    // The rows whose first byte may start a match first, with no call and few branches, so
+    // that the memory of many rows is read at once; then those rows.
+    for (std::uint32_t row = start; row < end; ++row) {
+        found[row] = matcher.MayStart(list.NewLineAt(row)) ? 1 : 0;
+    }
+    for (std::uint32_t row = start; row < end; ++row) {
+        if (found[row] != 0) found[row] = matcher.Matches(list.NewLineAt(row), row) ? 1 : 0;
+    }
+}
+
 /// One byte per row: 1 where the pattern matches the row's NewLine.
 std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) {
     const std::uint32_t rows = list.LineCount();
@@ -26,15 +74,17 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
     // one, so the second half gives up once the first has failed, never the other way round.
     const auto mark = [&](std::uint32_t from, std::uint32_t to, bool first) {
         TPatternMatcher matcher(pattern);
-        for (std::uint32_t row = from; row < to; ++row) {
-            if (row % kRowsPerCheckIn == 0) {
-                if (first) {
-                    list.CheckIn(row, to);
-                } else if (stop.load(std::memory_order_relaxed)) {
-                    return;
-                }
+        std::vector<std::string_view> texts;
+        texts.reserve(kRowsPerCheckIn);
+        for (std::uint32_t start = from; start < to;) {
+            if (first) {
+                list.CheckIn(start, to);
+            } else if (stop.load(std::memory_order_relaxed)) {
+                return;
             }
-            found[row] = matcher.Matches(list.NewLineAt(row), row) ? 1 : 0;
+            const std::uint32_t end = std::min(to, (start / kRowsPerCheckIn + 1) * kRowsPerCheckIn);
+            MarkMatchingRows(list, matcher, start, end, found, texts);
+            start = end;
         }
     };
     const std::uint32_t half = rows < kRowsForTwoThreads ? rows : rows / 2;
@@ -68,7 +118,14 @@ void RemoveRows(TLineList& list, const TLineMatch& match, bool keep) {
     if (match.kind == TLineMatchKind::Pattern) {
         const std::vector<char> found =
             RowsMatchingPattern(list, TPattern(match.text, match.letterCase, list.Encoding()));
-        removeWhere([&found](std::uint32_t row) { return found[row] != 0; });
+        // Rows go or stay in stretches: each is found at the speed of memchr.
+        list.RemoveLinesIf([&found, keep](std::uint32_t row) {
+            const char* const here = found.data() + row;
+            const auto* next =
+                static_cast<const char*>(std::memchr(here, *here ^ 1, found.size() - row));
+            const std::size_t rows = next == nullptr ? found.size() - row : next - here;
+            return TRowRun{(*here != 0) != keep, static_cast<std::uint32_t>(rows)};
+        });
     } else if (match.letterCase == TLetterCase::Ignore) {
         // The find bar's search: letter case ignored exactly as Replace ignores it.
         const TRowMatches found(list, TSearchColumn::NewLine, match.text);

@@ -239,6 +239,15 @@ TPatternMatcher::TPatternMatcher(const TPattern& pattern)
                                 (compiled_->Windows1252() && byte >= 0x80);
         }
     }
+    // A byte every match holds. The engine does not say whether it stands for its other
+    // cases too, so only ASCII bytes without any (no letter has its case ignored as another
+    // character might) are taken; those are the same bytes in Windows-1252 rows.
+    std::uint32_t hasRequired = 0;
+    std::uint32_t required = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &hasRequired);
+    pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &required);
+    const bool letter = (required | 0x20) >= 'a' && (required | 0x20) <= 'z';
+    if (hasRequired == 1 && required < 0x80 && !letter) required_ = static_cast<int>(required);
 }
 
 TPatternMatcher::~TPatternMatcher() = default;

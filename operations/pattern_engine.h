@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,13 @@ class TPatternMatcher {
     bool Matches(std::string_view row, std::uint32_t index) {
         return MayMatch(row) && MatchesAnywhere(row, index);
     }
+    /// An ASCII byte that every match holds, the same in either encoding, or -1.
+    int RequiredByte() const { return required_; }
+    /// False where the row's first byte cannot start a pattern that is anchored to the start:
+    /// a test of one byte, with no call, for sifting many rows before Matches.
+    bool MayStart(std::string_view row) const {
+        return !anchoredFirst_ || (!row.empty() && firstBytes_[static_cast<unsigned char>(row[0])]);
+    }
     /// Writes `row` with every match replaced into `out`. Throws TPatternRowError where a
     /// limit is reached or the result does not fit the encoding, TTextTooLarge for a result
     /// larger than any line may be.
@@ -91,10 +99,11 @@ class TPatternMatcher {
   private:
     struct TState;
     /// False where the row's first byte cannot start a pattern that is anchored to the start
-    /// (most rows, for «^[0-9]+,»): many rows are tested at the cost of one byte each.
+    /// (most rows, for «^[0-9]+,»), or where the row lacks a byte that every match holds (the
+    /// comma of «^[0-9]+,»): many rows are told apart without the engine.
     bool MayMatch(std::string_view row) const {
-        if (!anchoredFirst_) return true;
-        return !row.empty() && firstBytes_[static_cast<unsigned char>(row[0])];
+        return MayStart(row) &&
+               (required_ < 0 || std::memchr(row.data(), required_, row.size()) != nullptr);
     }
     bool MatchesAnywhere(std::string_view row, std::uint32_t index);
     /// The result of `attempt` on `row`, tried again with a larger match limit while the work
@@ -110,6 +119,7 @@ class TPatternMatcher {
     std::int64_t bytesMatched_ = 0;
     bool anchoredFirst_ = false;
     std::array<bool, 256> firstBytes_{};
+    int required_ = -1;  // an ASCII byte every match holds, or -1
 };
 
 }  // namespace stravo

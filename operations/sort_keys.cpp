@@ -30,27 +30,36 @@ int Order(T a, T b) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-/// Up to eight bytes, first in the highest place: texts compared a byte at a time, as one
+/// Up to twelve bytes, first in the highest place: texts compared a byte at a time, as one
 /// number.
 class TPrefixBytes {
   public:
-    bool Full() const { return used_ == 8; }
+    static constexpr int kBytes = 12;
+    bool Full() const { return used_ == kBytes; }
     void Put(unsigned char byte) {
         if (used_ < 8) {
-            value_ |= std::uint64_t{byte} << (56 - 8 * used_++);
+            value_ |= std::uint64_t{byte} << (56 - 8 * used_);
+        } else if (used_ < kBytes) {
+            more_ |= std::uint32_t{byte} << (24 - 8 * (used_ - 8));
         } else {
             cut_ = true;
+            return;
         }
+        ++used_;
+        endsInZero_ = byte == 0;
     }
-    /// The prefix; `whole` when every byte of the key went in.
+    /// The prefix; `whole` when every byte of the key went in. A key whose last byte is 0
+    /// reads as the same number as the one without it, so only the full comparison tells.
     TKeyOrder::TPrefix Made(bool whole) const {
-        return {value_, whole && !cut_ ? static_cast<std::uint32_t>(used_ + 1) : 0};
+        return {value_, more_, whole && !cut_ && !endsInZero_};
     }
 
   private:
     std::uint64_t value_ = 0;
+    std::uint32_t more_ = 0;
     int used_ = 0;
-    bool cut_ = false;  // bytes went past the eighth
+    bool cut_ = false;  // bytes went past the last
+    bool endsInZero_ = false;
 };
 
 /// The character at `at` of `s`, folded as "Text, ignore case" compares it; `at` moves past
@@ -65,6 +74,13 @@ char32_t FoldedCharAt(std::string_view s, std::size_t& at, TTextEncoding encodin
     const char32_t c = Utf8CharAt(s.data() + at, length);
     at += length;
     return SimpleFold(c);  // a byte outside any character stays itself, above them all
+}
+
+/// An ASCII byte folded as FoldedCharAt folds it: to lower case in UTF-8 (Unicode's folding),
+/// to upper case in Windows-1252 (the code page's).
+char32_t FoldedAscii(unsigned char byte, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Utf8) return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+    return byte >= 'a' && byte <= 'z' ? byte - 32 : byte;
 }
 
 /// Puts a folded character's bytes: UTF-8 keeps the order of code points, and a byte outside
@@ -222,6 +238,16 @@ int TKeyOrder::CompareNoCase(std::string_view a, std::string_view b) const {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
+        const auto ba = static_cast<unsigned char>(a[i]);
+        const auto bb = static_cast<unsigned char>(b[j]);
+        if ((ba | bb) < 0x80) {  // two ASCII characters, the most common case by far
+            const char32_t ca = FoldedAscii(ba, encoding_);
+            const char32_t cb = FoldedAscii(bb, encoding_);
+            if (ca != cb) return Order(ca, cb);
+            ++i;
+            ++j;
+            continue;
+        }
         const char32_t ca = FoldedCharAt(a, i, encoding_);
         const char32_t cb = FoldedCharAt(b, j, encoding_);
         if (ca != cb) return Order(ca, cb);
@@ -247,6 +273,16 @@ int TKeyOrder::CompareNatural(std::string_view a, std::string_view b) const {
             continue;
         }
         // A number against another character orders as any digit does.
+        const auto ba = static_cast<unsigned char>(a[i]);
+        const auto bb = static_cast<unsigned char>(b[j]);
+        if ((ba | bb) < 0x80) {
+            const char32_t ca = FoldedAscii(ba, encoding_);
+            const char32_t cb = FoldedAscii(bb, encoding_);
+            if (ca != cb) return Order(ca, cb);
+            ++i;
+            ++j;
+            continue;
+        }
         const char32_t ca = FoldedCharAt(a, i, encoding_);
         const char32_t cb = FoldedCharAt(b, j, encoding_);
         if (ca != cb) return Order(ca, cb);
@@ -278,7 +314,7 @@ TKeyOrder::TPrefix TKeyOrder::Prefix(std::string_view key) const {
             for (std::size_t i = 0; i < key.size() && !prefix.Full(); ++i) {
                 prefix.Put(static_cast<unsigned char>(key[i]));
             }
-            return prefix.Made(key.size() <= 8);
+            return prefix.Made(key.size() <= TPrefixBytes::kBytes);
         case TSortOrder::TextIgnoreCase:
         case TSortOrder::Natural: {
             std::size_t i = 0;
@@ -307,9 +343,8 @@ TKeyOrder::TPrefix TKeyOrder::Prefix(std::string_view key) const {
             const TLeadingNumber number = LeadingNumber(key);
             // Keys without a number are all equal; and a double tells apart all numbers of
             // up to 15 digits.
-            if (!number.found) return {0, 1};
-            const bool exact = number.whole.size() + number.fraction.size() <= 15;
-            return {NumberPrefix(number), exact ? 2u : 0u};
+            if (!number.found) return {0, 0, true};
+            return {NumberPrefix(number), 0, number.whole.size() + number.fraction.size() <= 15};
         }
         case TSortOrder::Language:
             return PrefixInLanguage(key);
@@ -327,9 +362,9 @@ TKeyOrder::TPrefix TKeyOrder::PrefixInLanguage(std::string_view key) const {
         uiter_setString(&text, left_.data(), static_cast<std::int32_t>(left_.size()));
     }
     std::uint32_t state[2] = {0, 0};
-    std::uint8_t bytes[8] = {};
+    std::uint8_t bytes[TPrefixBytes::kBytes] = {};
     UErrorCode status = U_ZERO_ERROR;
-    ucol_nextSortKeyPart(collator_.get(), &text, state, bytes, 8, &status);
+    ucol_nextSortKeyPart(collator_.get(), &text, state, bytes, TPrefixBytes::kBytes, &status);
     if (U_FAILURE(status)) throw std::bad_alloc();
     TPrefixBytes prefix;
     for (const std::uint8_t byte : bytes) prefix.Put(byte);

@@ -52,11 +52,13 @@ class TKeyOrder {
 
     /// Below 0, 0 or above 0 as `a` sorts before, with or after `b`.
     int Compare(std::string_view a, std::string_view b) const;
-    /// The first part of a key: two keys whose values differ compare as their values do;
-    /// two with equal values and the same nonzero `whole` are equal keys.
+    /// The first part of a key, `value` then `more` as one number: two keys whose numbers
+    /// differ compare as their numbers do; two with equal numbers that are both `whole` are
+    /// equal keys.
     struct TPrefix {
         std::uint64_t value = 0;
-        std::uint32_t whole = 0;  // 0, or 1 + the bytes of `value` that hold the whole key
+        std::uint32_t more = 0;
+        bool whole = false;  // the number tells the key apart from every unequal one
     };
     TPrefix Prefix(std::string_view key) const;
 

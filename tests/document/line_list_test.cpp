@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -559,6 +560,67 @@ TEST(LineList, BehavesLikeAPlainModel) {
             if (model[i].first != model[i].second) ++changed;
         }
         ASSERT_EQ(list.ChangedCount(), changed) << "step " << step;
+    }
+}
+
+}  // namespace
+}  // namespace stravo
+
+namespace stravo {
+namespace {
+
+// A removal answered in stretches leaves what the same removal answered row by row leaves:
+// the rows, which of them are edited, where watched rows went, and one step to undo.
+TEST(LineList, RemovalInStretchesMatchesRemovalRowByRow) {
+    std::mt19937 random(9);
+    for (int round = 0; round < 40; ++round) {
+        const std::uint32_t count = 1 + random() % 12000;
+        std::vector<bool> gone(count);
+        for (std::uint32_t i = 0; i < count;) {
+            const std::uint32_t run = 1 + random() % (round % 2 == 0 ? 5 : 5000);
+            const bool value = random() % 2 == 0;
+            for (std::uint32_t j = i; j < count && j < i + run; ++j) gone[j] = value;
+            i += run;
+        }
+        Rows rows;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::string old = std::to_string(i);
+            rows.emplace_back(old, random() % 3 == 0 ? old + "!" : old);
+        }
+        const auto removed = [&](bool inStretches) {
+            TLineList list;
+            Fill(list, rows);
+            std::vector<TLineData> watched;
+            watched.reserve(5);
+            for (int k = 0; k < 5; ++k) watched.emplace_back(list, random() % count);
+            const std::size_t steps = list.UndoCount();
+            if (inStretches) {
+                list.RemoveLinesIf([&](std::uint32_t row) {
+                    std::uint32_t end = row;
+                    while (end < count && gone[end] == gone[row]) ++end;
+                    // Now and then a stretch is answered in parts, or as longer than the list.
+                    const std::uint32_t rows = end == count ? count + 7 : end - row;
+                    return TRowRun{gone[row], rows > 3 && row % 2 == 0 ? rows / 2 : rows};
+                });
+            } else {
+                list.RemoveLinesIf([&](std::uint32_t row) { return static_cast<bool>(gone[row]); });
+            }
+            std::vector<std::int64_t> where;
+            where.reserve(watched.size());
+            for (const TLineData& w : watched) where.push_back(w ? w.Index() : -1);
+            const std::uint32_t changed = list.ChangedCount();
+            const bool oneStep = list.UndoCount() == steps + (Snapshot(list) != rows ? 1 : 0);
+            const Rows after = Snapshot(list);
+            list.Undo();
+            return std::make_tuple(after, where, changed, oneStep, Snapshot(list) == rows);
+        };
+        // The handles are made from the same random numbers on both sides.
+        const std::mt19937 before = random;
+        const auto byRow = removed(false);
+        random = before;
+        const auto byStretch = removed(true);
+        EXPECT_EQ(byStretch, byRow) << "round " << round;
+        EXPECT_TRUE(std::get<3>(byStretch));
     }
 }
 

@@ -360,5 +360,105 @@ TEST(SortLines, ManyRowsMatchAStableSortOfTheSameComparison) {
     }
 }
 
+/// Rows that mostly share their first bytes, many of them beyond what the sort keeps of a
+/// key, with keys that end in a zero byte, numbers that differ only far behind the point,
+/// and a run of equal rows across the middle, where the two threads' halves meet.
+Lines RowsWithLongSharedHeads(std::mt19937& random, std::size_t count, TTextEncoding encoding) {
+    const std::vector<std::string> heads = {
+        "",
+        "common head ",
+        "COMMON HEAD ",
+        "12345678901234567890",
+        "1.00000000000",
+        "-7.25",
+        "file",
+        encoding == TTextEncoding::Utf8 ? kUpperE + kLowerE : "\xC9\xE9"};
+    const std::vector<std::string> tails = {
+        "a", "B", "0", "1", "9", "10", "00", std::string(1, '\0'), " ", "."};
+    Lines lines(count);
+    for (std::string& line : lines) {
+        line = heads[random() % heads.size()];
+        const std::size_t length = random() % 4;
+        for (std::size_t i = 0; i < length; ++i) line += tails[random() % tails.size()];
+    }
+    for (std::size_t i = count / 2 - 40; i < count / 2 + 40; ++i) lines[i] = "common head a";
+    return lines;
+}
+
+// The sort as the page runs it, in the arrays the rows then go to, on rows whose keys tie in
+// all the sort keeps of them: the same result as std::stable_sort with the full comparison,
+// equal keys in their order (each row's OldLine names it), edited rows and loaded ones.
+TEST(SortLines, RowsThatTieInTheirFirstBytesMatchAStableSort) {
+    for (const TSortOrder order :
+         {TSortOrder::Text, TSortOrder::TextIgnoreCase, TSortOrder::Natural, TSortOrder::Numeric}) {
+        for (const TTextEncoding encoding : {TTextEncoding::Utf8, TTextEncoding::Windows1252}) {
+            std::mt19937 random(static_cast<unsigned>(order) + 11);
+            const Lines lines = RowsWithLongSharedHeads(random, 70001, encoding);
+            const TKeyOrder keys(order, encoding);
+            for (const bool descending : {false, true}) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(order) << " "
+                                                << static_cast<int>(encoding) << " " << descending);
+                std::vector<std::uint32_t> expected(lines.size());
+                std::iota(expected.begin(), expected.end(), 0u);
+                std::stable_sort(expected.begin(), expected.end(), [&](auto x, auto y) {
+                    const int c = keys.Compare(lines[x], lines[y]);
+                    return descending ? c > 0 : c < 0;
+                });
+                for (const bool edited : {false, true}) {
+                    TLineList list;
+                    list.SetDetectsEncoding(false);
+                    list.SetEncoding(encoding);
+                    {
+                        const TUpdateGuard load(list);
+                        for (std::size_t i = 0; i < lines.size(); ++i) {
+                            list.AppendLine(edited ? std::to_string(i) : lines[i], lines[i]);
+                        }
+                    }
+                    SortLines(list, Request(order, descending));
+                    std::size_t wrong = 0;
+                    for (std::uint32_t i = 0; i < list.LineCount(); ++i) {
+                        const bool right = edited ? list.OldLineAt(i) == std::to_string(expected[i])
+                                                  : list.NewLineAt(i) == lines[expected[i]];
+                        if (!right) ++wrong;
+                    }
+                    EXPECT_EQ(wrong, 0u) << "edited " << edited;
+                    ASSERT_TRUE(list.Undo());
+                    EXPECT_EQ(list.NewLineAt(0), lines[0]);
+                }
+            }
+        }
+    }
+}
+
+/// Asks a long pass to stop at its `stopAt`-th check-in.
+class TStopAfter : public TWorkMeter {
+  public:
+    explicit TStopAfter(int stopAt) : left_(stopAt) {}
+    bool Report(std::uint64_t, std::uint64_t) override { return --left_ <= 0; }
+
+  private:
+    int left_;
+};
+
+// A sort stopped while it works out the order changes no row and makes no step.
+TEST(SortLines, AStoppedSortChangesNothing) {
+    std::mt19937 random(5);
+    const Lines lines = RandomLines(random, 100000, TTextEncoding::Utf8);
+    for (const int stopAt : {1, 5, 30}) {
+        TLineList list;
+        list.SetDetectsEncoding(false);
+        list.SetEncoding(TTextEncoding::Utf8);
+        FillSame(list, lines);
+        const std::size_t steps = list.UndoCount();
+        TStopAfter meter(stopAt);
+        {
+            const TMeterScope scope(list, meter);
+            EXPECT_THROW(SortLines(list, Request(TSortOrder::Natural)), TWorkCancelled);
+        }
+        EXPECT_EQ(list.UndoCount(), steps);
+        EXPECT_EQ(NewLines(list), lines) << stopAt;
+    }
+}
+
 }  // namespace
 }  // namespace stravo

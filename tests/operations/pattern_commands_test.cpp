@@ -2,9 +2,13 @@
 // rows that match, in both encodings.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document/line_list.h"
+#include "operations/lines_order.h"
 #include "operations/lines_page.h"
 #include "operations/pattern_engine.h"
 #include "operations/replace_page.h"
@@ -475,6 +479,77 @@ TEST(LinesPage, APatternAnchoredToTheStartIsTriedOnRowsThatMayStartIt) {
         FillSame(list, c.rows);
         KeepMatchingLines(list, {TLineMatchKind::Pattern, c.pattern, c.letterCase});
         EXPECT_EQ(NewLines(list), c.kept);
+    }
+}
+
+// Rows without a byte that every match holds are not tried; the byte must never skip a row
+// that matches: another case of a letter, other bytes of a character, a byte only a
+// lookaround reads, alternatives, and bytes of other characters in both encodings.
+TEST(LinesPage, ARowWithoutAByteEveryMatchHoldsIsNotTried) {
+    struct Case {
+        TTextEncoding encoding;
+        std::string pattern;
+        TLetterCase letterCase;
+        std::vector<std::string> rows;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {kUtf8, "\\d+,", kMatch, {"a12,", "12", ",", "x,1", "\xFF\x31,"}, {"a12,", "\xFF\x31,"}},
+        {kUtf8, "\\d+B", kIgnore, {"1b", "1B", "b1"}, {"1b", "1B"}},
+        {kUtf8, "(?i)\\d+k", kMatch, {"1\xE2\x84\xAA", "1K", "1x"}, {"1\xE2\x84\xAA", "1K"}},
+        {kUtf8, "\\d+\xC3\xA9", kIgnore, {"1\xC3\x89", "1e"}, {"1\xC3\x89"}},
+        {kUtf8, "(?<=;)\\d+", kMatch, {";1", "1;", "1"}, {";1"}},
+        {kUtf8, "^(?=.*;)\\w+", kMatch, {"a;", "a", ";"}, {"a;"}},
+        {kUtf8, "^(\\d+,|\\d+;)", kMatch, {"1;", "1,", "1"}, {"1;", "1,"}},
+        {kUtf8, "(?m)^\\d+-$", kMatch, {"12-", "12", "-"}, {"12-"}},
+        {k1252, "\\d+\xE9", kIgnore, {"1\xC9", "1e", "1\xE9"}, {"1\xC9", "1\xE9"}},
+        {k1252, "\xE9\\d+,", kIgnore, {"\xC9\x31,", "\xC9\x31"}, {"\xC9\x31,"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        TLineList list;
+        list.SetEncoding(c.encoding);
+        FillSame(list, c.rows);
+        KeepMatchingLines(list, {TLineMatchKind::Pattern, c.pattern, c.letterCase});
+        EXPECT_EQ(NewLines(list), c.kept);
+    }
+}
+
+// Rows that stand in order in the loaded text are searched as one stretch for a byte every
+// match holds; rows in another order, edited rows, line ends between rows and the byte
+// at the very ends of the stretch all give what testing each row gives.
+TEST(LinesPage, RowsSearchedAsOneStretchMatchAsEachAlone) {
+    const std::string bytes = ",12,a\r\n\r\n7\n,\n9,,\r\n,";
+    // Rows over the bytes, line ends left out: «,12,a», «», «7», «,», «9,,», «,».
+    const std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, 5},  {7, 0},  {9, 1},
+                                                                    {11, 1}, {13, 3}, {18, 1}};
+    std::vector<std::string> rows;
+    rows.reserve(spans.size());
+    for (const auto& [at, length] : spans) rows.push_back(bytes.substr(at, length));
+    for (const std::string pattern : {",", "^\\d+,", ",$", "^,", "\\d,,", "\\d\\r", "a|,,"}) {
+        SCOPED_TRACE(pattern);
+        std::vector<std::string> expected;
+        std::vector<std::string> expectedReversed;
+        TLineList one;
+        one.SetEncoding(kUtf8);
+        FillSame(one, rows);
+        KeepMatchingLines(one, {TLineMatchKind::Pattern, pattern, kMatch});
+        expected = NewLines(one);
+        expectedReversed.assign(expected.rbegin(), expected.rend());
+        for (const int shape : {0, 1, 2}) {
+            TLineList list;
+            list.SetEncoding(kUtf8);
+            {
+                const TUpdateGuard load(list);
+                TVirtualBuffer& store = list.OldTextStore();
+                std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
+                for (const auto& [at, length] : spans) list.AppendStoredLine(at, length);
+            }
+            if (shape == 1) ReverseLines(list);
+            if (shape == 2) list.SetNewLineAt(1, "x");  // an edited row: each row alone
+            KeepMatchingLines(list, {TLineMatchKind::Pattern, pattern, kMatch});
+            EXPECT_EQ(NewLines(list), shape == 1 ? expectedReversed : expected) << shape;
+        }
     }
 }
 
