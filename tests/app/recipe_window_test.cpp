@@ -263,8 +263,8 @@ TEST_F(RecipeWindowTest, TheGuideNamesEveryCommandWithItsArguments) {
     const THelpWindow guide(form_.get());
     const QString text = guide.toPlainText();
     for (const TCommand& command : CommandTable()) {
-        const auto latin1 = [](std::string_view text) {
-            return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        const auto latin1 = [](std::string_view word) {
+            return QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
         };
         QString spelled = latin1(command.name);
         for (const std::string_view argument : command.arguments) spelled += ' ' + latin1(argument);

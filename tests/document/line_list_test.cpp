@@ -599,8 +599,8 @@ TEST(LineList, RemovalInStretchesMatchesRemovalRowByRow) {
                     std::uint32_t end = row;
                     while (end < count && gone[end] == gone[row]) ++end;
                     // Now and then a stretch is answered in parts, or as longer than the list.
-                    const std::uint32_t rows = end == count ? count + 7 : end - row;
-                    return TRowRun{gone[row], rows > 3 && row % 2 == 0 ? rows / 2 : rows};
+                    const std::uint32_t run = end == count ? count + 7 : end - row;
+                    return TRowRun{gone[row], run > 3 && row % 2 == 0 ? run / 2 : run};
                 });
             } else {
                 list.RemoveLinesIf([&](std::uint32_t row) { return static_cast<bool>(gone[row]); });
