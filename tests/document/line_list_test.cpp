@@ -574,10 +574,11 @@ namespace {
 TEST(LineList, RemovalInStretchesMatchesRemovalRowByRow) {
     std::mt19937 random(9);
     for (int round = 0; round < 40; ++round) {
-        const std::uint32_t count = 1 + random() % 12000;
+        const std::uint32_t count = 1 + static_cast<std::uint32_t>(random() % 12000);
         std::vector<bool> gone(count);
         for (std::uint32_t i = 0; i < count;) {
-            const std::uint32_t run = 1 + random() % (round % 2 == 0 ? 5 : 5000);
+            const std::uint32_t run =
+                1 + static_cast<std::uint32_t>(random() % (round % 2 == 0 ? 5 : 5000));
             const bool value = random() % 2 == 0;
             for (std::uint32_t j = i; j < count && j < i + run; ++j) gone[j] = value;
             i += run;
