@@ -2,6 +2,7 @@
 // processor allows: a file of millions of lines is converted on every load and save.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -85,6 +86,12 @@ const bool kHasSse41 = [] {
 const bool kHasAvx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
+}();
+const bool kHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
 }();
 
 // ---- UTF-16 to UTF-8.
@@ -336,7 +343,7 @@ __attribute__((target("sse4.1"))) std::size_t Utf16ToUtf8Sse41(const char* in, s
 
 // ---- UTF-8 to UTF-16.
 
-/// How to gather up to eight whole characters of 1 to 3 bytes from the first twelve bytes
+/// How to gather up to eight whole characters of 1 to 4 bytes from the first twelve bytes
 /// of a block of UTF-8, one per 32-bit lane with its last byte lowest: the shuffles of the
 /// two halves, how many bytes that takes and how many characters it makes.
 struct TGatherEight {
@@ -355,7 +362,7 @@ constexpr std::array<TGatherEight, 4096> MakeGatherTable() {
         std::size_t first = 0;      // of the character being gathered
         for (std::size_t last = 0; last < 12 && gather.characters < 8; ++last) {
             if ((ends >> last & 1) == 0) continue;
-            if (last - first >= 3) break;  // four bytes or more: left to the caller
+            if (last - first >= 4) break;  // five bytes or more: no character
             for (std::size_t b = 0; b <= last - first; ++b) {
                 gather.shuffle[std::size_t{4} * gather.characters + b] =
                     static_cast<std::uint8_t>(last - b);
@@ -369,91 +376,175 @@ constexpr std::array<TGatherEight, 4096> MakeGatherTable() {
 }
 constexpr std::array<TGatherEight, 4096> kGatherTable = MakeGatherTable();
 
+/// How to keep, of four 32-bit lanes of UTF-16, each lane's first unit and the second of
+/// those that hold a surrogate pair, in order: the shuffle, and how many units that keeps.
+struct TKeepUnits {
+    std::array<std::uint8_t, 16> shuffle{};
+    std::uint8_t units = 0;
+};
+
+/// Indexed by which lanes hold a pair, one bit each.
+constexpr std::array<TKeepUnits, 16> MakeUnitsTable() {
+    std::array<TKeepUnits, 16> table{};
+    for (std::size_t pairs = 0; pairs < table.size(); ++pairs) {
+        TKeepUnits& keep = table[pairs];
+        keep.shuffle.fill(0x80);
+        std::size_t at = 0;
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const std::size_t units = 1 + (pairs >> lane & 1);
+            for (std::size_t b = 0; b < 2 * units; ++b) {
+                keep.shuffle[at++] = static_cast<std::uint8_t>(4 * lane + b);
+            }
+        }
+        keep.units = static_cast<std::uint8_t>(at / 2);
+    }
+    return table;
+}
+constexpr std::array<TKeepUnits, 16> kUnitsTable = MakeUnitsTable();
+
+/// In each lane, the one of four values that suits its character's length in bytes.
+__attribute__((target("sse4.1"))) inline __m128i ByLength(int one, int two, int three, int four,
+                                                          __m128i hasSecond, __m128i hasThird,
+                                                          __m128i hasFourth) {
+    return _mm_blendv_epi8(
+        _mm_blendv_epi8(_mm_blendv_epi8(_mm_set1_epi32(one), _mm_set1_epi32(two), hasSecond),
+                        _mm_set1_epi32(three), hasThird),
+        _mm_set1_epi32(four), hasFourth);
+}
+
 /// Four gathered characters as their code points, with all 1s in a lane whose bytes are no
-/// well-formed character. With the last byte lowest, every length decodes alike: the last
-/// byte's low seven bits (a continuation byte's seventh is 0), the middle one's six (a
-/// two-byte lead's sixth is 0) and the third's four.
+/// well-formed character. With the last byte lowest, every length decodes alike but the
+/// third byte: the last byte's low seven bits (a continuation byte's seventh is 0), the
+/// middle one's six (a two-byte lead's sixth is 0), the third's four of a lead or six of a
+/// continuation byte, and the fourth's three.
 __attribute__((target("sse4.1"))) inline __m128i DecodeFour(__m128i block,
                                                             const std::uint8_t* shuffle,
                                                             __m128i& wrong) {
     const __m128i lanes =
         _mm_shuffle_epi8(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle)));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i hasSecond =
+        _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFF00)), zero), ones);
+    const __m128i hasThird =
+        _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFF0000)), zero), ones);
+    const __m128i hasFourth = _mm_xor_si128(
+        _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(static_cast<int>(0xFF000000))), zero),
+        ones);
     const __m128i last = _mm_and_si128(lanes, _mm_set1_epi32(0x7F));
     const __m128i middle = _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x3F00)), 2);
-    const __m128i third = _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x0F0000)), 4);
-    const __m128i value = _mm_or_si128(_mm_or_si128(last, middle), third);
+    const __m128i third = _mm_srli_epi32(
+        _mm_and_si128(
+            lanes, _mm_blendv_epi8(_mm_set1_epi32(0x0F0000), _mm_set1_epi32(0x3F0000), hasFourth)),
+        4);
+    const __m128i fourth = _mm_srli_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0x07000000)), 6);
+    const __m128i value = _mm_or_si128(_mm_or_si128(last, middle), _mm_or_si128(third, fourth));
     // Only the lead can be wrong (the gathering put every continuation byte after one): it
-    // must say the length it has, and the character must be no overlong form or surrogate.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i hasSecond = _mm_xor_si128(
-        _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFF00)), zero), _mm_set1_epi32(-1));
-    const __m128i hasThird = _mm_xor_si128(
-        _mm_cmpeq_epi32(_mm_and_si128(lanes, _mm_set1_epi32(0xFF0000)), zero), _mm_set1_epi32(-1));
-    const __m128i leadMask =
-        _mm_blendv_epi8(_mm_blendv_epi8(_mm_set1_epi32(0x80), _mm_set1_epi32(0xE000), hasSecond),
-                        _mm_set1_epi32(0xF00000), hasThird);
+    // must say the length it has, and the character must be no overlong form, surrogate or
+    // code point beyond U+10FFFF.
+    const __m128i leadMask = ByLength(0x80, 0xE000, 0xF00000, static_cast<int>(0xF8000000),
+                                      hasSecond, hasThird, hasFourth);
     const __m128i leadBits =
-        _mm_blendv_epi8(_mm_blendv_epi8(zero, _mm_set1_epi32(0xC000), hasSecond),
-                        _mm_set1_epi32(0xE00000), hasThird);
-    const __m128i least = _mm_blendv_epi8(_mm_blendv_epi8(zero, _mm_set1_epi32(0x80), hasSecond),
-                                          _mm_set1_epi32(0x800), hasThird);
-    const __m128i surrogate =
-        _mm_cmpeq_epi32(_mm_and_si128(value, _mm_set1_epi32(0xF800)), _mm_set1_epi32(0xD800));
+        ByLength(0, 0xC000, 0xE00000, static_cast<int>(0xF0000000), hasSecond, hasThird, hasFourth);
+    const __m128i least = ByLength(0, 0x80, 0x800, 0x10000, hasSecond, hasThird, hasFourth);
+    const __m128i surrogate = _mm_cmpeq_epi32(
+        _mm_and_si128(value, _mm_set1_epi32(static_cast<int>(0xFFFFF800))), _mm_set1_epi32(0xD800));
+    const __m128i beyond = _mm_cmpgt_epi32(value, _mm_set1_epi32(0x10FFFF));
     wrong = _mm_or_si128(
-        wrong, _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, leadMask), leadBits),
-                                          _mm_set1_epi32(-1)),
-                            _mm_or_si128(_mm_cmpgt_epi32(least, value), surrogate)));
+        wrong,
+        _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(lanes, leadMask), leadBits), ones),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(least, value), surrogate), beyond)));
     return value;
 }
 
+/// Four code points as UTF-16 written at `out` (16 bytes written); returns the units kept.
+__attribute__((target("sse4.1"))) inline std::size_t PutFourUnits(__m128i value, bool bigEndian,
+                                                                  char* out) {
+    const __m128i pair = _mm_cmpgt_epi32(value, _mm_set1_epi32(0xFFFF));
+    const __m128i above = _mm_sub_epi32(value, _mm_set1_epi32(0x10000));
+    // The high surrogate in the low half of the lane, the low one above it.
+    const __m128i surrogates =
+        _mm_or_si128(_mm_or_si128(_mm_srli_epi32(above, 10), _mm_set1_epi32(0xDC00D800)),
+                     _mm_slli_epi32(_mm_and_si128(above, _mm_set1_epi32(0x3FF)), 16));
+    __m128i units = _mm_blendv_epi8(value, surrogates, pair);
+    if (bigEndian) {
+        units = _mm_shuffle_epi8(
+            units, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
+    }
+    const TKeepUnits& keep =
+        kUnitsTable[static_cast<std::size_t>(_mm_movemask_ps(_mm_castsi128_ps(pair)))];
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out),
+        _mm_shuffle_epi8(units,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep.shuffle.data()))));
+    return keep.units;
+}
+
 /// Encodes the whole characters among the first twelve bytes at `in` as UTF-16 (up to
-/// eight; sixteen bytes are read), writing eight units (16 bytes) at `out`; returns the
-/// bytes taken, and in `units` the units kept. Takes nothing when the first character has
-/// four bytes or any is not well-formed: those are for EncodeCharacter.
-__attribute__((target("sse4.1"))) inline std::size_t EncodeBlock(const char* in, char* out,
-                                                                 bool bigEndian,
+/// eight; sixteen bytes are read), writing up to 32 bytes at `out`; `starts` has a bit for
+/// each of the sixteen bytes that is no continuation byte. Returns the bytes taken, and in
+/// `units` the units kept. Takes nothing when the first character has more than four bytes
+/// or any is not well-formed: those are for EncodeCharacter.
+__attribute__((target("sse4.1"))) inline std::size_t EncodeBlock(const char* in, unsigned starts,
+                                                                 char* out, bool bigEndian,
                                                                  std::size_t& units) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    // Continuation bytes are 0x80 to 0xBF: below -64 as signed bytes.
-    const auto starts =
-        static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(-64))));
     const TGatherEight& gather = kGatherTable[starts >> 1 & 0xFFF];
     __m128i wrong = _mm_setzero_si128();
-    __m128i packed = _mm_packus_epi32(DecodeFour(block, gather.shuffle.data(), wrong),
-                                      DecodeFour(block, gather.shuffle.data() + 16, wrong));
-    if (_mm_testz_si128(wrong, wrong) == 0) return 0;
-    if (bigEndian) {
-        packed = _mm_shuffle_epi8(
-            packed, _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
-    units = gather.characters;
+    const __m128i low = DecodeFour(block, gather.shuffle.data(), wrong);
+    const __m128i high = DecodeFour(block, gather.shuffle.data() + 16, wrong);
+    if (gather.bytes == 0 || _mm_testz_si128(wrong, wrong) == 0) return 0;
+    // Lanes beyond the characters hold 0, which makes one unit each: of those written, only
+    // the units of the characters are kept.
+    const std::size_t lowUnits = PutFourUnits(low, bigEndian, out);
+    const std::size_t highUnits = PutFourUnits(high, bigEndian, out + 2 * lowUnits);
+    units = lowUnits + highUnits - (8 - std::size_t{gather.characters});
     return gather.bytes;
 }
 
-/// Utf8ToUtf16 up to eight characters at a time. A block takes ten bytes or more (with room
-/// for 20 bytes out) and writes 16.
+/// Which bytes of the sixteen at `in` are no continuation byte (0x80 to 0xBF, below -64 as
+/// signed bytes), and which are beyond ASCII.
+__attribute__((target("sse4.1"))) inline void MarkSixteen(const char* in, unsigned& starts,
+                                                          unsigned& high) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    starts = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(block, _mm_set1_epi8(-64)))) &
+             0xFFFF;
+    high = static_cast<unsigned>(_mm_movemask_epi8(block));
+}
+
+/// Sixteen ASCII bytes at `in` as UTF-16 at `out` (32 bytes).
+__attribute__((target("sse4.1"))) inline void WidenSixteen(const char* in, bool bigEndian,
+                                                           char* out) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = bigEndian ? _mm_unpacklo_epi8(zero, block) : _mm_unpacklo_epi8(block, zero);
+    const __m128i high =
+        bigEndian ? _mm_unpackhi_epi8(zero, block) : _mm_unpackhi_epi8(block, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+}
+
+/// Utf8ToUtf16 up to eight characters at a time (on a processor without the 512-bit
+/// blocks, and for the last bytes of a text). A block takes one byte or more and writes up
+/// to 32 bytes, never beyond twice the bytes from its start to the text's end.
 __attribute__((target("sse4.1"))) std::size_t Utf8ToUtf16Sse41(std::string_view text,
                                                                bool bigEndian, char* out) {
     char* const start = out;
+    const char* const in = text.data();
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i + 16 <= text.size()) {
-        // Most text is mostly ASCII: sixteen such bytes only widen, at a third of the cost.
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        if (_mm_movemask_epi8(block) == 0) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i low =
-                bigEndian ? _mm_unpacklo_epi8(zero, block) : _mm_unpacklo_epi8(block, zero);
-            const __m128i high =
-                bigEndian ? _mm_unpackhi_epi8(zero, block) : _mm_unpackhi_epi8(block, zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), high);
+    while (i + 16 <= n) {
+        unsigned starts = 0;
+        unsigned high = 0;
+        MarkSixteen(in + i, starts, high);
+        if (high == 0) {
+            WidenSixteen(in + i, bigEndian, out);
             i += 16;
             out += 32;
             continue;
         }
         std::size_t units = 0;
-        const std::size_t taken = EncodeBlock(text.data() + i, out, bigEndian, units);
+        const std::size_t taken = EncodeBlock(in + i, starts, out, bigEndian, units);
         if (taken == 0) {
             EncodeCharacter(text, i, bigEndian, out);
             continue;
@@ -461,7 +552,143 @@ __attribute__((target("sse4.1"))) std::size_t Utf8ToUtf16Sse41(std::string_view 
         i += taken;
         out += 2 * units;
     }
-    while (i < text.size()) EncodeCharacter(text, i, bigEndian, out);
+    while (i < n) EncodeCharacter(text, i, bigEndian, out);
+    return static_cast<std::size_t>(out - start);
+}
+
+/// Lengths and lead bytes of UTF-8 characters by length (1 to 4; any other length matches
+/// no lead): which bits of the lead to test, what they must be, and the least code point
+/// of that length (shorter forms are overlong).
+constexpr std::array<std::int32_t, 16> kLeadMasks = {0, 0x80, 0xE0, 0xF0, 0xF8};
+constexpr std::array<std::int32_t, 16> kLeadBits = {1, 0, 0xC0, 0xE0, 0xF0, 1, 1, 1,
+                                                    1, 1, 1,    1,    1,    1, 1, 1};
+constexpr std::array<std::int32_t, 16> kLeastOfLength = {0, 0, 0x80, 0x800, 0x10000};
+
+/// Utf8ToUtf16 sixteen characters at a time, each gathered into a 32-bit lane from where
+/// its lead byte stands among the 64 bytes of a block: its length is the distance to the
+/// next lead, which also proves its continuation bytes. A block of only ASCII just widens.
+/// The first character that is not well-formed goes to EncodeCharacter. Writes up to 128
+/// bytes a block, never beyond twice the bytes from its start to the text's end. Returns the
+/// bytes encoded, in `taken` the bytes of text.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+std::size_t
+Utf8ToUtf16Avx512(std::string_view text, bool bigEndian, char* out, std::size_t& taken) {
+    char* const start = out;
+    const char* const in = text.data();
+    const std::size_t n = text.size();
+    const __m512i swap = _mm512_set_epi64(
+        0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001,
+        0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001);
+    const __m512i iota = _mm512_set_epi64(
+        0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
+        0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
+    const __m512i leadMasks = _mm512_loadu_si512(kLeadMasks.data());
+    const __m512i leadBits = _mm512_loadu_si512(kLeadBits.data());
+    const __m512i leasts = _mm512_loadu_si512(kLeastOfLength.data());
+    const __m512i low6 = _mm512_set1_epi32(0x3F);
+    std::size_t i = 0;
+    while (i + 64 <= n) {
+        const __m512i data = _mm512_loadu_si512(in + i);
+        const std::uint64_t beyondAscii = _mm512_movepi8_mask(data);
+        if (beyondAscii == 0) {
+            __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(data));
+            __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(data, 1));
+            if (bigEndian) {
+                low = _mm512_shuffle_epi8(low, swap);
+                high = _mm512_shuffle_epi8(high, swap);
+            }
+            _mm512_storeu_si512(out, low);
+            _mm512_storeu_si512(out + 64, high);
+            i += 64;
+            out += 128;
+            continue;
+        }
+        // Continuation bytes are 0x80 to 0xBF: below -64 as signed bytes.
+        const std::uint64_t leads = ~_mm512_cmplt_epi8_mask(data, _mm512_set1_epi8(-64));
+        const auto leadCount = static_cast<unsigned>(std::popcount(leads));
+        if ((leads & 1) == 0 || leadCount < 2) {
+            EncodeCharacter(text, i, bigEndian, out);
+            continue;
+        }
+        const unsigned count = std::min(16u, leadCount - 1);
+        const __m512i at =
+            _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(leads, iota)));
+        const __m512i next = _mm512_cvtepu8_epi32(
+            _mm512_castsi512_si128(_mm512_maskz_compress_epi8(leads & (leads - 1), iota)));
+        const __m512i length = _mm512_sub_epi32(next, at);
+        // Each lane's four bytes from its lead on, the lead lowest (those beyond the 64 wrap
+        // around, and fall beyond the character's length).
+        const __m512i lanes = _mm512_permutexvar_epi8(
+            _mm512_add_epi32(_mm512_mullo_epi32(at, _mm512_set1_epi32(0x01010101)),
+                             _mm512_set1_epi32(0x03020100)),
+            data);
+        const __m512i lead = _mm512_and_si512(lanes, _mm512_set1_epi32(0xFF));
+        const __m512i second = _mm512_and_si512(_mm512_srli_epi32(lanes, 8), low6);
+        const __m512i third = _mm512_and_si512(_mm512_srli_epi32(lanes, 16), low6);
+        const __m512i fourth = _mm512_and_si512(_mm512_srli_epi32(lanes, 24), low6);
+        const __mmask16 two = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(2));
+        const __mmask16 three = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(3));
+        const __mmask16 four = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(4));
+        __m512i value = lead;
+        value = _mm512_mask_mov_epi32(
+            value, two,
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x1F)), 6),
+                            second));
+        value = _mm512_mask_mov_epi32(
+            value, three,
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x0F)), 12),
+                            _mm512_or_si512(_mm512_slli_epi32(second, 6), third)));
+        value = _mm512_mask_mov_epi32(
+            value, four,
+            _mm512_or_si512(
+                _mm512_or_si512(
+                    _mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x07)), 18),
+                    _mm512_slli_epi32(second, 12)),
+                _mm512_or_si512(_mm512_slli_epi32(third, 6), fourth)));
+        // A lead that says another length, an overlong form, a surrogate or a code point
+        // beyond U+10FFFF is no character.
+        const __mmask16 wrong =
+            _mm512_cmpgt_epu32_mask(length, _mm512_set1_epi32(4)) |
+            _mm512_cmpneq_epi32_mask(
+                _mm512_and_si512(lead, _mm512_permutexvar_epi32(length, leadMasks)),
+                _mm512_permutexvar_epi32(length, leadBits)) |
+            _mm512_cmplt_epi32_mask(value, _mm512_permutexvar_epi32(length, leasts)) |
+            _mm512_cmpeq_epi32_mask(
+                _mm512_and_si512(value, _mm512_set1_epi32(static_cast<int>(0xFFFFF800))),
+                _mm512_set1_epi32(0xD800)) |
+            _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0x10FFFF));
+        const auto wanted = static_cast<std::uint32_t>((1u << count) - 1);
+        // The characters up to the first that is wrong; most often all of them, and then
+        // the next block's start waits only on the leads, not on the checks.
+        std::uint32_t kept = wanted;
+        std::size_t end =
+            static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << count, leads)));
+        if ((wrong & wanted) != 0) [[unlikely]] {
+            kept = wanted & ~(wrong | ~wanted);
+            kept &= ~(kept + 1);
+            if (kept == 0) {
+                EncodeCharacter(text, i, bigEndian, out);
+                continue;
+            }
+            end = static_cast<std::size_t>(
+                std::countr_zero(_pdep_u64(std::uint64_t{1} << std::popcount(kept), leads)));
+        }
+        const __mmask16 pair = _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0xFFFF));
+        const __m512i above = _mm512_sub_epi32(value, _mm512_set1_epi32(0x10000));
+        // The high surrogate in the low half of the lane, the low one above it.
+        const __m512i surrogates = _mm512_or_si512(
+            _mm512_or_si512(_mm512_srli_epi32(above, 10),
+                            _mm512_set1_epi32(static_cast<int>(0xDC00D800))),
+            _mm512_slli_epi32(_mm512_and_si512(above, _mm512_set1_epi32(0x3FF)), 16));
+        __m512i units = _mm512_mask_mov_epi32(value, pair, surrogates);
+        if (bigEndian) units = _mm512_shuffle_epi8(units, swap);
+        const std::uint32_t keep =
+            _pdep_u32(kept, 0x55555555u) | _pdep_u32(kept & pair, 0xAAAAAAAAu);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(keep, units));
+        out += 2 * static_cast<std::size_t>(std::popcount(keep));
+        i += end;
+    }
+    taken = i;
     return static_cast<std::size_t>(out - start);
 }
 #endif
@@ -510,6 +737,11 @@ std::size_t Utf16ToUtf8Length(std::string_view bytes, bool bigEndian) {
 
 std::size_t Utf8ToUtf16(std::string_view text, bool bigEndian, char* out) {
 #ifdef __SSE2__
+    if (kHasAvx512) {
+        std::size_t taken = 0;
+        const std::size_t written = Utf8ToUtf16Avx512(text, bigEndian, out, taken);
+        return written + Utf8ToUtf16Sse41(text.substr(taken), bigEndian, out + written);
+    }
     if (kHasSse41) return Utf8ToUtf16Sse41(text, bigEndian, out);
 #endif
     char* const start = out;
