@@ -171,6 +171,17 @@ class TClusterTables {
         for (char32_t c = 0; c < kTabled; ++c) {
             if (Kind(c) == kFree && c != '\r') free_[c >> 6] |= std::uint64_t{1} << (c & 63);
         }
+        // The leads whose every sequence of continuation bytes is well-formed (not E0 or ED,
+        // which allow only some).
+        for (unsigned b = 0; b < 256; ++b) {
+            const bool anyContinuation =
+                (b >= 0xC2 && b < 0xE0) || (b > 0xE0 && b < 0xF0 && b != 0xED);
+            freeStep_[b] = static_cast<std::uint8_t>(!freeLead_[b]      ? 0
+                                                     : b < 0x80         ? 1
+                                                     : !anyContinuation ? 0
+                                                     : b < 0xE0         ? 2
+                                                                        : 3);
+        }
         for (char32_t c = kPictographs; c < kPictographs + kPictographCount; ++c) {
             const auto point = static_cast<utf8proc_int32_t>(c);
             if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) &&
@@ -195,13 +206,50 @@ class TClusterTables {
     /// The length of the code point at byte `at` (below the size) of `text` when it is free
     /// or a stray byte (which stands alone), and 0 otherwise: by its first byte alone where
     /// that tells, else by a bit per code point.
-    std::size_t FreeLength(std::string_view text, std::size_t at) const {
+    [[gnu::always_inline]] std::size_t FreeLength(std::string_view text, std::size_t at) const {
         const auto b = static_cast<unsigned char>(text[at]);
         if (b < 0x80) return b != '\r' ? 1 : 0;
         if (freeLead_[b]) return Utf8CharLength(text.data() + at, text.size() - at);
         const TCodePoint c = Utf8CodePointAt(text, at);
         if (c.value >= kInvalidByteBase) return 1;
         return c.value < kTabled && (free_[c.value >> 6] >> (c.value & 63) & 1) != 0 ? c.length : 0;
+    }
+    /// The length of the code point at byte `at` of `text` when it is free and its first
+    /// byte tells so, and 0 otherwise (at the end too): a look-up, with no branch on the kind
+    /// of byte.
+    [[gnu::always_inline]] std::size_t FreeStep(std::string_view text, std::size_t at) const {
+        const std::size_t n = text.size();
+        if (at >= n) return 0;
+        const std::size_t step = freeStep_[static_cast<unsigned char>(text[at])];
+        const unsigned second = at + 1 < n ? static_cast<unsigned char>(text[at + 1]) : 0;
+        const unsigned third = at + 2 < n ? static_cast<unsigned char>(text[at + 2]) : 0;
+        // Bitwise, not logical: no branch.
+        const unsigned whole =
+            (static_cast<unsigned>(step < 2) | static_cast<unsigned>((second & 0xC0) == 0x80)) &
+            (static_cast<unsigned>(step < 3) | static_cast<unsigned>((third & 0xC0) == 0x80));
+        return step & (std::size_t{0} - whole);
+    }
+    /// Walks from byte `at`, where a character starts, over characters that are one free
+    /// code point each (the one after it free too, or the text ending), up to `most` of them,
+    /// calling note(passed, end) for each; returns where it stopped, a character's start, and
+    /// the characters passed in `passed`. The rules decide from there.
+    template <class Note>
+    [[gnu::always_inline]] std::size_t StepFree(std::string_view text, std::size_t at,
+                                                std::int64_t most, std::int64_t& passed,
+                                                Note&& note) const {
+        const std::size_t n = text.size();
+        std::size_t step = FreeStep(text, at);
+        std::int64_t count = 0;
+        while (step != 0 && count < most) {
+            const std::size_t end = at + step;
+            const std::size_t next = FreeStep(text, end);
+            if (next == 0 && end != n) break;  // a joiner may follow
+            note(++count, end);
+            at = end;
+            step = next;
+        }
+        passed = count;
+        return at;
     }
     const TConjuncts conjuncts;
 
@@ -214,6 +262,7 @@ class TClusterTables {
     std::array<std::uint8_t, kTabled / 4> kinds_{};
     std::array<std::uint64_t, kTabled / 64> free_{};
     std::array<bool, 256> freeLead_{};
+    std::array<std::uint8_t, 256> freeStep_{};
 };
 
 const TClusterTables& BuildClusterTables();
@@ -425,32 +474,52 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
         }
         return offsets;
     }
-    // The positions in ascending order (a move asks for four of them per row), all found in
-    // one walk over the characters: 0 for none or less, the end beyond the last.
-    std::array<std::size_t, 4> order = {0, 1, 2, 3};
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
-            std::swap(order[j], order[j - 1]);
-        }
-    }
-    std::size_t k = 0;
-    while (k < 4 && chars[order[k]] <= 0) offsets[order[k++]] = 0;
+    // All four found in one walk over the characters, up to the furthest: 0 for none or
+    // less, the end beyond the last.
+    const std::int64_t furthest = std::max({chars[0], chars[1], chars[2], chars[3]});
+    if (furthest <= 0) return offsets;
     const TClusterTables& tables = ClusterTables();
     const std::size_t n = text.size();
-    std::int64_t passed = 0;
-    // A free code point is a character by itself where a free one follows it.
-    std::size_t length = n > 0 && k < 4 ? tables.FreeLength(text, 0) : 0;
-    for (std::size_t i = 0; i < n && k < 4;) {
-        std::size_t end = i + length;
-        if (length == 0 || (end < n && (length = tables.FreeLength(text, end)) == 0)) {
-            end = Utf8ClusterEndByRules(text, i);
-            length = end < n ? tables.FreeLength(text, end) : 0;
+    // Walks on from `i` (with `passed` characters before it) up to character `last`.
+    const auto walk = [&](std::size_t i, std::int64_t passed, std::int64_t last, auto&& note) {
+        // A free code point is a character by itself where a free one follows it.
+        std::size_t length = i < n ? tables.FreeLength(text, i) : 0;
+        while (i < n && passed < last) {
+            std::size_t end = i + length;
+            if (length == 0 || (end < n && (length = tables.FreeLength(text, end)) == 0)) {
+                end = Utf8ClusterEndByRules(text, i);
+                length = end < n ? tables.FreeLength(text, end) : 0;
+            }
+            note(++passed, end);
+            i = end;
         }
-        ++passed;
-        while (k < 4 && chars[order[k]] == passed) offsets[order[k++]] = end;
-        i = end;
+        return passed;
+    };
+    // Where each of the first characters ends, when the furthest is among them (as it most
+    // often is): then the positions are looked up, in whatever order they come.
+    constexpr std::int64_t kNoted = 16;
+    if (furthest <= kNoted) {
+        std::array<std::size_t, kNoted + 1> ends;  // NOLINT: read only where written
+        const auto note = [&ends](std::int64_t c, std::size_t end) {
+            ends[static_cast<std::size_t>(c)] = end;
+        };
+        std::int64_t passed = 0;
+        const std::size_t i = tables.StepFree(text, 0, furthest, passed, note);
+        if (passed < furthest) passed = walk(i, passed, furthest, note);
+        for (std::size_t k = 0; k < 4; ++k) {
+            offsets[k] = chars[k] <= 0       ? 0
+                         : chars[k] > passed ? n
+                                             : ends[static_cast<std::size_t>(chars[k])];
+        }
+        return offsets;
     }
-    while (k < 4) offsets[order[k++]] = n;
+    // Far positions: each noted as the walk passes it.
+    for (std::size_t k = 0; k < 4; ++k) offsets[k] = chars[k] <= 0 ? 0 : n;
+    walk(0, 0, furthest, [&](std::int64_t c, std::size_t end) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (chars[k] == c) offsets[k] = end;
+        }
+    });
     return offsets;
 }
 

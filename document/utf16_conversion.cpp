@@ -564,133 +564,171 @@ constexpr std::array<std::int32_t, 16> kLeadBits = {1, 0, 0xC0, 0xE0, 0xF0, 1, 1
                                                     1, 1, 1,    1,    1,    1, 1, 1};
 constexpr std::array<std::int32_t, 16> kLeastOfLength = {0, 0, 0x80, 0x800, 0x10000};
 
-/// Utf8ToUtf16 sixteen characters at a time, each gathered into a 32-bit lane from where
-/// its lead byte stands among the 64 bytes of a block: its length is the distance to the
-/// next lead, which also proves its continuation bytes. A block of only ASCII just widens.
-/// The first character that is not well-formed goes to EncodeCharacter. Writes up to 128
-/// bytes a block, never beyond twice the bytes from its start to the text's end. Returns the
-/// bytes encoded, in `taken` the bytes of text.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-std::size_t
-Utf8ToUtf16Avx512(std::string_view text, bool bigEndian, char* out, std::size_t& taken) {
+/// The shuffle that swaps the two bytes of every 16-bit lane.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i ByteSwap16() {
+    return _mm512_set_epi64(0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809,
+                            0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001,
+                            0x0E0F0C0D0A0B0809, 0x0607040502030001);
+}
+
+#define STRAVO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+/// Sixteen characters of UTF-8, each in a 32-bit lane as UTF-16 (a surrogate pair's high
+/// unit lowest), from the 64 bytes of `data`: `at` and `next` say where each one's lead
+/// byte and the next lead stand. Lanes whose bytes are no well-formed character are set in
+/// `wrong`, those that hold a pair in `pair`.
+STRAVO_AVX512 inline __m512i EncodeSixteen(__m512i data, __m512i at, __m512i next, bool bigEndian,
+                                           __mmask16& wrong, __mmask16& pair) {
+    const __m512i low6 = _mm512_set1_epi32(0x3F);
+    const __m512i length = _mm512_sub_epi32(next, at);
+    // Each lane's four bytes from its lead on, the lead lowest (those beyond the 64 wrap
+    // around, and fall beyond the character's length).
+    const __m512i lanes = _mm512_permutexvar_epi8(
+        _mm512_add_epi32(_mm512_mullo_epi32(at, _mm512_set1_epi32(0x01010101)),
+                         _mm512_set1_epi32(0x03020100)),
+        data);
+    const __m512i lead = _mm512_and_si512(lanes, _mm512_set1_epi32(0xFF));
+    const __m512i second = _mm512_and_si512(_mm512_srli_epi32(lanes, 8), low6);
+    const __m512i third = _mm512_and_si512(_mm512_srli_epi32(lanes, 16), low6);
+    const __m512i fourth = _mm512_and_si512(_mm512_srli_epi32(lanes, 24), low6);
+    const __mmask16 two = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(2));
+    const __mmask16 three = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(3));
+    const __mmask16 four = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(4));
+    __m512i value = lead;
+    value = _mm512_mask_mov_epi32(
+        value, two,
+        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x1F)), 6),
+                        second));
+    value = _mm512_mask_mov_epi32(
+        value, three,
+        _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x0F)), 12),
+                        _mm512_or_si512(_mm512_slli_epi32(second, 6), third)));
+    value = _mm512_mask_mov_epi32(
+        value, four,
+        _mm512_or_si512(
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x07)), 18),
+                            _mm512_slli_epi32(second, 12)),
+            _mm512_or_si512(_mm512_slli_epi32(third, 6), fourth)));
+    // A lead that says another length, an overlong form, a surrogate or a code point beyond
+    // U+10FFFF is no character.
+    wrong = _mm512_cmpgt_epu32_mask(length, _mm512_set1_epi32(4)) |
+            _mm512_cmpneq_epi32_mask(
+                _mm512_and_si512(lead, _mm512_permutexvar_epi32(
+                                           length, _mm512_loadu_si512(kLeadMasks.data()))),
+                _mm512_permutexvar_epi32(length, _mm512_loadu_si512(kLeadBits.data()))) |
+            _mm512_cmplt_epi32_mask(
+                value, _mm512_permutexvar_epi32(length, _mm512_loadu_si512(kLeastOfLength.data()))) |
+            _mm512_cmpeq_epi32_mask(
+                _mm512_and_si512(value, _mm512_set1_epi32(static_cast<int>(0xFFFFF800))),
+                _mm512_set1_epi32(0xD800)) |
+            _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0x10FFFF));
+    pair = _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0xFFFF));
+    const __m512i above = _mm512_sub_epi32(value, _mm512_set1_epi32(0x10000));
+    const __m512i surrogates = _mm512_or_si512(
+        _mm512_or_si512(_mm512_srli_epi32(above, 10),
+                        _mm512_set1_epi32(static_cast<int>(0xDC00D800))),
+        _mm512_slli_epi32(_mm512_and_si512(above, _mm512_set1_epi32(0x3FF)), 16));
+    const __m512i units = _mm512_mask_mov_epi32(value, pair, surrogates);
+    return bigEndian ? _mm512_shuffle_epi8(units, ByteSwap16()) : units;
+}
+
+/// Writes the units of the lanes of `kept` at `out` (64 bytes written); returns how many.
+STRAVO_AVX512 inline std::size_t PutUnits(__m512i units, std::uint32_t kept, __mmask16 pair,
+                                          char* out) {
+    const std::uint32_t keep = _pdep_u32(kept, 0x55555555u) | _pdep_u32(kept & pair, 0xAAAAAAAAu);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(keep, units));
+    return static_cast<std::size_t>(std::popcount(keep));
+}
+
+/// Utf8ToUtf16 32 bytes a block: every character whose lead byte is among them is gathered
+/// into a 32-bit lane, its length the distance to the next lead, which also proves its
+/// continuation bytes. A block starts 32 bytes after the one before, whatever they held, so
+/// that no block waits on another: the continuation bytes it starts with belong to the last
+/// character before. A block with a character that is not well-formed goes to
+/// EncodeCharacter from its first character on. Writes up to 128 bytes a block, never beyond
+/// twice the bytes from its start to the text's end. Returns the bytes encoded, in `taken`
+/// the bytes of text.
+STRAVO_AVX512 std::size_t Utf8ToUtf16Avx512(std::string_view text, bool bigEndian, char* out,
+                                            std::size_t& taken) {
     char* const start = out;
     const char* const in = text.data();
     const std::size_t n = text.size();
-    const __m512i swap = _mm512_set_epi64(
-        0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001,
-        0x0E0F0C0D0A0B0809, 0x0607040502030001, 0x0E0F0C0D0A0B0809, 0x0607040502030001);
-    const __m512i iota = _mm512_set_epi64(
-        0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
-        0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
-    const __m512i leadMasks = _mm512_loadu_si512(kLeadMasks.data());
-    const __m512i leadBits = _mm512_loadu_si512(kLeadBits.data());
-    const __m512i leasts = _mm512_loadu_si512(kLeastOfLength.data());
-    const __m512i low6 = _mm512_set1_epi32(0x3F);
+    const __m512i iota =
+        _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928,
+                         0x2726252423222120, 0x1F1E1D1C1B1A1918, 0x1716151413121110,
+                         0x0F0E0D0C0B0A0908, 0x0706050403020100);
+    // Whether the continuation bytes at `i` belong to the character before, which a block
+    // has encoded; else `i` is where a character starts.
+    bool owned = false;
     std::size_t i = 0;
-    while (i + 64 <= n) {
+    while (i + 100 <= n) {
         const __m512i data = _mm512_loadu_si512(in + i);
         const std::uint64_t beyondAscii = _mm512_movepi8_mask(data);
         if (beyondAscii == 0) {
             __m512i low = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(data));
             __m512i high = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(data, 1));
             if (bigEndian) {
-                low = _mm512_shuffle_epi8(low, swap);
-                high = _mm512_shuffle_epi8(high, swap);
+                low = _mm512_shuffle_epi8(low, ByteSwap16());
+                high = _mm512_shuffle_epi8(high, ByteSwap16());
             }
             _mm512_storeu_si512(out, low);
             _mm512_storeu_si512(out + 64, high);
             i += 64;
             out += 128;
+            owned = false;
             continue;
         }
         // Continuation bytes are 0x80 to 0xBF: below -64 as signed bytes.
         const std::uint64_t leads = ~_mm512_cmplt_epi8_mask(data, _mm512_set1_epi8(-64));
-        const auto leadCount = static_cast<unsigned>(std::popcount(leads));
-        if ((leads & 1) == 0 || leadCount < 2) {
-            EncodeCharacter(text, i, bigEndian, out);
-            continue;
-        }
-        const unsigned count = std::min(16u, leadCount - 1);
-        const __m512i at =
-            _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_compress_epi8(leads, iota)));
-        const __m512i next = _mm512_cvtepu8_epi32(
-            _mm512_castsi512_si128(_mm512_maskz_compress_epi8(leads & (leads - 1), iota)));
-        const __m512i length = _mm512_sub_epi32(next, at);
-        // Each lane's four bytes from its lead on, the lead lowest (those beyond the 64 wrap
-        // around, and fall beyond the character's length).
-        const __m512i lanes = _mm512_permutexvar_epi8(
-            _mm512_add_epi32(_mm512_mullo_epi32(at, _mm512_set1_epi32(0x01010101)),
-                             _mm512_set1_epi32(0x03020100)),
-            data);
-        const __m512i lead = _mm512_and_si512(lanes, _mm512_set1_epi32(0xFF));
-        const __m512i second = _mm512_and_si512(_mm512_srli_epi32(lanes, 8), low6);
-        const __m512i third = _mm512_and_si512(_mm512_srli_epi32(lanes, 16), low6);
-        const __m512i fourth = _mm512_and_si512(_mm512_srli_epi32(lanes, 24), low6);
-        const __mmask16 two = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(2));
-        const __mmask16 three = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(3));
-        const __mmask16 four = _mm512_cmpeq_epi32_mask(length, _mm512_set1_epi32(4));
-        __m512i value = lead;
-        value = _mm512_mask_mov_epi32(
-            value, two,
-            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x1F)), 6),
-                            second));
-        value = _mm512_mask_mov_epi32(
-            value, three,
-            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x0F)), 12),
-                            _mm512_or_si512(_mm512_slli_epi32(second, 6), third)));
-        value = _mm512_mask_mov_epi32(
-            value, four,
-            _mm512_or_si512(
-                _mm512_or_si512(
-                    _mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x07)), 18),
-                    _mm512_slli_epi32(second, 12)),
-                _mm512_or_si512(_mm512_slli_epi32(third, 6), fourth)));
-        // A lead that says another length, an overlong form, a surrogate or a code point
-        // beyond U+10FFFF is no character.
-        const __mmask16 wrong =
-            _mm512_cmpgt_epu32_mask(length, _mm512_set1_epi32(4)) |
-            _mm512_cmpneq_epi32_mask(
-                _mm512_and_si512(lead, _mm512_permutexvar_epi32(length, leadMasks)),
-                _mm512_permutexvar_epi32(length, leadBits)) |
-            _mm512_cmplt_epi32_mask(value, _mm512_permutexvar_epi32(length, leasts)) |
-            _mm512_cmpeq_epi32_mask(
-                _mm512_and_si512(value, _mm512_set1_epi32(static_cast<int>(0xFFFFF800))),
-                _mm512_set1_epi32(0xD800)) |
-            _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0x10FFFF));
-        const auto wanted = static_cast<std::uint32_t>((1u << count) - 1);
-        // The characters up to the first that is wrong; most often all of them, and then
-        // the next block's start waits only on the leads, not on the checks.
-        std::uint32_t kept = wanted;
-        std::size_t end =
-            static_cast<std::size_t>(std::countr_zero(_pdep_u64(std::uint64_t{1} << count, leads)));
-        if ((wrong & wanted) != 0) [[unlikely]] {
-            kept = wanted & ~(wrong | ~wanted);
-            kept &= ~(kept + 1);
-            if (kept == 0) {
-                EncodeCharacter(text, i, bigEndian, out);
-                continue;
+        const std::uint64_t firstLeads = leads & 0xFFFFFFFFu;
+        const auto count = static_cast<unsigned>(std::popcount(firstLeads));
+        // Stray continuation bytes first, or no lead after the last character.
+        const bool plain = (owned || (leads & 1) != 0) && leads != firstLeads;
+        if (plain) {
+            const __m512i at = _mm512_maskz_compress_epi8(firstLeads, iota);
+            const __m512i next = _mm512_maskz_compress_epi8(leads & (leads - 1), iota);
+            __mmask16 wrongLow = 0;
+            __mmask16 pairLow = 0;
+            const __m512i low = EncodeSixteen(data, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(at)),
+                                              _mm512_cvtepu8_epi32(_mm512_castsi512_si128(next)),
+                                              bigEndian, wrongLow, pairLow);
+            const std::uint32_t keptLow = count >= 16 ? 0xFFFFu : (1u << count) - 1;
+            if (count <= 16) {
+                if ((wrongLow & keptLow) == 0) {
+                    out += 2 * PutUnits(low, keptLow, pairLow, out);
+                    i += 32;
+                    owned = true;
+                    continue;
+                }
+            } else {
+                __mmask16 wrongHigh = 0;
+                __mmask16 pairHigh = 0;
+                const __m512i high =
+                    EncodeSixteen(data, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(at, 1)),
+                                  _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(next, 1)),
+                                  bigEndian, wrongHigh, pairHigh);
+                const std::uint32_t keptHigh = (1u << (count - 16)) - 1;
+                if ((wrongLow & keptLow) == 0 && (wrongHigh & keptHigh) == 0) {
+                    out += 2 * PutUnits(low, keptLow, pairLow, out);
+                    out += 2 * PutUnits(high, keptHigh, pairHigh, out);
+                    i += 32;
+                    owned = true;
+                    continue;
+                }
             }
-            end = static_cast<std::size_t>(
-                std::countr_zero(_pdep_u64(std::uint64_t{1} << std::popcount(kept), leads)));
         }
-        const __mmask16 pair = _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0xFFFF));
-        const __m512i above = _mm512_sub_epi32(value, _mm512_set1_epi32(0x10000));
-        // The high surrogate in the low half of the lane, the low one above it.
-        const __m512i surrogates = _mm512_or_si512(
-            _mm512_or_si512(_mm512_srli_epi32(above, 10),
-                            _mm512_set1_epi32(static_cast<int>(0xDC00D800))),
-            _mm512_slli_epi32(_mm512_and_si512(above, _mm512_set1_epi32(0x3FF)), 16));
-        __m512i units = _mm512_mask_mov_epi32(value, pair, surrogates);
-        if (bigEndian) units = _mm512_shuffle_epi8(units, swap);
-        const std::uint32_t keep =
-            _pdep_u32(kept, 0x55555555u) | _pdep_u32(kept & pair, 0xAAAAAAAAu);
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi16(keep, units));
-        out += 2 * static_cast<std::size_t>(std::popcount(keep));
-        i += end;
+        // One character at a time, from the first of the block to the first beyond it.
+        if (owned) i += static_cast<std::size_t>(std::countr_zero(leads));
+        for (const std::size_t end = i + 1; i < end;) EncodeCharacter(text, i, bigEndian, out);
+        owned = false;
+    }
+    if (owned) {
+        while (i < n && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80) ++i;
     }
     taken = i;
     return static_cast<std::size_t>(out - start);
 }
+#undef STRAVO_AVX512
 #endif
 
 }  // namespace
