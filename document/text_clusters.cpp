@@ -230,7 +230,7 @@ class TClusterTables {
         return step & (std::size_t{0} - whole);
     }
     /// Walks from byte `at`, where a character starts, over characters that are one free
-    /// code point each (the one after it free too, or the text ending), up to `most` of them,
+    /// code point (or stray byte) each (the one after it free too, or the text ending), up to `most` of them,
     /// calling note(passed, end) for each; returns where it stopped, a character's start, and
     /// the characters passed in `passed`. The rules decide from there.
     template <class Note>
@@ -238,11 +238,16 @@ class TClusterTables {
                                                 std::int64_t most, std::int64_t& passed,
                                                 Note&& note) const {
         const std::size_t n = text.size();
-        std::size_t step = FreeStep(text, at);
+        // By the first byte where that tells, else by the code point (an emoji, a kana).
+        const auto freeLength = [&](std::size_t i) {
+            const std::size_t step = FreeStep(text, i);
+            return step != 0 || i >= n ? step : FreeLength(text, i);
+        };
+        std::size_t step = freeLength(at);
         std::int64_t count = 0;
         while (step != 0 && count < most) {
             const std::size_t end = at + step;
-            const std::size_t next = FreeStep(text, end);
+            const std::size_t next = freeLength(end);
             if (next == 0 && end != n) break;  // a joiner may follow
             note(++count, end);
             at = end;
@@ -368,6 +373,15 @@ inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint
         if (count == 0 || i == n) return i;
     }
     const TClusterTables& tables = ClusterTables();
+    // A few characters (a position in a command's field): stepped over by their first bytes.
+    constexpr std::uint64_t kFew = 16;
+    if (count <= kFew) {
+        std::int64_t passed = 0;
+        i = tables.StepFree(text, i, static_cast<std::int64_t>(count), passed,
+                            [](std::int64_t /*passed*/, std::size_t /*end*/) {});
+        count -= static_cast<std::uint64_t>(passed);
+        if (count == 0 || i == n) return i;
+    }
     // First the common text: as long as the code points are free, each is a character of
     // its own; the rules decide from the first character that is not so plain.
     std::size_t length = tables.FreeLength(text, i);
