@@ -513,7 +513,7 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
     // often is): then the positions are looked up, in whatever order they come.
     constexpr std::int64_t kNoted = 16;
     if (furthest <= kNoted) {
-        std::array<std::size_t, kNoted + 1> ends;  // NOLINT: read only where written
+        std::array<std::size_t, kNoted + 1> ends{};
         const auto note = [&ends](std::int64_t c, std::size_t end) {
             ends[static_cast<std::size_t>(c)] = end;
         };

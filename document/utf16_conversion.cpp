@@ -463,9 +463,9 @@ __attribute__((target("sse4.1"))) inline std::size_t PutFourUnits(__m128i value,
     const __m128i pair = _mm_cmpgt_epi32(value, _mm_set1_epi32(0xFFFF));
     const __m128i above = _mm_sub_epi32(value, _mm_set1_epi32(0x10000));
     // The high surrogate in the low half of the lane, the low one above it.
-    const __m128i surrogates =
-        _mm_or_si128(_mm_or_si128(_mm_srli_epi32(above, 10), _mm_set1_epi32(0xDC00D800)),
-                     _mm_slli_epi32(_mm_and_si128(above, _mm_set1_epi32(0x3FF)), 16));
+    const __m128i surrogates = _mm_or_si128(
+        _mm_or_si128(_mm_srli_epi32(above, 10), _mm_set1_epi32(static_cast<int>(0xDC00D800))),
+        _mm_slli_epi32(_mm_and_si128(above, _mm_set1_epi32(0x3FF)), 16));
     __m128i units = _mm_blendv_epi8(value, surrogates, pair);
     if (bigEndian) {
         units = _mm_shuffle_epi8(
@@ -571,7 +571,8 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i ByteSwap16() {
                             0x0E0F0C0D0A0B0809, 0x0607040502030001);
 }
 
-#define STRAVO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#define STRAVO_AVX512 \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
 /// Sixteen characters of UTF-8, each in a 32-bit lane as UTF-16 (a surrogate pair's high
 /// unit lowest), from the 64 bytes of `data`: `at` and `next` say where each one's lead
@@ -613,21 +614,21 @@ STRAVO_AVX512 inline __m512i EncodeSixteen(__m512i data, __m512i at, __m512i nex
     // U+10FFFF is no character.
     wrong = _mm512_cmpgt_epu32_mask(length, _mm512_set1_epi32(4)) |
             _mm512_cmpneq_epi32_mask(
-                _mm512_and_si512(lead, _mm512_permutexvar_epi32(
-                                           length, _mm512_loadu_si512(kLeadMasks.data()))),
+                _mm512_and_si512(
+                    lead, _mm512_permutexvar_epi32(length, _mm512_loadu_si512(kLeadMasks.data()))),
                 _mm512_permutexvar_epi32(length, _mm512_loadu_si512(kLeadBits.data()))) |
-            _mm512_cmplt_epi32_mask(
-                value, _mm512_permutexvar_epi32(length, _mm512_loadu_si512(kLeastOfLength.data()))) |
+            _mm512_cmplt_epi32_mask(value, _mm512_permutexvar_epi32(
+                                               length, _mm512_loadu_si512(kLeastOfLength.data()))) |
             _mm512_cmpeq_epi32_mask(
                 _mm512_and_si512(value, _mm512_set1_epi32(static_cast<int>(0xFFFFF800))),
                 _mm512_set1_epi32(0xD800)) |
             _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0x10FFFF));
     pair = _mm512_cmpgt_epi32_mask(value, _mm512_set1_epi32(0xFFFF));
     const __m512i above = _mm512_sub_epi32(value, _mm512_set1_epi32(0x10000));
-    const __m512i surrogates = _mm512_or_si512(
-        _mm512_or_si512(_mm512_srli_epi32(above, 10),
-                        _mm512_set1_epi32(static_cast<int>(0xDC00D800))),
-        _mm512_slli_epi32(_mm512_and_si512(above, _mm512_set1_epi32(0x3FF)), 16));
+    const __m512i surrogates =
+        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi32(above, 10),
+                                        _mm512_set1_epi32(static_cast<int>(0xDC00D800))),
+                        _mm512_slli_epi32(_mm512_and_si512(above, _mm512_set1_epi32(0x3FF)), 16));
     const __m512i units = _mm512_mask_mov_epi32(value, pair, surrogates);
     return bigEndian ? _mm512_shuffle_epi8(units, ByteSwap16()) : units;
 }
@@ -653,10 +654,9 @@ STRAVO_AVX512 std::size_t Utf8ToUtf16Avx512(std::string_view text, bool bigEndia
     char* const start = out;
     const char* const in = text.data();
     const std::size_t n = text.size();
-    const __m512i iota =
-        _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928,
-                         0x2726252423222120, 0x1F1E1D1C1B1A1918, 0x1716151413121110,
-                         0x0F0E0D0C0B0A0908, 0x0706050403020100);
+    const __m512i iota = _mm512_set_epi64(
+        0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
+        0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
     // Whether the continuation bytes at `i` belong to the character before, which a block
     // has encoded; else `i` is where a character starts.
     bool owned = false;
@@ -689,9 +689,9 @@ STRAVO_AVX512 std::size_t Utf8ToUtf16Avx512(std::string_view text, bool bigEndia
             const __m512i next = _mm512_maskz_compress_epi8(leads & (leads - 1), iota);
             __mmask16 wrongLow = 0;
             __mmask16 pairLow = 0;
-            const __m512i low = EncodeSixteen(data, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(at)),
-                                              _mm512_cvtepu8_epi32(_mm512_castsi512_si128(next)),
-                                              bigEndian, wrongLow, pairLow);
+            const __m512i low = EncodeSixteen(
+                data, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(at)),
+                _mm512_cvtepu8_epi32(_mm512_castsi512_si128(next)), bigEndian, wrongLow, pairLow);
             const std::uint32_t keptLow = count >= 16 ? 0xFFFFu : (1u << count) - 1;
             if (count <= 16) {
                 if ((wrongLow & keptLow) == 0) {

@@ -292,8 +292,8 @@ std::vector<std::size_t> IcuClusterEndsWithStrays(std::string_view text) {
 // private use) among the code points that the rules join, and stray bytes, with positions
 // near and far, in any order.
 TEST(CharOffsets, AgreeWithIcuAtRandom) {
-    std::vector<std::string> pieces;
-    for (const char32_t c : kPool) pieces.push_back(Utf8(c));
+    std::vector<std::string> pieces(kPool.size());
+    std::transform(kPool.begin(), kPool.end(), pieces.begin(), Utf8);
     for (const char32_t c : {U'x', U'7', U'\u00E9', U'\u03B1', U'\u0430', U'\u65E5', U'\u4E2D',
                              U'\uE000', U'\u00DF'}) {
         for (int copies = 0; copies < 6; ++copies) pieces.push_back(Utf8(c));
