@@ -230,9 +230,9 @@ class TClusterTables {
         return step & (std::size_t{0} - whole);
     }
     /// Walks from byte `at`, where a character starts, over characters that are one free
-    /// code point (or stray byte) each (the one after it free too, or the text ending), up to `most` of them,
-    /// calling note(passed, end) for each; returns where it stopped, a character's start, and
-    /// the characters passed in `passed`. The rules decide from there.
+    /// code point (or stray byte) each (the one after it free too, or the text ending), up to
+    /// `most` of them, calling note(passed, end) for each; returns where it stopped, a character's
+    /// start, and the characters passed in `passed`. The rules decide from there.
     template <class Note>
     [[gnu::always_inline]] std::size_t StepFree(std::string_view text, std::size_t at,
                                                 std::int64_t most, std::int64_t& passed,
