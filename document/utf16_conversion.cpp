@@ -571,6 +571,8 @@ __attribute__((target("avx512f,avx512bw"))) inline __m512i ByteSwap16() {
                             0x0E0F0C0D0A0B0809, 0x0607040502030001);
 }
 
+// The 512-bit blocks, with the instructions that gather, compress and permute bytes
+// (kHasAvx512 tells whether the processor has them).
 #define STRAVO_AVX512 \
     __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
@@ -728,6 +730,129 @@ STRAVO_AVX512 std::size_t Utf8ToUtf16Avx512(std::string_view text, bool bigEndia
     taken = i;
     return static_cast<std::size_t>(out - start);
 }
+/// 32 units at `in`, in the processor's byte order.
+STRAVO_AVX512 inline __m512i LoadUnits512(const char* in, bool bigEndian) {
+    const __m512i v = _mm512_loadu_si512(in);
+    return bigEndian ? _mm512_shuffle_epi8(v, ByteSwap16()) : v;
+}
+
+/// Every 16-bit lane `value`.
+STRAVO_AVX512 inline __m512i Set16(int value) {
+    return _mm512_set1_epi16(static_cast<short>(value));
+}
+
+/// Which units' top six bits are those of `surrogate`.
+STRAVO_AVX512 inline __mmask32 Surrogates512(__m512i units, int surrogate) {
+    return _mm512_cmpeq_epi16_mask(_mm512_and_si512(units, Set16(0xFC00)), Set16(surrogate));
+}
+
+/// The bytes to keep of sixteen 32-bit lanes: every lane's first, its second where it is
+/// `wide`, its third where it is `wider` (a bit a lane each).
+STRAVO_AVX512 inline std::uint64_t KeptBytes(std::uint32_t wide, std::uint32_t wider) {
+    return 0x1111111111111111 | _pdep_u64(wide, 0x2222222222222222) |
+           _pdep_u64(wider, 0x4444444444444444);
+}
+
+/// Writes the bytes of `lanes` that `keep` has a bit for, in order, at `out` (and nothing
+/// beyond them); returns how many.
+STRAVO_AVX512 inline unsigned PutKept(__m512i lanes, std::uint64_t keep, char* out) {
+    const auto count = static_cast<unsigned>(std::popcount(keep));
+    _mm512_mask_storeu_epi8(out, _bzhi_u64(~std::uint64_t{0}, count),
+                            _mm512_maskz_compress_epi8(keep, lanes));
+    return count;
+}
+
+/// Utf16ToUtf8 32 units at a time, as Utf16ToUtf8Avx2 does sixteen: each unit's one to
+/// three bytes (a pair's four split two and two) in a 32-bit lane, the lanes packed by
+/// keeping the bytes they have. Writes nothing beyond the bytes it keeps. Leaves the last 32
+/// units to the caller; returns the units decoded.
+STRAVO_AVX512 std::size_t Utf16ToUtf8Avx512(const char* in, std::size_t units, bool bigEndian,
+                                            char*& written, std::size_t& replaced) {
+    char* out = written;
+    // The unit before each (the one before the block for the first), and where the units of
+    // a block go in the 32-bit lanes of its two halves: its first two bytes, then the third.
+    __m512i indexBefore;
+    __m512i indexLow;
+    __m512i indexHigh;
+    {
+        std::array<std::int16_t, 32> before{};
+        std::array<std::int16_t, 32> low{};
+        std::array<std::int16_t, 32> high{};
+        for (int k = 0; k < 32; ++k) {
+            before[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(31 + k);
+            low[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k / 2 + (k % 2) * 32);
+            high[static_cast<std::size_t>(k)] =
+                static_cast<std::int16_t>(16 + k / 2 + (k % 2) * 32);
+        }
+        indexBefore = _mm512_loadu_si512(before.data());
+        indexLow = _mm512_loadu_si512(low.data());
+        indexHigh = _mm512_loadu_si512(high.data());
+    }
+    __m512i before = _mm512_setzero_si512();
+    std::size_t u = 0;
+    while (u + 33 <= units) {
+        const __m512i chunk = LoadUnits512(in + 2 * u, bigEndian);
+        const __m512i next = LoadUnits512(in + 2 * u + 2, bigEndian);
+        const __m512i previous = _mm512_permutex2var_epi16(before, indexBefore, chunk);
+        before = chunk;
+        const __mmask32 high = Surrogates512(chunk, 0xD800);
+        const __mmask32 low = Surrogates512(chunk, 0xDC00);
+        const __mmask32 pairedHigh = high & Surrogates512(next, 0xDC00);
+        const __mmask32 pairedLow = low & Surrogates512(previous, 0xD800);
+        const __mmask32 paired = pairedHigh | pairedLow;
+        const __mmask32 lone = (high | low) & ~paired;
+        replaced += static_cast<std::size_t>(std::popcount(static_cast<std::uint32_t>(lone)));
+        const __m512i value = _mm512_mask_mov_epi16(chunk, lone, Set16(0xFFFD));
+        const __m512i low6 = Set16(0x3F);
+        const __m512i two =
+            _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(value, 6),
+                                            _mm512_slli_epi16(_mm512_and_si512(value, low6), 8)),
+                            Set16(0x80C0));
+        const __m512i three = _mm512_or_si512(
+            _mm512_or_si512(
+                _mm512_srli_epi16(value, 12),
+                _mm512_slli_epi16(_mm512_and_si512(_mm512_srli_epi16(value, 6), low6), 8)),
+            Set16(0x80E0));
+        const __m512i third = _mm512_or_si512(_mm512_and_si512(value, low6), Set16(0x80));
+        // A pair's code point above 0xFFFF is 0x10000 + (high - 0xD800) << 10 + (low - 0xDC00).
+        const __m512i top = _mm512_add_epi16(_mm512_and_si512(value, Set16(0x3FF)), Set16(0x40));
+        const __m512i highPart = _mm512_or_si512(
+            _mm512_or_si512(
+                _mm512_srli_epi16(top, 8),
+                _mm512_slli_epi16(_mm512_and_si512(_mm512_srli_epi16(top, 2), low6), 8)),
+            Set16(0x80F0));
+        const __m512i lowPart = _mm512_or_si512(
+            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, Set16(3)), 4),
+                            _mm512_and_si512(_mm512_srli_epi16(value, 6), Set16(0xF))),
+            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(value, low6), 8), Set16(0x8080)));
+        const __mmask32 wide = ~_mm512_cmpeq_epi16_mask(_mm512_and_si512(chunk, Set16(0xFF80)),
+                                                        _mm512_setzero_si512());
+        const __mmask32 wider =
+            ~(paired | _mm512_cmpeq_epi16_mask(_mm512_and_si512(value, Set16(0xF800)),
+                                               _mm512_setzero_si512()));
+        __m512i first = _mm512_mask_mov_epi16(value, wide, two);
+        first = _mm512_mask_mov_epi16(first, wider, three);
+        first = _mm512_mask_mov_epi16(first, pairedHigh, highPart);
+        first = _mm512_mask_mov_epi16(first, pairedLow, lowPart);
+        out += PutKept(_mm512_permutex2var_epi16(first, indexLow, third),
+                       KeptBytes(wide & 0xFFFFu, wider & 0xFFFFu), out);
+        out += PutKept(_mm512_permutex2var_epi16(first, indexHigh, third),
+                       KeptBytes(wide >> 16, wider >> 16), out);
+        u += 32;
+    }
+    // A pair the last block cut: its high surrogate's bytes are out, the low one's follow.
+    if (u > 0 && u < units && (UnitAt(in + 2 * u - 2, bigEndian) & 0xFC00) == 0xD800 &&
+        (UnitAt(in + 2 * u, bigEndian) & 0xFC00) == 0xDC00) {
+        const char16_t high = UnitAt(in + 2 * u - 2, bigEndian);
+        const char16_t low = UnitAt(in + 2 * u, bigEndian);
+        *out++ = static_cast<char>(0x80 | (high & 3) << 4 | (low >> 6 & 0xF));
+        *out++ = static_cast<char>(0x80 | (low & 0x3F));
+        ++u;
+    }
+    written = out;
+    return u;
+}
+
 #undef STRAVO_AVX512
 #endif
 
@@ -739,7 +864,10 @@ std::size_t Utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::
     char* const start = out;
     std::size_t u = 0;
 #ifdef __SSE2__
-    if (kHasAvx2) {
+    if (kHasAvx512) {
+        u = Utf16ToUtf8Avx512(in, units, bigEndian, out, replaced);
+        u += Utf16ToUtf8Avx2(in + 2 * u, units - u, bigEndian, out, replaced);
+    } else if (kHasAvx2) {
         u = Utf16ToUtf8Avx2(in, units, bigEndian, out, replaced);
     } else if (kHasSse41) {
         u = Utf16ToUtf8Sse41(in, units, bigEndian, out, replaced);
