@@ -357,7 +357,8 @@ namespace {
 
 /// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
 /// characters; returns where it stopped and takes the characters passed off `count`.
-inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
+[[gnu::always_inline]] inline std::size_t WalkClusters(std::string_view text, std::size_t at,
+                                                       std::uint64_t& count) {
     const std::size_t n = text.size();
     if (count == 0 || at >= n) return at;
     // A short ASCII text (a field's, most often) needs no tables: an ASCII byte but CR is a
