@@ -510,11 +510,11 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
         }
         return passed;
     };
-    // Where each of the first characters ends, when the furthest is among them (as it most
-    // often is): then the positions are looked up, in whatever order they come.
-    constexpr std::int64_t kNoted = 16;
-    if (furthest <= kNoted) {
-        std::array<std::size_t, kNoted + 1> ends{};
+    // A few characters (as most often): where each ends noted, stepped over by their first
+    // bytes first, and the positions looked up, in whatever order they come.
+    constexpr std::int64_t kFew = 8;
+    if (furthest <= kFew) {
+        std::array<std::size_t, kFew + 1> ends{};
         const auto note = [&ends](std::int64_t c, std::size_t end) {
             ends[static_cast<std::size_t>(c)] = end;
         };
@@ -528,7 +528,7 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
         }
         return offsets;
     }
-    // Far positions: each noted as the walk passes it.
+    // Far positions: each noted as the walk passes it, those beyond the last the end.
     for (std::size_t k = 0; k < 4; ++k) offsets[k] = chars[k] <= 0 ? 0 : n;
     walk(0, 0, furthest, [&](std::int64_t c, std::size_t end) {
         for (std::size_t k = 0; k < 4; ++k) {
