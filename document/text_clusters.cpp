@@ -13,7 +13,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace stravo {
@@ -145,6 +145,40 @@ std::uint8_t KindOf(char32_t c) {
     }
 }
 
+#ifdef __SSE2__
+const bool kHasByteLookUps = [] {
+    __builtin_cpu_init();  // this runs before main
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+}();
+
+/// Of the sixteen bytes at `p`, where characters end that are each one free code point
+/// whose first byte tells so (`steps`, 64 bytes a quarter, holds each byte's length when
+/// it does and 0 otherwise) and that a code point of the same kind follows: bit q is set
+/// when one ends before byte q, 0 < q < 16. Each one's continuation bytes must be exactly
+/// those its first byte asks for; the first byte that breaks the pattern ends the search.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) std::uint32_t FreeEndsOfSixteen(
+    const char* p, const std::uint8_t* steps) {
+    const __m512i bytes =
+        _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m512i low =
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(steps), bytes, _mm512_loadu_si512(steps + 64));
+    const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(steps + 128), bytes,
+                                                  _mm512_loadu_si512(steps + 192));
+    const __m512i step = _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(bytes), high);
+    const auto mask = [](__mmask64 m) { return static_cast<std::uint32_t>(m) & 0xFFFF; };
+    const std::uint32_t continuation = mask(_mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(-64)));
+    const std::uint32_t leads = ~continuation & 0xFFFF;
+    const std::uint32_t two = mask(_mm512_cmpeq_epi8_mask(step, _mm512_set1_epi8(2))) & leads;
+    const std::uint32_t three = mask(_mm512_cmpeq_epi8_mask(step, _mm512_set1_epi8(3))) & leads;
+    const std::uint32_t none = mask(_mm512_cmpeq_epi8_mask(step, _mm512_setzero_si512())) & leads;
+    const std::uint32_t expected = (two << 1 | three << 1 | three << 2) & 0xFFFF;
+    const std::uint32_t broken = none | (continuation ^ expected) | 0x10000;
+    const std::uint32_t before = (1u << std::countr_zero(broken)) - 1;
+    return leads & before & ~1u;
+}
+#endif
+
 /// What the walk over characters looks up, built once: the conjuncts' code points, and
 /// KindOf each code point of the first two planes (emoji are in the second), two bits each.
 class TClusterTables {
@@ -243,8 +277,21 @@ class TClusterTables {
             const std::size_t step = FreeStep(text, i);
             return step != 0 || i >= n ? step : FreeLength(text, i);
         };
-        std::size_t step = freeLength(at);
         std::int64_t count = 0;
+#ifdef __SSE2__
+        // Sixteen bytes at a time while they last, where the processor looks bytes up.
+        while (kHasByteLookUps && count < most && n - at >= 16) {
+            std::uint32_t ends = FreeEndsOfSixteen(text.data() + at, freeStep_.data());
+            if (ends == 0) break;
+            std::size_t end = at;
+            for (; ends != 0 && count < most; ends &= ends - 1) {
+                end = at + static_cast<std::size_t>(std::countr_zero(ends));
+                note(++count, end);
+            }
+            at = end;
+        }
+#endif
+        std::size_t step = freeLength(at);
         while (step != 0 && count < most) {
             const std::size_t end = at + step;
             const std::size_t next = freeLength(end);
