@@ -10,6 +10,16 @@ namespace {
 
 // Shorter runs of backing bytes are copied into the buffer: fewer, larger writes.
 constexpr std::size_t kMinDirectRun = std::size_t{64} << 10;
+// Runs shorter than this are converted on one thread: a second costs a hand-over.
+constexpr std::size_t kMinTwoThreadRun = std::size_t{256} << 10;
+
+/// Where to end a piece of at most `most` bytes of the UTF-8 `text`: never in the middle of
+/// a character's bytes.
+std::size_t PieceEnd(std::string_view text, std::size_t most) {
+    if (most >= text.size()) return text.size();
+    const std::size_t cut = Utf8CutBefore(text, most);
+    return cut > 0 ? cut : most;
+}
 
 }  // namespace
 
@@ -69,17 +79,32 @@ void TLineWriter::Copy(const char* data, std::size_t size) {
 }
 
 void TLineWriter::Encode(const char* data, std::size_t size) {
+    if (size >= kMinTwoThreadRun) EncodeOnTwoThreads(data, size);
     while (size > 0) {
         if ((kBufferBytes - used_) / growth_ < 4) FlushBuffer();
-        std::size_t part = std::min(size, (kBufferBytes - used_) / growth_);
-        if (part < size) {
-            // Never in the middle of a character's bytes.
-            const std::size_t cut = Utf8CutBefore({data, size}, part);
-            if (cut > 0) part = cut;
-        }
+        const std::size_t part = PieceEnd({data, size}, (kBufferBytes - used_) / growth_);
         used_ += encode_({data, part}, buffer_ + used_);
         data += part;
         size -= part;
+    }
+}
+
+void TLineWriter::EncodeOnTwoThreads(const char*& data, std::size_t& size) {
+    if (!helper_) helper_ = std::make_unique<TEncodeHelper>(encode_);
+    if (!helper_->Running()) return;
+    while (size >= kMinTwoThreadRun) {
+        if ((kBufferBytes - used_) / growth_ < kMinTwoThreadRun / 4) FlushBuffer();
+        const std::string_view text(data, size);
+        const std::size_t first = PieceEnd(text, (kBufferBytes - used_) / growth_);
+        const std::size_t second = PieceEnd(text.substr(first), kBufferBytes / growth_);
+        char* const other = file_.TakeBuffer();
+        helper_->Start(text.substr(first, second), other);
+        used_ += encode_(text.substr(0, first), buffer_ + used_);
+        const std::size_t otherUsed = helper_->Wait();
+        char* const full = std::exchange(buffer_, other);
+        file_.WriteBuffer(full, std::exchange(used_, otherUsed));
+        data += first + second;
+        size -= first + second;
     }
 }
 

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "document/background_writer.h"
+#include "document/encode_helper.h"
 #include "document/line_end.h"
 
 namespace stravo {
@@ -79,6 +81,9 @@ class TLineWriter {
     /// Copy, through encode_ when it is set.
     void Put(const char* data, std::size_t size);
     void Encode(const char* data, std::size_t size);
+    /// Encode of a long run, two pieces at a time: this thread fills what is left of the
+    /// buffer while the helper fills a fresh one. Leaves the last bytes to Encode.
+    void EncodeOnTwoThreads(const char*& data, std::size_t& size);
     void FlushBuffer();
 
     TBackgroundWriter file_;
@@ -91,6 +96,7 @@ class TLineWriter {
     std::size_t growth_ = 1;
     char* buffer_;
     std::size_t used_ = 0;
+    std::unique_ptr<TEncodeHelper> helper_;  // after encode_, which it calls
 };
 
 }  // namespace stravo

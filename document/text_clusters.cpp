@@ -13,7 +13,7 @@
 #include <cstring>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace stravo {
@@ -145,6 +145,40 @@ std::uint8_t KindOf(char32_t c) {
     }
 }
 
+#ifdef __SSE2__
+const bool kHasByteLookUps = [] {
+    __builtin_cpu_init();  // this runs before main
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+}();
+
+/// Of the sixteen bytes at `p`, where characters end that are each one free code point
+/// whose first byte tells so (`steps`, 64 bytes a quarter, holds each byte's length when
+/// it does and 0 otherwise) and that a code point of the same kind follows: bit q is set
+/// when one ends before byte q, 0 < q < 16. Each one's continuation bytes must be exactly
+/// those its first byte asks for; the first byte that breaks the pattern ends the search.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) std::uint32_t FreeEndsOfSixteen(
+    const char* p, const std::uint8_t* steps) {
+    const __m512i bytes =
+        _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    const __m512i low =
+        _mm512_permutex2var_epi8(_mm512_loadu_si512(steps), bytes, _mm512_loadu_si512(steps + 64));
+    const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(steps + 128), bytes,
+                                                  _mm512_loadu_si512(steps + 192));
+    const __m512i step = _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(bytes), high);
+    const auto mask = [](__mmask64 m) { return static_cast<std::uint32_t>(m) & 0xFFFF; };
+    const std::uint32_t continuation = mask(_mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(-64)));
+    const std::uint32_t leads = ~continuation & 0xFFFF;
+    const std::uint32_t two = mask(_mm512_cmpeq_epi8_mask(step, _mm512_set1_epi8(2))) & leads;
+    const std::uint32_t three = mask(_mm512_cmpeq_epi8_mask(step, _mm512_set1_epi8(3))) & leads;
+    const std::uint32_t none = mask(_mm512_cmpeq_epi8_mask(step, _mm512_setzero_si512())) & leads;
+    const std::uint32_t expected = (two << 1 | three << 1 | three << 2) & 0xFFFF;
+    const std::uint32_t broken = none | (continuation ^ expected) | 0x10000;
+    const std::uint32_t before = (1u << std::countr_zero(broken)) - 1;
+    return leads & before & ~1u;
+}
+#endif
+
 /// What the walk over characters looks up, built once: the conjuncts' code points, and
 /// KindOf each code point of the first two planes (emoji are in the second), two bits each.
 class TClusterTables {
@@ -171,6 +205,17 @@ class TClusterTables {
         for (char32_t c = 0; c < kTabled; ++c) {
             if (Kind(c) == kFree && c != '\r') free_[c >> 6] |= std::uint64_t{1} << (c & 63);
         }
+        // The leads whose every sequence of continuation bytes is well-formed (not E0 or ED,
+        // which allow only some).
+        for (unsigned b = 0; b < 256; ++b) {
+            const bool anyContinuation =
+                (b >= 0xC2 && b < 0xE0) || (b > 0xE0 && b < 0xF0 && b != 0xED);
+            freeStep_[b] = static_cast<std::uint8_t>(!freeLead_[b]      ? 0
+                                                     : b < 0x80         ? 1
+                                                     : !anyContinuation ? 0
+                                                     : b < 0xE0         ? 2
+                                                                        : 3);
+        }
         for (char32_t c = kPictographs; c < kPictographs + kPictographCount; ++c) {
             const auto point = static_cast<utf8proc_int32_t>(c);
             if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) &&
@@ -195,13 +240,68 @@ class TClusterTables {
     /// The length of the code point at byte `at` (below the size) of `text` when it is free
     /// or a stray byte (which stands alone), and 0 otherwise: by its first byte alone where
     /// that tells, else by a bit per code point.
-    std::size_t FreeLength(std::string_view text, std::size_t at) const {
+    [[gnu::always_inline]] std::size_t FreeLength(std::string_view text, std::size_t at) const {
         const auto b = static_cast<unsigned char>(text[at]);
         if (b < 0x80) return b != '\r' ? 1 : 0;
         if (freeLead_[b]) return Utf8CharLength(text.data() + at, text.size() - at);
         const TCodePoint c = Utf8CodePointAt(text, at);
         if (c.value >= kInvalidByteBase) return 1;
         return c.value < kTabled && (free_[c.value >> 6] >> (c.value & 63) & 1) != 0 ? c.length : 0;
+    }
+    /// The length of the code point at byte `at` of `text` when it is free and its first
+    /// byte tells so, and 0 otherwise (at the end too): a look-up, with no branch on the kind
+    /// of byte.
+    [[gnu::always_inline]] std::size_t FreeStep(std::string_view text, std::size_t at) const {
+        const std::size_t n = text.size();
+        if (at >= n) return 0;
+        const std::size_t step = freeStep_[static_cast<unsigned char>(text[at])];
+        const unsigned second = at + 1 < n ? static_cast<unsigned char>(text[at + 1]) : 0;
+        const unsigned third = at + 2 < n ? static_cast<unsigned char>(text[at + 2]) : 0;
+        // Bitwise, not logical: no branch.
+        const unsigned whole =
+            (static_cast<unsigned>(step < 2) | static_cast<unsigned>((second & 0xC0) == 0x80)) &
+            (static_cast<unsigned>(step < 3) | static_cast<unsigned>((third & 0xC0) == 0x80));
+        return step & (std::size_t{0} - whole);
+    }
+    /// Walks from byte `at`, where a character starts, over characters that are one free
+    /// code point (or stray byte) each (the one after it free too, or the text ending), up to
+    /// `most` of them, calling note(passed, end) for each; returns where it stopped, a character's
+    /// start, and the characters passed in `passed`. The rules decide from there.
+    template <class Note>
+    [[gnu::always_inline]] std::size_t StepFree(std::string_view text, std::size_t at,
+                                                std::int64_t most, std::int64_t& passed,
+                                                Note&& note) const {
+        const std::size_t n = text.size();
+        // By the first byte where that tells, else by the code point (an emoji, a kana).
+        const auto freeLength = [&](std::size_t i) {
+            const std::size_t step = FreeStep(text, i);
+            return step != 0 || i >= n ? step : FreeLength(text, i);
+        };
+        std::int64_t count = 0;
+#ifdef __SSE2__
+        // Sixteen bytes at a time while they last, where the processor looks bytes up.
+        while (kHasByteLookUps && count < most && n - at >= 16) {
+            std::uint32_t ends = FreeEndsOfSixteen(text.data() + at, freeStep_.data());
+            if (ends == 0) break;
+            std::size_t end = at;
+            for (; ends != 0 && count < most; ends &= ends - 1) {
+                end = at + static_cast<std::size_t>(std::countr_zero(ends));
+                note(++count, end);
+            }
+            at = end;
+        }
+#endif
+        std::size_t step = freeLength(at);
+        while (step != 0 && count < most) {
+            const std::size_t end = at + step;
+            const std::size_t next = freeLength(end);
+            if (next == 0 && end != n) break;  // a joiner may follow
+            note(++count, end);
+            at = end;
+            step = next;
+        }
+        passed = count;
+        return at;
     }
     const TConjuncts conjuncts;
 
@@ -214,6 +314,7 @@ class TClusterTables {
     std::array<std::uint8_t, kTabled / 4> kinds_{};
     std::array<std::uint64_t, kTabled / 64> free_{};
     std::array<bool, 256> freeLead_{};
+    std::array<std::uint8_t, 256> freeStep_{};
 };
 
 const TClusterTables& BuildClusterTables();
@@ -303,7 +404,8 @@ namespace {
 
 /// Walks UTF-8 `text` from byte `at`, where a character starts, over up to `count`
 /// characters; returns where it stopped and takes the characters passed off `count`.
-inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint64_t& count) {
+[[gnu::always_inline]] inline std::size_t WalkClusters(std::string_view text, std::size_t at,
+                                                       std::uint64_t& count) {
     const std::size_t n = text.size();
     if (count == 0 || at >= n) return at;
     // A short ASCII text (a field's, most often) needs no tables: an ASCII byte but CR is a
@@ -319,6 +421,15 @@ inline std::size_t WalkClusters(std::string_view text, std::size_t at, std::uint
         if (count == 0 || i == n) return i;
     }
     const TClusterTables& tables = ClusterTables();
+    // A few characters (a position in a command's field): stepped over by their first bytes.
+    constexpr std::uint64_t kFew = 16;
+    if (count <= kFew) {
+        std::int64_t passed = 0;
+        i = tables.StepFree(text, i, static_cast<std::int64_t>(count), passed,
+                            [](std::int64_t /*passed*/, std::size_t /*end*/) {});
+        count -= static_cast<std::uint64_t>(passed);
+        if (count == 0 || i == n) return i;
+    }
     // First the common text: as long as the code points are free, each is a character of
     // its own; the rules decide from the first character that is not so plain.
     std::size_t length = tables.FreeLength(text, i);
@@ -425,32 +536,52 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
         }
         return offsets;
     }
-    // The positions in ascending order (a move asks for four of them per row), all found in
-    // one walk over the characters: 0 for none or less, the end beyond the last.
-    std::array<std::size_t, 4> order = {0, 1, 2, 3};
-    for (std::size_t k = 1; k < order.size(); ++k) {
-        for (std::size_t j = k; j > 0 && chars[order[j]] < chars[order[j - 1]]; --j) {
-            std::swap(order[j], order[j - 1]);
-        }
-    }
-    std::size_t k = 0;
-    while (k < 4 && chars[order[k]] <= 0) offsets[order[k++]] = 0;
+    // All four found in one walk over the characters, up to the furthest: 0 for none or
+    // less, the end beyond the last.
+    const std::int64_t furthest = std::max({chars[0], chars[1], chars[2], chars[3]});
+    if (furthest <= 0) return offsets;
     const TClusterTables& tables = ClusterTables();
     const std::size_t n = text.size();
-    std::int64_t passed = 0;
-    // A free code point is a character by itself where a free one follows it.
-    std::size_t length = n > 0 && k < 4 ? tables.FreeLength(text, 0) : 0;
-    for (std::size_t i = 0; i < n && k < 4;) {
-        std::size_t end = i + length;
-        if (length == 0 || (end < n && (length = tables.FreeLength(text, end)) == 0)) {
-            end = Utf8ClusterEndByRules(text, i);
-            length = end < n ? tables.FreeLength(text, end) : 0;
+    // Walks on from `i` (with `passed` characters before it) up to character `last`.
+    const auto walk = [&](std::size_t i, std::int64_t passed, std::int64_t last, auto&& note) {
+        // A free code point is a character by itself where a free one follows it.
+        std::size_t length = i < n ? tables.FreeLength(text, i) : 0;
+        while (i < n && passed < last) {
+            std::size_t end = i + length;
+            if (length == 0 || (end < n && (length = tables.FreeLength(text, end)) == 0)) {
+                end = Utf8ClusterEndByRules(text, i);
+                length = end < n ? tables.FreeLength(text, end) : 0;
+            }
+            note(++passed, end);
+            i = end;
         }
-        ++passed;
-        while (k < 4 && chars[order[k]] == passed) offsets[order[k++]] = end;
-        i = end;
+        return passed;
+    };
+    // A few characters (as most often): where each ends noted, stepped over by their first
+    // bytes first, and the positions looked up, in whatever order they come.
+    constexpr std::int64_t kFew = 8;
+    if (furthest <= kFew) {
+        std::array<std::size_t, kFew + 1> ends{};
+        const auto note = [&ends](std::int64_t c, std::size_t end) {
+            ends[static_cast<std::size_t>(c)] = end;
+        };
+        std::int64_t passed = 0;
+        const std::size_t i = tables.StepFree(text, 0, furthest, passed, note);
+        if (passed < furthest) passed = walk(i, passed, furthest, note);
+        for (std::size_t k = 0; k < 4; ++k) {
+            offsets[k] = chars[k] <= 0       ? 0
+                         : chars[k] > passed ? n
+                                             : ends[static_cast<std::size_t>(chars[k])];
+        }
+        return offsets;
     }
-    while (k < 4) offsets[order[k++]] = n;
+    // Far positions: each noted as the walk passes it, those beyond the last the end.
+    for (std::size_t k = 0; k < 4; ++k) offsets[k] = chars[k] <= 0 ? 0 : n;
+    walk(0, 0, furthest, [&](std::int64_t c, std::size_t end) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (chars[k] == c) offsets[k] = end;
+        }
+    });
     return offsets;
 }
 

@@ -319,6 +319,48 @@ TEST(Utf16Conversion, EncodesStrayBytesAnywhereLikeAPlainEncoder) {
     }
 }
 
+/// `units` (UTF-16 little-endian bytes) with the bytes of each unit swapped.
+std::string SwapUnitBytes(std::string units) {
+    for (std::size_t i = 0; i + 1 < units.size(); i += 2) std::swap(units[i], units[i + 1]);
+    return units;
+}
+
+// Long texts, so that the blocks of 64 bytes and of 16 see every kind of character at every
+// offset: runs of ASCII longer than a block, four-byte characters across block ends, stray
+// bytes among well-formed ones, and the short tail the blocks leave.
+TEST(Utf16Conversion, EncodesLongTextsLikeAPlainEncoder) {
+    const std::vector<std::vector<std::string>> kinds = {
+        {"a", "Z", " ", "\n", std::string(1, '\0'), "\x7F"},
+        {"\xC3\xA9", "\xCE\xB1", "\xDF\xBF", "\xC2\x80"},
+        {"\xE6\x97\xA5", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80", "\xEF\xBF\xBF"},
+        {"\xF0\x9F\x98\x80", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"},
+        {"\x80", "\xC3", "\xE6\x97", "\xF0\x9F\x98", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+         "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF"},
+    };
+    std::mt19937 random(19);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t length = random() % 700;
+        while (text.size() < length) {
+            // Strays are rarer than characters, as in a real file.
+            const std::size_t kind = random() % 9 == 0 ? 4 : random() % 4;
+            const std::size_t run = kind == 0 ? 1 + random() % 90 : 1 + random() % 20;
+            for (std::size_t i = 0; i < run; ++i) {
+                text += kinds[kind][random() % kinds[kind].size()];
+            }
+        }
+        const std::string expected = EncodeUtf16Plainly(text);
+        for (const bool bigEndian : {false, true}) {
+            // Exactly the room promised, so that a write beyond it is caught under ASan.
+            std::vector<char> out(2 * text.size());
+            out.resize(Utf8ToUtf16(text, bigEndian, out.data()));
+            ASSERT_EQ(std::string(out.begin(), out.end()),
+                      bigEndian ? SwapUnitBytes(expected) : expected)
+                << round;
+        }
+    }
+}
+
 TEST(Windows1252Conversion, EveryByteGoesToUtf8AndBack) {
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));

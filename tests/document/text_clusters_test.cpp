@@ -265,5 +265,67 @@ TEST(CharOffsets, FindEveryPositionInOneWalk) {
     EXPECT_EQ(SkipChars(text, 3, 2, TTextEncoding::Utf8), ends[3]);
 }
 
+/// The ends of the characters of `text` as ICU breaks each well-formed stretch of it, every
+/// stray byte a character by itself.
+std::vector<std::size_t> IcuClusterEndsWithStrays(std::string_view text) {
+    std::vector<std::size_t> ends;
+    std::size_t stretch = 0;  // where the well-formed stretch being gathered starts
+    const auto endStretch = [&](std::size_t at) {
+        for (const std::size_t end : IcuClusterEnds(text.substr(stretch, at - stretch))) {
+            ends.push_back(stretch + end);
+        }
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8CharLength(text.data() + at, text.size() - at);
+        if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) {
+            endStretch(at);
+            ends.push_back(at + 1);
+            stretch = at + 1;
+        }
+        at += length;
+    }
+    endStretch(text.size());
+    return ends;
+}
+
+// Texts of letters that are characters by themselves (ASCII, Latin, Greek, Cyrillic, Chinese,
+// private use) among the code points that the rules join, and stray bytes, with positions
+// near and far, in any order.
+TEST(CharOffsets, AgreeWithIcuAtRandom) {
+    std::vector<std::string> pieces(kPool.size());
+    std::transform(kPool.begin(), kPool.end(), pieces.begin(), Utf8);
+    for (const char32_t c : {U'x', U'7', U'\u00E9', U'\u03B1', U'\u0430', U'\u65E5', U'\u4E2D',
+                             U'\uE000', U'\u00DF'}) {
+        for (int copies = 0; copies < 6; ++copies) pieces.push_back(Utf8(c));
+    }
+    for (const char* stray : {"\x80", "\xC3", "\xE6\x97", "\xFF", "\xED\xA0\x80", "\xE0\x80\x80"}) {
+        pieces.emplace_back(stray);
+    }
+    std::mt19937 random(77);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (std::size_t n = random() % 30; n > 0; --n) text += pieces[random() % pieces.size()];
+        const std::vector<std::size_t> ends = IcuClusterEndsWithStrays(text);
+        std::array<std::int64_t, 4> asked{};
+        for (std::int64_t& position : asked) {
+            position = static_cast<std::int64_t>(random() % (random() % 4 == 0 ? 40 : 12)) - 2;
+        }
+        std::array<std::size_t, 4> expected{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            expected[k] = asked[k] <= 0 ? 0
+                          : static_cast<std::size_t>(asked[k]) > ends.size()
+                              ? text.size()
+                              : ends[static_cast<std::size_t>(asked[k]) - 1];
+        }
+        ASSERT_EQ(CharOffsets(text, asked, TTextEncoding::Utf8), expected)
+            << "round " << round << ":" << Hex(text);
+        const std::size_t count = random() % 12;
+        ASSERT_EQ(Utf8SkipClusters(text, 0, count), count == 0            ? 0
+                                                    : count > ends.size() ? text.size()
+                                                                          : ends[count - 1])
+            << "round " << round << " count " << count << ":" << Hex(text);
+    }
+}
+
 }  // namespace
 }  // namespace stravo
