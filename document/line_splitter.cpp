@@ -4,6 +4,8 @@
 #include <immintrin.h>
 #endif
 
+#include "document/vector_path.h"
+
 namespace stravo {
 namespace {
 
@@ -29,8 +31,7 @@ __attribute__((target("avx2"))) void LineBreakMasksAvx2(const char* p, std::size
 }
 
 TMaskFunction BestMaskFunction() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? LineBreakMasksAvx2 : LineBreakMasksPortably;
+    return VectorPathAllowed(TVectorPath::Avx2) ? LineBreakMasksAvx2 : LineBreakMasksPortably;
 }
 #else
 TMaskFunction BestMaskFunction() { return LineBreakMasksPortably; }

@@ -16,6 +16,8 @@
 #include <immintrin.h>
 #endif
 
+#include "document/vector_path.h"
+
 namespace stravo {
 namespace {
 
@@ -146,11 +148,7 @@ std::uint8_t KindOf(char32_t c) {
 }
 
 #ifdef __SSE2__
-const bool kHasByteLookUps = [] {
-    __builtin_cpu_init();  // this runs before main
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
-}();
+const bool kHasByteLookUps = VectorPathAllowed(TVectorPath::Avx512);
 
 /// Of the sixteen bytes at `p`, where characters end that are each one free code point
 /// whose first byte tells so (`steps`, 64 bytes a quarter, holds each byte's length when

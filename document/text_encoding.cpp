@@ -15,6 +15,8 @@
 #include <immintrin.h>
 #endif
 
+#include "document/vector_path.h"
+
 namespace stravo {
 namespace {
 
@@ -369,8 +371,7 @@ using TCheckFunction = bool (*)(std::string_view, std::size_t&);
 
 TCheckFunction BestCheck() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return IsWellFormedUtf8UpToZeroAvx2;
+    if (VectorPathAllowed(TVectorPath::Avx2)) return IsWellFormedUtf8UpToZeroAvx2;
 #endif
     return IsWellFormedUtf8UpToZeroPortably;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/file_encoding.h"
+#include "document/vector_path.h"
 
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -79,20 +80,9 @@ inline void EncodeCharacter(std::string_view text, std::size_t& i, bool bigEndia
 }
 
 #ifdef __SSE2__
-const bool kHasSse41 = [] {
-    __builtin_cpu_init();  // this runs before main
-    return __builtin_cpu_supports("sse4.1");
-}();
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}();
-const bool kHasAvx512 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2");
-}();
+const bool kHasSse41 = VectorPathAllowed(TVectorPath::Sse41);
+const bool kHasAvx2 = VectorPathAllowed(TVectorPath::Avx2);
+const bool kHasAvx512 = VectorPathAllowed(TVectorPath::Avx512);
 
 // ---- UTF-16 to UTF-8.
 

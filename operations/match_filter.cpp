@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "document/vector_path.h"
+
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
@@ -57,7 +59,7 @@ __attribute__((target("avx2"))) const char* PassingAvx2(
 }
 
 bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = VectorPathAllowed(TVectorPath::Avx2);
     return has;
 }
 #endif
