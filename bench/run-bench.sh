@@ -320,16 +320,24 @@ memory_row "memory: load, sort, save" "$(peak_ratio "$in" sort text ascending)" 
 memory_row "memory 10M: sort" "$(peak_ratio "$data/big.txt" sort text ascending)" 2.8
 memory_row "memory: UTF-16 load, save" "$(peak_ratio "$u16")" 3.0
 # What a sort holds beside the rows, per row, from the peaks of a load alone and of a load
-# and a sort of the 10-million-row file: the new references (8 bytes a row), the order (4)
-# and a bit a row that checks it; a load's own peak varies by about 2 MiB, 0.2 bytes a row.
+# and a sort of the 10-million-row file: the new references (8 bytes a row and what their
+# array commits ahead) and the order (4); a load's own peak varies by about 2 MiB, 0.2 bytes a
+# row. Then the sort beside a reverse, whose order and new references are all it holds: the
+# sort's entries and its check of the order live in those arrays, and add nothing.
 peak_mib() {  # peak_mib FILE CMD...
     "$linebench" "$@" 2> "$work/err" > /dev/null || { echo nan; return; }
     awk '$1 == "peak" { print $2 }' "$work/err"
 }
+sort_peak=$(peak_mib "$data/big.txt" - sort text ascending)
 awk -v j="memory 10M: sort, bytes/row" -v a="$(peak_mib "$data/big.txt" -)" \
-    -v b="$(peak_mib "$data/big.txt" - sort text ascending)" -v n="$(wc -l < "$data/big.txt")" 'BEGIN {
+    -v b="$sort_peak" -v n="$(wc -l < "$data/big.txt")" 'BEGIN {
     if (a == "nan" || b == "nan") { printf "%-28s %10s %10s %7s %7s  %s\n", j, "-", "-", "-", 13, "n/a"; exit }
     q = (b - a) * 1048576 / n; printf "%-28s %10s %10s %7.2f %7s  %s\n", j, "beside", "", q, 13, (q <= 13 ? "yes" : "NO") }' >> "$results"
+tail -n 1 "$results"
+awk -v j="memory 10M: sort - reverse" -v a="$(peak_mib "$data/big.txt" - reverse)" \
+    -v b="$sort_peak" -v n="$(wc -l < "$data/big.txt")" 'BEGIN {
+    if (a == "nan" || b == "nan") { printf "%-28s %10s %10s %7s %7s  %s\n", j, "-", "-", "-", 0.1, "n/a"; exit }
+    q = (b - a) * 1048576 / n; printf "%-28s %10s %10s %7.2f %7s  %s\n", j, "bytes/row", "", q, 0.1, (q <= 0.1 ? "yes" : "NO") }' >> "$results"
 tail -n 1 "$results"
 
 # Ten rewriting commands, none of which shortens a row, so that the NewLines at the end are

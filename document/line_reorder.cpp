@@ -10,15 +10,25 @@
 namespace stravo {
 namespace {
 
-void RequirePermutation(std::span<const std::uint32_t> order, std::uint32_t count) {
+/// Throws unless `order` names each of the `count` rows once. `scratch`, `count` words the
+/// rows are written to later, holds the marks meanwhile: the check needs no memory of its own.
+void RequirePermutation(std::span<const std::uint32_t> order, std::uint32_t count,
+                        std::span<std::uint64_t> scratch) {
     if (order.size() != count) throw std::invalid_argument("a new order must name every row");
-    std::vector<bool> named(count);
+    std::fill(scratch.begin(), scratch.begin() + (count + 63) / 64, std::uint64_t{0});
     for (const std::uint32_t from : order) {
-        if (from >= count || named[from]) {
+        const std::uint64_t bit = std::uint64_t{1} << (from % 64);
+        if (from >= count || (scratch[from / 64] & bit) != 0) {
             throw std::invalid_argument("a new order must name every row once");
         }
-        named[from] = true;
+        scratch[from / 64] |= bit;
     }
+}
+
+/// The array of `count` references as words, for a sort or a check to work in.
+std::span<std::uint64_t> Words(TRefArray& array, std::uint32_t count) {
+    static_assert(sizeof(TTextRef) == sizeof(std::uint64_t));
+    return {reinterpret_cast<std::uint64_t*>(array.refs.Data()), count};
 }
 
 /// How many rows at the front the order leaves where they are.
@@ -44,25 +54,25 @@ std::pair<std::shared_ptr<TRefArray>, std::shared_ptr<TRefArray>> TLineList::Tak
 }
 
 void TLineList::ReorderLines(std::span<const std::uint32_t> order) {
-    RequirePermutation(order, count_);
+    if (order.size() != count_) throw std::invalid_argument("a new order must name every row");
     TUpdateGuard guard(*this);
     SettleStart();
     const std::uint32_t first = RowsInPlace(order);
     if (first == count_) return;
-    MakeRoomForStep(ReorderStepBytes());
     auto [olds, news] = TakeReorderArrays();  // may throw: nothing has changed
+    RequirePermutation(order, count_, Words(*olds, count_));
+    MakeRoomForStep(ReorderStepBytes());
     PutRowsInOrder(order, first, std::move(olds), std::move(news));
 }
 
 void TLineList::ReorderLines(
     const std::function<void(std::span<std::uint64_t>, std::span<std::uint32_t>)>& makeOrder) {
-    static_assert(sizeof(TTextRef) == sizeof(std::uint64_t));
     TUpdateGuard guard(*this);
     SettleStart();
     auto [olds, news] = TakeReorderArrays();  // may throw: nothing has changed
     std::vector<std::uint32_t> order(count_);
-    makeOrder({reinterpret_cast<std::uint64_t*>(olds->refs.Data()), count_}, order);
-    RequirePermutation(order, count_);
+    makeOrder(Words(*olds, count_), order);
+    RequirePermutation(order, count_, Words(*olds, count_));
     const std::uint32_t first = RowsInPlace(order);
     if (first == count_) return;  // no step: the history keeps every step it had
     MakeRoomForStep(ReorderStepBytes());
