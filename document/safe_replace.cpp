@@ -14,8 +14,10 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "document/link_record.h"
 #include "document/posix_file.h"
 #include "document/save_lock.h"
 #include "document/save_records.h"
@@ -233,6 +235,8 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+void RunLinkedFault();
+
 /// A file being written for the save: unnamed where the file system allows, so that a
 /// crash leaves nothing behind; otherwise under a hidden temporary name, removed on failure.
 class TNewFile {
@@ -244,7 +248,7 @@ class TNewFile {
             FailOnFile("cannot create", target, errno);
         }
         for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
-            name_ = ".stravo-save-" + RandomHex();
+            name_ = kSaveTemporaryPrefix + RandomHex();
             fd_ = ::openat(folder, name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
             if (fd_ < 0 && errno != EEXIST) FailOnFile("cannot create", target, errno);
         }
@@ -260,19 +264,35 @@ class TNewFile {
 
     int Get() const { return fd_; }
 
-    /// Puts the complete, flushed file in place of the target.
-    void Replace(const std::string& name, bool exists) {
+    /// True when putting this file over an existing target will link it under a temporary
+    /// name first: an unnamed file cannot be linked over a name.
+    bool NeedsTemporaryName(bool exists) const { return name_.empty() && exists; }
+
+    /// Chooses the temporary name Replace links first, for a record made before any link.
+    TPlannedLink PlanTemporaryName() {
+        planned_ = kSaveTemporaryPrefix + RandomHex();
+        return Planned(planned_);
+    }
+
+    /// Puts the complete, flushed file in place of the target; a temporary name not planned
+    /// is added to `record`, where there is one, before it is linked.
+    void Replace(const std::string& name, bool exists, TLinkRecord* record) {
         if (name_.empty()) {
             // An unnamed file gets a name only now. A new target takes it at once; an
             // existing one is replaced by rename from a temporary name, as a name cannot
             // be linked over.
             if (!exists && Link(name)) return;
             for (int i = 0; i < kNameTries && name_.empty(); ++i) {
-                const std::string temporary = ".stravo-save-" + RandomHex();
+                std::string temporary = std::exchange(planned_, {});
+                if (temporary.empty()) {
+                    temporary = kSaveTemporaryPrefix + RandomHex();
+                    if (record != nullptr) record->Add({Planned(temporary)});
+                }
                 if (Link(temporary)) name_ = temporary;
             }
             if (name_.empty()) FailOnFile("cannot create", target_, EEXIST);
         }
+        RunLinkedFault();
         if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
             FailOnFile("cannot replace", target_, errno);
         }
@@ -280,6 +300,12 @@ class TNewFile {
     }
 
   private:
+    TPlannedLink Planned(const std::string& temporary) const {
+        struct stat info {};
+        ::fstat(fd_, &info);
+        return {folder_, temporary, info.st_dev, info.st_ino};
+    }
+
     /// Links the unnamed file in as `name`; false when that name is taken.
     bool Link(const std::string& name) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
@@ -296,7 +322,8 @@ class TNewFile {
     int folder_;
     const std::string& target_;
     int fd_ = -1;
-    std::string name_;  // the temporary name, while there is one
+    std::string name_;     // the temporary name, while there is one
+    std::string planned_;  // the temporary name to link first, once recorded
 };
 
 void Flush(int fd, const std::string& target) {
@@ -304,6 +331,11 @@ void Flush(int fd, const std::string& target) {
 }
 
 TInPlaceFault inPlaceFault = nullptr;
+TLinkedFault linkedFault = nullptr;
+
+void RunLinkedFault() {
+    if (linkedFault != nullptr) linkedFault();
+}
 
 void RunFault(TInPlaceStep step, int fd) {
     if (inPlaceFault != nullptr) inPlaceFault(step, fd);
@@ -436,14 +468,15 @@ void WriteNewFile(TStagedReplace::TState& state, const TUniqueFd& old,
 
 /// Puts the complete, flushed new file in place of the target. One save at a time links and
 /// renames in a folder (one opened only as a place cannot be locked; its saves go unlocked).
-void PutInPlace(TStagedReplace::TState& state, TWorkMeter* meter) {
+void PutInPlace(TStagedReplace::TState& state, TWorkMeter* meter, TLinkRecord* record) {
     const int folder = state.folder.Get();
     const bool lockable = (::fcntl(folder, F_GETFL) & O_PATH) == 0;
     if (lockable) LockForSave(folder, state.target, meter);
     try {
-        state.file->Replace(state.name, state.exists);
+        state.file->Replace(state.name, state.exists, record);
     } catch (...) {
         if (lockable) ::flock(folder, LOCK_UN);
+        state.file.reset();  // its temporary name goes while the record still holds it
         throw;
     }
     if (lockable) ::flock(folder, LOCK_UN);
@@ -475,7 +508,12 @@ void ReplaceFile(const std::string& path, const TContentWriter& write, TWorkMete
     }
     WriteNewFile(*state, old, write);
     Flush(state->file->Get(), state->target);
-    PutInPlace(*state, meter);
+    std::unique_ptr<TLinkRecord> record;
+    if (state->file->NeedsTemporaryName(state->exists)) {
+        record = TLinkRecord::Open();
+        if (record) record->Add({state->file->PlanTemporaryName()});
+    }
+    PutInPlace(*state, meter, record.get());
     ::fsync(state->folder.Get());  // the new name made durable; the file is complete either way
 }
 
@@ -525,12 +563,24 @@ std::vector<std::exception_ptr> CommitReplaces(std::vector<TStagedReplace>& stag
             }
         }
     }
+    // Every temporary name is on record, in one flush, before the first is linked.
+    std::vector<TPlannedLink> planned;
+    for (std::size_t i = 0; i < staged.size(); ++i) {
+        if (!waiting(i)) continue;
+        TStagedReplace::TState& state = *staged[i].state_;
+        if (state.file->NeedsTemporaryName(state.exists)) {
+            planned.push_back(state.file->PlanTemporaryName());
+        }
+    }
+    std::unique_ptr<TLinkRecord> record;
+    if (!planned.empty()) record = TLinkRecord::Open();
+    if (record) record->Add(planned);
     std::vector<TFolderId> folders;
     std::vector<int> folderFds;
     for (std::size_t i = 0; i < staged.size(); ++i) {
         if (!waiting(i)) continue;
         try {
-            PutInPlace(*staged[i].state_, nullptr);
+            PutInPlace(*staged[i].state_, nullptr, record.get());
         } catch (...) {
             failures[i] = std::current_exception();
             continue;
@@ -547,5 +597,7 @@ std::vector<std::exception_ptr> CommitReplaces(std::vector<TStagedReplace>& stag
 }
 
 void SetInPlaceFaultForTests(TInPlaceFault fault) { inPlaceFault = fault; }
+
+void SetLinkedFaultForTests(TLinkedFault fault) { linkedFault = fault; }
 
 }  // namespace stravo

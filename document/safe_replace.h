@@ -71,4 +71,11 @@ using TInPlaceFault = void (*)(TInPlaceStep step, int fd);
 /// Sets the hook for tests (none, the default, in the programs).
 void SetInPlaceFaultForTests(TInPlaceFault fault);
 
+/// A test's hook, run once a new file has its temporary name, before the rename over its
+/// target.
+using TLinkedFault = void (*)();
+
+/// Sets that hook for tests (none, the default, in the programs).
+void SetLinkedFaultForTests(TLinkedFault fault);
+
 }  // namespace stravo

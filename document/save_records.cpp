@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "document/link_record.h"
+#include "document/record_text.h"
 #include "document/save_lock.h"
 
 namespace stravo {
@@ -46,35 +48,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 [[noreturn]] void FailWith(const std::string& message) {
     throw TFileError(message, std::strerror(errno));
-}
-
-/// A file name in a record, on one line: '%', line ends and other control bytes escaped.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || c == '%' || byte == 0x7F) {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", byte);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 void WriteAll(int fd, const std::string& bytes) {
@@ -195,8 +168,8 @@ TSaveRecord::TSaveRecord(TTrustedFolder folder, int file, const struct stat& old
                       static_cast<intmax_t>(old.st_size), static_cast<intmax_t>(old.st_mtim.tv_sec),
                       old.st_mtim.tv_nsec, static_cast<unsigned>(old.st_mode & 07777));
         WriteAll(fd, std::string(kMagic) + kCopying + "\ntarget " +
-                         Escape(AbsoluteTarget(target, targetFolder)) + '\n' + numbers + "copy " +
-                         copyName_ + '\n');
+                         EscapeRecordField(AbsoluteTarget(target, targetFolder)) + '\n' + numbers +
+                         "copy " + copyName_ + '\n');
         if (::fsync(fd) != 0) FailWith("cannot write the record of a save");
         const std::string named = copyName_ + kRecordSuffix;
         if (::renameat(at, unnamed.c_str(), at, named.c_str()) != 0) {
@@ -291,7 +264,7 @@ void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
         found.push_back({TOutcome::CopyKept, {}, copyPath, "its record cannot be read"});
         return;
     }
-    const std::string target = Unescape(fields.Field("target"));
+    const std::string target = UnescapeRecordField(fields.Field("target"));
     if (fields.state != kWriting) {
         Forget(at, name, copyName);  // the file was never touched, or is whole
         return;
@@ -363,6 +336,7 @@ void RecoverFolder(const TTrustedFolder& folder, std::vector<TRecoveredSave>& fo
         return ::fstatat(folder.fd.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
     };
     for (const std::string& name : names) {
+        if (IsLinkRecordName(name)) RemoveRecordedLinks(folder, name);
         if (!name.starts_with(kCopyPrefix)) continue;
         if (EndsWith(name, kUnnamedSuffix)) {
             // A record never named: its save stopped before any copy was made.

@@ -9,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "document/link_record.h"
 #include "document/safe_replace.h"
 #include "tests/support/temp_folder_fixture.h"
 
@@ -65,6 +68,87 @@ class SaveRecordsTest : public TTempFolderTest {
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
     }
 };
+
+/// Stages `count` files and commits them in a child killed by SIGKILL when the new file of
+/// number `killAt` has its temporary name, before its rename.
+void CommitKilledAtLink(const std::vector<std::string>& paths, int killAt) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        static int links = 0;
+        static int at = 0;
+        at = killAt;
+        SetLinkedFaultForTests([] {
+            if (links++ == at) ::raise(SIGKILL);
+        });
+        std::vector<TStagedReplace> staged;
+        for (const std::string& path : paths) {
+            staged.push_back(StageReplace(path, [](int fd, const std::string&) {
+                if (::write(fd, "new\n", 4) != 4) ::_exit(3);
+            }));
+        }
+        CommitReplaces(staged);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+}
+
+TEST_F(SaveRecordsTest, ATemporaryNameAKillLeftIsRemovedAndNothingElse) {
+    for (const int killAt : {0, 1, 2}) {
+        SCOPED_TRACE("killed at link " + std::to_string(killAt));
+        std::vector<std::string> paths;
+        for (const char* name : {"a", "b", "c"}) paths.push_back(Write(name, "old\n"));
+        CommitKilledAtLink(paths, killAt);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(paths[i]), i < killAt ? "new\n" : "old\n");
+        const std::vector<std::string> left = Entries();
+        ASSERT_EQ(left.size(), 4U) << "the kill came before the temporary name";
+        // The user's files of such names, one a hard link to a recorded file: never ours.
+        const std::string stray = PathOf(left[0]);
+        ASSERT_TRUE(left[0].starts_with(kSaveTemporaryPrefix));
+        Write(".stravo-save-0123456789ab", "the user's");
+        fs::create_hard_link(stray, PathOf("kept"));
+        fs::rename(PathOf("kept"), PathOf(".stravo-save-user"));
+        fs::remove(stray);
+        Write(left[0], "made again by the user");
+        EXPECT_TRUE(RecoverUnfinishedSaves().empty());
+        std::vector<std::string> expected{
+            left[0], ".stravo-save-0123456789ab", ".stravo-save-user", "a", "b", "c"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(), expected);
+        EXPECT_TRUE(Aside().empty()) << Aside()[0];
+        fs::remove(PathOf(left[0]));
+        fs::remove(PathOf(".stravo-save-0123456789ab"));
+        fs::remove(PathOf(".stravo-save-user"));
+
+        // Killed again and left as it is: the name goes.
+        for (const std::string& path : paths) Write(path, "old\n");
+        CommitKilledAtLink(paths, killAt);
+        EXPECT_TRUE(RecoverUnfinishedSaves().empty());
+        EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_TRUE(Aside().empty());
+    }
+}
+
+TEST_F(SaveRecordsTest, TheRecordOfASaveStillLinkingIsLeftAlone) {
+    const std::string path = Write("a", "old\n");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    ASSERT_EQ(::fstat(fd, &info), 0);
+    const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    {
+        const std::unique_ptr<TLinkRecord> record = TLinkRecord::Open();
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(record->Add({{folder, ".stravo-save-0123456789ab", info.st_dev, info.st_ino}}));
+        ::link(path.c_str(), PathOf(".stravo-save-0123456789ab").c_str());
+        RecoverUnfinishedSaves();
+        EXPECT_EQ(Entries(), (std::vector<std::string>{".stravo-save-0123456789ab", "a"}));
+        EXPECT_EQ(Aside().size(), 1U);
+    }
+    EXPECT_TRUE(Aside().empty()) << "the record outlived its save";
+    ::close(folder);
+    ::close(fd);
+}
 
 TEST_F(SaveRecordsTest, AFileTornByAKilledSaveGetsItsOldTextBack) {
     std::mt19937 random(7);

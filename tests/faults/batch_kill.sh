@@ -2,9 +2,8 @@
 # stravo-batch --in-place killed by SIGKILL at points through a batch: every file is then
 # entirely old or entirely new, and the next start puts back the old text of a file that was
 # being written in place (a hard-linked one). Kills at a few shares of a whole run's time must
-# catch at least one batch part way. A kill between naming a new file and renaming it over
-# its target leaves that name behind (.stravo-save-*), as it would in the window's save: it
-# must then hold a whole new text, and nothing else may be left.
+# catch at least one batch part way. After the next start nothing else is left beside the
+# files: no temporary name of a new file a kill stopped short of its rename.
 # Usage: batch_kill.sh STRAVO_BATCH LINEBENCH MAKE_BENCH_DATA
 set -eu
 batch=$(realpath "$1")
@@ -57,16 +56,9 @@ for share in 10 25 40 55 70 85; do
             fail "$name is neither old nor new after a kill at $share%"
         fi
     done
-    for left in $(ls -A work | grep -v '^f[0-9]*$' || true); do
-        case $left in
-            .stravo-save-*)
-                complete=no
-                for f in new/*; do cmp -s "$f" "work/$left" && complete=yes && break; done
-                [ "$complete" = yes ] || fail "$left is no whole new text"
-                ;;
-            *) fail "left beside the files: $left" ;;
-        esac
-    done
+    left=$(ls -A work | grep -v '^f[0-9]*$' || true)
+    [ -z "$left" ] || fail "left beside the files after a kill at $share%: $left"
+    [ -z "$(ls -A cache/stravo)" ] || fail "left in the aside folder: $(ls -A cache/stravo)"
     [ "$done_files" -gt 0 ] && [ "$done_files" -lt "$files" ] && partway=$((partway + 1))
 done
 [ "$partway" -gt 0 ] || fail "no kill came part way through a batch"

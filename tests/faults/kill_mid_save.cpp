@@ -1,5 +1,7 @@
-// kill_mid_save FILE BYTES: saves BYTES bytes of 'n' over FILE and is killed by SIGKILL
-// once they are written, before the save ends; for the tests of what the next start does.
+// kill_mid_save FILE BYTES [linked]: saves BYTES bytes of 'n' over FILE and is killed by
+// SIGKILL once they are written, before the save ends, or with "linked" once the new file
+// has its temporary name, before it is renamed over FILE; for the tests of what the next
+// start does.
 #include <unistd.h>
 
 #include <csignal>
@@ -9,14 +11,17 @@
 #include "document/safe_replace.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kill_mid_save FILE BYTES\n");
+    const bool linked = argc == 4 && std::string(argv[3]) == "linked";
+    if (argc != 3 && !linked) {
+        std::fprintf(stderr, "usage: kill_mid_save FILE BYTES [linked]\n");
         return 2;
     }
     const std::string bytes(std::stoul(argv[2]), 'n');
+    if (linked) stravo::SetLinkedFaultForTests([] { ::raise(SIGKILL); });
     try {
         stravo::ReplaceFile(argv[1], [&](int fd, const std::string&) {
-            if (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+            if (::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                !linked) {
                 ::raise(SIGKILL);
             }
         });
