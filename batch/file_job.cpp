@@ -107,6 +107,9 @@ TFileResult RunFile(const TBatchOptions& options, const TRecipe& recipe, const s
         list.SetDetectsEncoding(false);
         list.SetEncoding(*encoding);
     }
+    // A file whose recipe fails is dropped, so nothing needs undoing: a rewrite may write
+    // over the texts it reads.
+    list.SetKeepsHistory(false);
     const bool fromInput = file == "-";
     const std::string shownName = fromInput ? "standard input" : file;
     // What the result is compared with comes from the very file that was loaded.

@@ -138,6 +138,11 @@ void TLineList::CloseUpdate() noexcept {
     if (updateDepth_ == 0) return;
     if (--updateDepth_ != 0) return;
     FinishAction();
+    if (!keepsHistory_ && (history_.UndoCount() != 0 || history_.RedoCount() != 0)) {
+        history_.Clear();
+        Thaw();
+        TrimSpares();
+    }
     if (listener_) {
         try {
             listener_();

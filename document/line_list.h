@@ -174,6 +174,10 @@ class TLineList {
     void SetHistoryBudget(std::size_t bytes) { history_.SetBudget(bytes); }
     /// Bytes of references and edited texts that only the kept steps hold.
     std::size_t HistoryBytes() const { return history_.Bytes(Live()); }
+    /// Whether steps are kept for Undo (the default). A list without history (a batch's, which
+    /// drops a list whose command failed) lets its rewrites write over the texts they read;
+    /// turning it off forgets the steps kept.
+    void SetKeepsHistory(bool keeps);
     /// Gives up the oldest undo steps, more on each call of an action (one, then two, four
     /// and so on), so that work that failed for want of memory may fit when run again;
     /// false when there was none to give up.
@@ -234,6 +238,7 @@ class TLineList {
   private:
     friend class TNewTextPass;
     friend class TNewTextWriter;
+    friend class TInPlacePass;
 
     // A row is two references: its OldLine's, into the old store, and its NewLine's, "same
     // as old" or into the current text block. They stand in two arrays, and the second is
@@ -365,6 +370,7 @@ class TLineList {
     std::function<void()> listener_;
     std::unique_ptr<TRowWatcher> watcher_;
     TLineHistory history_;
+    bool keepsHistory_ = true;
     // The rows read the old store only below here; an undone load leaves bytes beyond.
     std::size_t storeEnd_ = 0;
     std::size_t storeAtStart_ = 0;  // the store's size as the action began

@@ -186,6 +186,14 @@ TLineList& TLineList::MakeRoomForRewrite() {
     return *this;
 }
 
+void TLineList::SetKeepsHistory(bool keeps) {
+    keepsHistory_ = keeps;
+    if (keeps || updateDepth_ != 0) return;
+    history_.Clear();
+    Thaw();
+    TrimSpares();
+}
+
 bool TLineList::GiveUpOldestSteps() {
     if (!history_.GiveUpOldest()) return false;
     Thaw();

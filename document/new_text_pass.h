@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "document/background_task.h"
+#include "document/in_place_pass.h"
 #include "document/line_list.h"
 #include "document/memory_pages.h"
 #include "document/text_ref.h"
@@ -258,6 +259,10 @@ template <class Rule>
 void TLineList::RewriteNewLines(Rule&& rule) {
     TUpdateGuard guard(*this);
     if (count_ == 0) return;
+    if (TInPlacePass::Applies(*this)) {
+        TInPlacePass(*this).Run(rule);
+        return;
+    }
     TNewTextPass pass(*this);
     pass.Run(rule);
     pass.Commit();
