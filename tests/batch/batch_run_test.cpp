@@ -94,13 +94,19 @@ TEST_F(BatchRunTest, ReportsComeInTheOrderNamedAndWriteNothing) {
 }
 
 TEST_F(BatchRunTest, AFileTheRecipeFailsOnIsNamedAndKeptAsItWas) {
-    // A merge that cannot find its file fails on every file it is run on.
-    const std::string a = Write("a.txt", "a\n");
-    const TBatchOutcome outcome =
-        Run("stravo-recipe 1\nupper\nmerge " + PathOf("gone.txt") + "\n", {"-i", a});
-    EXPECT_EQ(outcome.failed, 1U);
-    EXPECT_EQ(Read(a), "a\n");
-    EXPECT_NE(errors_.find(a + ": "), std::string::npos) << errors_;
+    // A merge that cannot find its file fails on every file it is run on; before it, a
+    // rewrite may have written over the texts the one before it made.
+    for (const char* before : {"upper\n", "add - prefix 1\nupper\nremove-first 1\n"}) {
+        SCOPED_TRACE(before);
+        const std::string a = Write("a.txt", "a\nbb\n");
+        errors_.clear();
+        const TBatchOutcome outcome =
+            Run(std::string("stravo-recipe 1\n") + before + "merge " + PathOf("gone.txt") + "\n",
+                {"-i", a});
+        EXPECT_EQ(outcome.failed, 1U);
+        EXPECT_EQ(Read(a), "a\nbb\n");
+        EXPECT_NE(errors_.find(a + ": "), std::string::npos) << errors_;
+    }
 }
 
 }  // namespace
