@@ -123,6 +123,23 @@ TEST(InPlacePass, RewritesGiveWhatAListWithHistoryGives) {
     EXPECT_GT(TInPlacePass::RunsSoFar(), runsBefore + 300) << "few rewrites ran in place";
 }
 
+TEST(InPlacePass, TextsTooLongForTheirReferenceKeepTheirLengths) {
+    const std::vector<std::string> rows = {"a", std::string(TTextRef::kLongLength + 3, 'x'), "b",
+                                           std::string(TTextRef::kLongLength, 'y')};
+    TLineList kept;
+    TLineList batch;
+    batch.SetKeepsHistory(false);
+    Load(kept, rows);
+    Load(batch, rows);
+    const std::vector<TChange> changes = Changes(0);
+    for (TLineList* list : {&kept, &batch}) {
+        const TUpdateGuard step(*list);
+        for (const std::size_t pick : {0, 1, 1, 2, 0}) changes[pick](*list);
+    }
+    EXPECT_TRUE(NewLines(batch) == NewLines(kept));
+    EXPECT_EQ(batch.NewLineAt(1), "-" + std::string(TTextRef::kLongLength + 2, 'X'));
+}
+
 TEST(InPlacePass, ARewriteFailingPartWayPutsBackTheRowsAsTheActionFoundThem) {
     std::mt19937 random(5);
     for (int round = 0; round < 100; ++round) {
