@@ -69,7 +69,7 @@ class SaveRecordsTest : public TTempFolderTest {
     }
 };
 
-/// Stages `count` files and commits them in a child killed by SIGKILL when the new file of
+/// Stages the files `paths` and commits them in a child killed by SIGKILL when the new file of
 /// number `killAt` has its temporary name, before its rename.
 void CommitKilledAtLink(const std::vector<std::string>& paths, int killAt) {
     const pid_t child = ::fork();
@@ -81,6 +81,7 @@ void CommitKilledAtLink(const std::vector<std::string>& paths, int killAt) {
             if (links++ == at) ::raise(SIGKILL);
         });
         std::vector<TStagedReplace> staged;
+        staged.reserve(paths.size());
         for (const std::string& path : paths) {
             staged.push_back(StageReplace(path, [](int fd, const std::string&) {
                 if (::write(fd, "new\n", 4) != 4) ::_exit(3);
