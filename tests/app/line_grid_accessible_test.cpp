@@ -206,7 +206,9 @@ TEST_F(LineGridAccessibleTest, CellsOfRowsThatAreGoneAreInvalid) {
     ASSERT_TRUE(last->isValid());
     lines.RemoveLinesIf([](std::uint32_t row) { return row == 2; });
     QAccessibleInterface* kept = QAccessible::accessibleInterface(id);
-    if (kept != nullptr) EXPECT_FALSE(kept->isValid());
+    if (kept != nullptr) {
+        EXPECT_FALSE(kept->isValid());
+    }
     EXPECT_EQ(Table()->rowCount(), 2);
     EXPECT_EQ(CellText(1, 0), "b");
 }

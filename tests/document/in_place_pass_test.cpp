@@ -64,7 +64,8 @@ std::vector<TChange> Changes(std::uint32_t seed) {
         },
         [](TLineList& list) {
             std::vector<std::uint32_t> order(list.LineCount());
-            for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+            for (std::uint32_t i = 0; i < order.size(); ++i)
+                order[i] = static_cast<std::uint32_t>(order.size() - 1 - i);
             list.ReorderLines(order);
         },
         [](TLineList& list) {
@@ -92,7 +93,7 @@ TEST(InPlacePass, RewritesGiveWhatAListWithHistoryGives) {
     const std::size_t runsBefore = TInPlacePass::RunsSoFar();
     for (int round = 0; round < 300; ++round) {
         const std::vector<std::string> rows = RandomRows(random);
-        const std::vector<TChange> changes = Changes(random());
+        const std::vector<TChange> changes = Changes(static_cast<std::uint32_t>(random()));
         TLineList kept;
         TLineList batch;
         batch.SetKeepsHistory(false);
@@ -148,7 +149,7 @@ TEST(InPlacePass, ARewriteFailingPartWayPutsBackTheRowsAsTheActionFoundThem) {
         TLineList list;
         list.SetKeepsHistory(false);
         Load(list, rows);
-        const std::uint32_t failAt = random() % list.LineCount();
+        const std::uint32_t failAt = static_cast<std::uint32_t>(random() % list.LineCount());
         SCOPED_TRACE("round " + std::to_string(round) + ", failing at row " +
                      std::to_string(failAt));
         const std::size_t runsBefore = TInPlacePass::RunsSoFar();
