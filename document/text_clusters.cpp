@@ -214,17 +214,16 @@ class TClusterTables {
                                                      : b < 0xE0         ? 2
                                                                         : 3);
         }
-        // Each first byte's sequence length (0 for CR and for a byte that starts none), with
-        // kUnsureLead where some of its code points are not free.
-        for (unsigned b = 0; b < 256; ++b) {
-            const std::uint8_t length = b < 0x80 ? (b != '\r' ? 1 : 0)
-                                        : b < 0xC2 ? 0
-                                        : b < 0xE0 ? 2
-                                        : b < 0xF0 ? 3
-                                        : b < 0xF5 ? 4
-                                                   : 0;
-            leadKinds_[b] = static_cast<std::uint8_t>(
-                length == 0 || freeStep_[b] != 0 ? length : length | kUnsureLead);
+        // What a first byte from 0xC0 up tells of its sequence: its length, whether some of
+        // its code points are not free, or that it starts none.
+        for (unsigned b = 0xC0; b < 0x100; ++b) {
+            const std::uint8_t length = b < 0xC2   ? kStartsNone
+                                        : b < 0xE0 ? kTwoBytes
+                                        : b < 0xF0 ? kThreeBytes
+                                        : b < 0xF5 ? kFourBytes
+                                                   : kStartsNone;
+            highLeads_[b - 0xC0] = static_cast<std::uint8_t>(
+                length == kStartsNone || freeStep_[b] != 0 ? length : length | kUnsureLead);
         }
         for (char32_t c = kPictographs; c < kPictographs + kPictographCount; ++c) {
             const auto point = static_cast<utf8proc_int32_t>(c);
@@ -317,9 +316,14 @@ class TClusterTables {
     bool IsFreePoint(char32_t c) const {
         return c < kTabled && (free_[c >> 6] >> (c & 63) & 1) != 0;
     }
-    /// leadKinds_: 256 bytes, each first byte's length and kUnsureLead.
-    const std::uint8_t* LeadKinds() const { return leadKinds_.data(); }
+    /// highLeads_: 64 bytes, for each first byte from 0xC0 up one of kTwoBytes, kThreeBytes,
+    /// kFourBytes or kStartsNone, with kUnsureLead.
+    const std::uint8_t* HighLeads() const { return highLeads_.data(); }
+    static constexpr std::uint8_t kTwoBytes = 1;
+    static constexpr std::uint8_t kThreeBytes = 2;
+    static constexpr std::uint8_t kFourBytes = 4;
     static constexpr std::uint8_t kUnsureLead = 8;
+    static constexpr std::uint8_t kStartsNone = 16;
     const TConjuncts conjuncts;
 
   private:
@@ -332,7 +336,7 @@ class TClusterTables {
     std::array<std::uint64_t, kTabled / 64> free_{};
     std::array<bool, 256> freeLead_{};
     std::array<std::uint8_t, 256> freeStep_{};
-    std::array<std::uint8_t, 256> leadKinds_{};
+    std::array<std::uint8_t, 64> highLeads_{};
 };
 
 const TClusterTables& BuildClusterTables();
@@ -369,19 +373,18 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     const auto seen = static_cast<unsigned>(std::min<std::size_t>(n, 64));
     // The bytes after the end read as 0, which stands for a free ASCII character.
     const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, seen), text.data());
-    const std::uint8_t* kinds = tables.LeadKinds();
-    const __m512i low =
-        _mm512_permutex2var_epi8(_mm512_loadu_si512(kinds), bytes, _mm512_loadu_si512(kinds + 64));
-    const __m512i high = _mm512_permutex2var_epi8(_mm512_loadu_si512(kinds + 128), bytes,
-                                                  _mm512_loadu_si512(kinds + 192));
-    const __m512i kind = _mm512_mask_mov_epi8(low, _mm512_movepi8_mask(bytes), high);
-    const __m512i length = _mm512_and_si512(kind, _mm512_set1_epi8(7));
-    const std::uint64_t continuation = _mm512_cmplt_epi8_mask(bytes, _mm512_set1_epi8(-64));
+    using T = TClusterTables;
+    // The table twice over: the index's bit 6 chooses between them.
+    const __m512i highLeadsTable = _mm512_loadu_si512(tables.HighLeads());
+    const __m512i kind = _mm512_permutex2var_epi8(highLeadsTable, bytes, highLeadsTable);
+    const std::uint64_t highLeads = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(-64));
+    const std::uint64_t continuation = _mm512_movepi8_mask(bytes) & ~highLeads;
     const std::uint64_t leads = ~continuation;
-    const std::uint64_t two = _mm512_cmpeq_epi8_mask(length, _mm512_set1_epi8(2)) & leads;
-    const std::uint64_t three = _mm512_cmpeq_epi8_mask(length, _mm512_set1_epi8(3)) & leads;
-    const std::uint64_t four = _mm512_cmpeq_epi8_mask(length, _mm512_set1_epi8(4)) & leads;
-    const std::uint64_t none = _mm512_cmpeq_epi8_mask(length, _mm512_setzero_si512()) & leads;
+    const std::uint64_t two = _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kTwoBytes));
+    const std::uint64_t three = _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kThreeBytes));
+    const std::uint64_t four = _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kFourBytes));
+    const std::uint64_t none =
+        _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kStartsNone)) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
     const std::uint64_t expected = (two | three | four) << 1 | (three | four) << 2 | four << 3;
     // In doubt from the first byte that starts no sequence (a CR, which may join an LF, is
     // one), the lead of the first sequence whose continuation bytes are not what it says,
@@ -400,9 +403,7 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     // ends found so far are fewer).
     const auto last = static_cast<unsigned>(
         std::countr_zero(_pdep_u64(std::uint64_t{1} << (furthest - 1), ends)));
-    std::uint64_t unsure = _bzhi_u64(
-        _mm512_test_epi8_mask(kind, _mm512_set1_epi8(TClusterTables::kUnsureLead)) & leads & sure,
-        last + 1);
+    std::uint64_t unsure = _bzhi_u64(_mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kUnsureLead)) & sure, last + 1);
     for (; unsure != 0; unsure &= unsure - 1) {
         const auto at = static_cast<unsigned>(std::countr_zero(unsure));
         const std::uint64_t sooner = _bzhi_u64(ends, at);

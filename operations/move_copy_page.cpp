@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/text_clusters.h"
+#include "document/text_spans.h"
 #include "operations/number_field.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
@@ -76,6 +77,15 @@ void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& 
         split = place.mode == PlaceMode::Prefix   ? 0
                 : place.mode == PlaceMode::Suffix ? s.size()
                                                   : offsets[3];
+        // The bytes around the hole before the split, the piece, those around it after.
+        const std::size_t n = s.size();
+        const TSpan spans[] = {{0, std::min(split, removeBegin)},
+                               {removeEnd, split},
+                               {removeBegin, pieceEnd},
+                               {split, removeBegin},
+                               {std::max(split, removeEnd), n}};
+        AppendSpans(s, spans, std::size(spans), out);
+        return;
     } else {
         // Bytes, or UTF-8 whose bytes are ASCII as far as the move looks.
         const std::string_view piece = SourcePiece(s, range, TTextEncoding::Windows1252);
