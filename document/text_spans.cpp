@@ -22,8 +22,8 @@ constexpr std::array<std::uint8_t, 64> kPlaces = [] {
     return places;
 }();
 
-/// AppendSpans for a text of at most 64 bytes: each output byte's source found by where its
-/// span starts, and the bytes moved by one permutation.
+/// AppendSpans for a text and a result of at most 64 bytes each: each output byte's source
+/// found by where its span starts, and the bytes moved by one permutation.
 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void AppendSpansOfShort(
     std::string_view s, const TSpan* spans, std::size_t count, char* to, std::size_t total) {
     const __m512i places = _mm512_loadu_si512(kPlaces.data());
@@ -55,7 +55,7 @@ void AppendSpans(std::string_view s, const TSpan* spans, std::size_t count, TTex
     }
     char* to = out.Extend(total);
 #ifdef __SSE2__
-    if (kHasBytePermutes && s.size() <= 64) {
+    if (kHasBytePermutes && s.size() <= 64 && total <= 64) {
         AppendSpansOfShort(s, spans, count, to, total);
         return;
     }

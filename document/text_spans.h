@@ -14,7 +14,7 @@ struct TSpan {
 };
 
 /// Appends the spans of `s` (each within it) one after another: for a short text in one
-/// rearrangement of its bytes, with no branch on the spans' lengths.
+/// rearrangement of its bytes, with no branch on the spans' lengths. Spans may repeat bytes.
 void AppendSpans(std::string_view s, const TSpan* spans, std::size_t count, TTextSink& out);
 
 }  // namespace stravo
