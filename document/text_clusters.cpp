@@ -360,6 +360,12 @@ inline const TClusterTables& ClusterTables() {
 /// before it ends within the 64 bytes it loads.
 constexpr std::size_t kLeadsReach = 60;
 
+/// The bytes of `where` whose `kind` has `flag`.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t Flagged(
+    __m512i kind, std::uint64_t where, std::uint8_t flag) {
+    return _mm512_mask_test_epi8_mask(where, kind, _mm512_set1_epi8(static_cast<char>(flag)));
+}
+
 /// CharOffsets of UTF-8 `text` (not empty) for positions up to `furthest` (1 to kLeadsReach),
 /// from one look at its first 64 bytes, as far as each character there is one free code
 /// point (or the last, which the text's end closes) that a free one follows. Most leads tell
@@ -380,11 +386,11 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     const std::uint64_t highLeads = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(-64));
     const std::uint64_t continuation = _mm512_movepi8_mask(bytes) & ~highLeads;
     const std::uint64_t leads = ~continuation;
-    const std::uint64_t two = _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kTwoBytes));
-    const std::uint64_t three = _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kThreeBytes));
-    const std::uint64_t four = _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kFourBytes));
-    const std::uint64_t none =
-        _mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kStartsNone)) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
+    const std::uint64_t two = Flagged(kind, highLeads, T::kTwoBytes);
+    const std::uint64_t three = Flagged(kind, highLeads, T::kThreeBytes);
+    const std::uint64_t four = Flagged(kind, highLeads, T::kFourBytes);
+    const std::uint64_t none = Flagged(kind, highLeads, T::kStartsNone) |
+                               _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
     const std::uint64_t expected = (two | three | four) << 1 | (three | four) << 2 | four << 3;
     // In doubt from the first byte that starts no sequence (a CR, which may join an LF, is
     // one), the lead of the first sequence whose continuation bytes are not what it says,
@@ -403,7 +409,7 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     // ends found so far are fewer).
     const auto last = static_cast<unsigned>(
         std::countr_zero(_pdep_u64(std::uint64_t{1} << (furthest - 1), ends)));
-    std::uint64_t unsure = _bzhi_u64(_mm512_mask_test_epi8_mask(highLeads, kind, _mm512_set1_epi8(T::kUnsureLead)) & sure, last + 1);
+    std::uint64_t unsure = _bzhi_u64(Flagged(kind, highLeads, T::kUnsureLead) & sure, last + 1);
     for (; unsure != 0; unsure &= unsure - 1) {
         const auto at = static_cast<unsigned>(std::countr_zero(unsure));
         const std::uint64_t sooner = _bzhi_u64(ends, at);

@@ -33,14 +33,18 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void AppendSpansOfSh
     std::size_t start = 0;
     std::size_t shift = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t length = spans[k].end > spans[k].begin ? spans[k].end - spans[k].begin : 0;
+        const std::size_t length =
+            spans[k].end > spans[k].begin ? spans[k].end - spans[k].begin : 0;
         const std::size_t next = spans[k].begin - start;
-        const __mmask64 on = _mm512_cmpge_epu8_mask(places, _mm512_set1_epi8(static_cast<char>(start)));
-        from = _mm512_mask_add_epi8(from, on, from, _mm512_set1_epi8(static_cast<char>(next - shift)));
+        const __mmask64 on =
+            _mm512_cmpge_epu8_mask(places, _mm512_set1_epi8(static_cast<char>(start)));
+        from =
+            _mm512_mask_add_epi8(from, on, from, _mm512_set1_epi8(static_cast<char>(next - shift)));
         shift = next;
         start += length;
     }
-    const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(s.size())), s.data());
+    const __m512i bytes = _mm512_maskz_loadu_epi8(
+        _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(s.size())), s.data());
     _mm512_mask_storeu_epi8(to, _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(total)),
                             _mm512_permutex2var_epi8(bytes, from, bytes));
 }

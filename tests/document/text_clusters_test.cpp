@@ -330,9 +330,17 @@ TEST(CharOffsets, AgreeWithIcuAtRandom) {
 // Long rows: free characters up to about the 64th byte, then one that joins, stands alone or
 // is cut short there, with positions on either side of it.
 TEST(CharOffsets, AgreeWithIcuAroundTheSixtyFourthByte) {
-    const std::vector<std::string> tails = {
-        "\xCC\x81", "\r\n", "\r", "\xF0\x9F\x98\x80", "\xE3\x82\xAB", "\xE2\x80\x8D",
-        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\xC3", "\xE6\x97", "\xC3\xA9", "\xEF\xB8\x8F"};
+    const std::vector<std::string> tails = {"\xCC\x81",
+                                            "\r\n",
+                                            "\r",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xE3\x82\xAB",
+                                            "\xE2\x80\x8D",
+                                            "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                                            "\xC3",
+                                            "\xE6\x97",
+                                            "\xC3\xA9",
+                                            "\xEF\xB8\x8F"};
     for (const std::string lead : {"a", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x9A\x80"}) {
         for (std::size_t free = 10; free < 70; ++free) {
             for (const std::string& tail : tails) {
@@ -348,7 +356,7 @@ TEST(CharOffsets, AgreeWithIcuAroundTheSixtyFourthByte) {
                         const std::array<std::int64_t, 4> asked = {p, p - 1, 1, p - 2};
                         std::array<std::size_t, 4> expected{};
                         for (std::size_t k = 0; k < 4; ++k) {
-                            expected[k] = asked[k] <= 0       ? 0
+                            expected[k] = asked[k] <= 0      ? 0
                                           : asked[k] > count ? text.size()
                                                              : ends[asked[k] - 1];
                         }
