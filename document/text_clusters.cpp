@@ -214,6 +214,17 @@ class TClusterTables {
                                                      : b < 0xE0         ? 2
                                                                         : 3);
         }
+        // What a first byte from 0xC0 up tells of its sequence: its length, whether some of
+        // its code points are not free, or that it starts none.
+        for (unsigned b = 0xC0; b < 0x100; ++b) {
+            const std::uint8_t length = b < 0xC2   ? kStartsNone
+                                        : b < 0xE0 ? kTwoBytes
+                                        : b < 0xF0 ? kThreeBytes
+                                        : b < 0xF5 ? kFourBytes
+                                                   : kStartsNone;
+            highLeads_[b - 0xC0] = static_cast<std::uint8_t>(
+                length == kStartsNone || freeStep_[b] != 0 ? length : length | kUnsureLead);
+        }
         for (char32_t c = kPictographs; c < kPictographs + kPictographCount; ++c) {
             const auto point = static_cast<utf8proc_int32_t>(c);
             if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) &&
@@ -301,6 +312,18 @@ class TClusterTables {
         passed = count;
         return at;
     }
+    /// Whether code point `c` (below U+110000) is free, by its bit.
+    bool IsFreePoint(char32_t c) const {
+        return c < kTabled && (free_[c >> 6] >> (c & 63) & 1) != 0;
+    }
+    /// highLeads_: 64 bytes, for each first byte from 0xC0 up one of kTwoBytes, kThreeBytes,
+    /// kFourBytes or kStartsNone, with kUnsureLead.
+    const std::uint8_t* HighLeads() const { return highLeads_.data(); }
+    static constexpr std::uint8_t kTwoBytes = 1;
+    static constexpr std::uint8_t kThreeBytes = 2;
+    static constexpr std::uint8_t kFourBytes = 4;
+    static constexpr std::uint8_t kUnsureLead = 8;
+    static constexpr std::uint8_t kStartsNone = 16;
     const TConjuncts conjuncts;
 
   private:
@@ -313,6 +336,7 @@ class TClusterTables {
     std::array<std::uint64_t, kTabled / 64> free_{};
     std::array<bool, 256> freeLead_{};
     std::array<std::uint8_t, 256> freeStep_{};
+    std::array<std::uint8_t, 64> highLeads_{};
 };
 
 const TClusterTables& BuildClusterTables();
@@ -330,6 +354,87 @@ inline const TClusterTables& ClusterTables() {
     clusterTables.store(&tables, std::memory_order_release);
     return tables;
 }
+
+#ifdef __SSE2__
+/// How far into a text CharOffsetsByLeads finds positions: every sequence that starts
+/// before it ends within the 64 bytes it loads.
+constexpr std::size_t kLeadsReach = 60;
+
+/// The bytes of `where` whose `kind` has `flag`.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t Flagged(
+    __m512i kind, std::uint64_t where, std::uint8_t flag) {
+    return _mm512_mask_test_epi8_mask(where, kind, _mm512_set1_epi8(static_cast<char>(flag)));
+}
+
+/// CharOffsets of UTF-8 `text` (not empty) for positions up to `furthest` (1 to kLeadsReach),
+/// from one look at its first 64 bytes, as far as each character there is one free code
+/// point (or the last, which the text's end closes) that a free one follows. Most leads tell
+/// that by themselves; the others (an emoji, a kana) are looked up by their code points.
+/// False, with `offsets` in part written, when the bytes do not settle every position.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt,lzcnt"))) bool
+CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& chars,
+                   std::int64_t furthest, const TClusterTables& tables,
+                   std::array<std::size_t, 4>& offsets) {
+    const std::size_t n = text.size();
+    const auto seen = static_cast<unsigned>(std::min<std::size_t>(n, 64));
+    // The bytes after the end read as 0, which stands for a free ASCII character.
+    const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, seen), text.data());
+    using T = TClusterTables;
+    // The table twice over: the index's bit 6 chooses between them.
+    const __m512i highLeadsTable = _mm512_loadu_si512(tables.HighLeads());
+    const __m512i kind = _mm512_permutex2var_epi8(highLeadsTable, bytes, highLeadsTable);
+    const std::uint64_t highLeads = _mm512_cmpge_epu8_mask(bytes, _mm512_set1_epi8(-64));
+    const std::uint64_t continuation = _mm512_movepi8_mask(bytes) & ~highLeads;
+    const std::uint64_t leads = ~continuation;
+    const std::uint64_t two = Flagged(kind, highLeads, T::kTwoBytes);
+    const std::uint64_t three = Flagged(kind, highLeads, T::kThreeBytes);
+    const std::uint64_t four = Flagged(kind, highLeads, T::kFourBytes);
+    const std::uint64_t none = Flagged(kind, highLeads, T::kStartsNone) |
+                               _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
+    const std::uint64_t expected = (two | three | four) << 1 | (three | four) << 2 | four << 3;
+    // In doubt from the first byte that starts no sequence (a CR, which may join an LF, is
+    // one), the lead of the first sequence whose continuation bytes are not what it says,
+    // or the reach on.
+    const std::size_t reach = std::min(n, kLeadsReach);
+    std::uint64_t doubt = none | std::uint64_t{1} << reach;
+    if (const std::uint64_t wrong = continuation ^ expected; wrong != 0) {
+        const std::uint64_t leadsBefore = leads & _blsmsk_u64(wrong) >> 1;
+        doubt |= leadsBefore != 0 ? std::uint64_t{1} << (63 - std::countl_zero(leadsBefore)) : 1;
+    }
+    const std::uint64_t sure = _blsmsk_u64(doubt) >> 1;
+    bool whole = static_cast<std::size_t>(std::countr_zero(doubt)) == n;
+    // A character ends before each lead after the first while all are free.
+    std::uint64_t ends = leads & sure & ~std::uint64_t{1};
+    // Only leads up to where the furthest position ends can matter (all of them when the
+    // ends found so far are fewer).
+    const auto last = static_cast<unsigned>(
+        std::countr_zero(_pdep_u64(std::uint64_t{1} << (furthest - 1), ends)));
+    std::uint64_t unsure = _bzhi_u64(Flagged(kind, highLeads, T::kUnsureLead) & sure, last + 1);
+    for (; unsure != 0; unsure &= unsure - 1) {
+        const auto at = static_cast<unsigned>(std::countr_zero(unsure));
+        const std::uint64_t sooner = _bzhi_u64(ends, at);
+        if (std::popcount(sooner) >= furthest) break;  // the rest is not asked for
+        const std::size_t points = Utf8CharLength(text.data() + at, n - at);
+        if (points == 1 || !tables.IsFreePoint(Utf8CharAt(text.data() + at, points))) {
+            ends = sooner;  // a joiner may stand at `at`
+            whole = false;
+            break;
+        }
+    }
+    if (whole) ends |= std::uint64_t{1} << n;  // the last character ends with the text
+    const int found = std::popcount(ends);
+    // Each written in place: a copy of the four from the stack would wait for their stores.
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::int64_t c = chars[k];
+        if (c > found && !whole) return false;
+        offsets[k] = c <= 0       ? 0
+                     : c <= found ? static_cast<std::size_t>(std::countr_zero(
+                                        _pdep_u64(std::uint64_t{1} << (c - 1), ends)))
+                                  : n;
+    }
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -537,9 +642,25 @@ std::array<std::size_t, 4> CharOffsets(std::string_view text,
     // All four found in one walk over the characters, up to the furthest: 0 for none or
     // less, the end beyond the last.
     const std::int64_t furthest = std::max({chars[0], chars[1], chars[2], chars[3]});
-    if (furthest <= 0) return offsets;
+    if (furthest <= 0 || text.empty()) return offsets;
     const TClusterTables& tables = ClusterTables();
     const std::size_t n = text.size();
+#ifdef __SSE2__
+    if (kHasByteLookUps && furthest <= static_cast<std::int64_t>(kLeadsReach) &&
+        CharOffsetsByLeads(text, chars, furthest, tables, offsets)) {
+        return offsets;
+    }
+    if (!kHasByteLookUps && IsAsciiUpTo(text, furthest)) {
+#else
+    if (IsAsciiUpTo(text, furthest)) {
+#endif
+        // Up to the furthest position, characters are bytes.
+        for (std::size_t k = 0; k < 4; ++k) {
+            offsets[k] = static_cast<std::size_t>(
+                std::clamp<std::int64_t>(chars[k], 0, static_cast<std::int64_t>(n)));
+        }
+        return offsets;
+    }
     // Walks on from `i` (with `passed` characters before it) up to character `last`.
     const auto walk = [&](std::size_t i, std::int64_t passed, std::int64_t last, auto&& note) {
         // A free code point is a character by itself where a free one follows it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/text_clusters.h"
+#include "document/text_spans.h"
 #include "operations/number_field.h"
 #include "operations/operation_frame.h"
 #include "operations/text_primitives.h"
@@ -57,40 +58,44 @@ void MoveRange(std::string_view s, const TSourceRange& range, const TPlacement& 
     const std::int64_t from = std::max<std::int64_t>(range.from, 1);
     const std::int64_t count = std::int64_t{range.to} - range.from + 1;
     const std::int64_t at = place.mode == PlaceMode::AtPosition ? place.position : 0;
-    std::size_t removeBegin = 0;
-    std::size_t pieceEnd = 0;
-    std::size_t removeEnd = 0;
-    std::size_t split = 0;
     if (place.encoding == TTextEncoding::Utf8 &&
         !IsAsciiUpTo(s, std::max({from - 1 + count, std::int64_t{range.to}, at}))) {
         // The characters walked once, for every position the move needs.
         const auto offsets = CharOffsets(
             s, {from - 1, from - 1 + count, std::int64_t{range.to}, at}, TTextEncoding::Utf8);
-        removeBegin = offsets[0];
+        const std::size_t removeBegin = offsets[0];
         if (count <= 0 || removeBegin >= s.size()) {
             out.Append(s);  // no piece
             return;
         }
-        pieceEnd = offsets[1];
-        removeEnd = std::max(removeBegin, offsets[2]);
-        split = place.mode == PlaceMode::Prefix   ? 0
-                : place.mode == PlaceMode::Suffix ? s.size()
-                                                  : offsets[3];
-    } else {
-        // Bytes, or UTF-8 whose bytes are ASCII as far as the move looks.
-        const std::string_view piece = SourcePiece(s, range, TTextEncoding::Windows1252);
-        if (piece.empty()) {
-            out.Append(s);
-            return;
-        }
-        removeBegin = static_cast<std::size_t>(piece.data() - s.data());
-        pieceEnd = removeBegin + piece.size();
-        removeEnd = static_cast<std::size_t>(std::clamp<std::int64_t>(
-            range.to, static_cast<std::int64_t>(removeBegin), static_cast<std::int64_t>(s.size())));
-        TPlacement bytes = place;
-        bytes.encoding = TTextEncoding::Windows1252;
-        split = InsertionPoint(bytes, s);
+        const std::size_t pieceEnd = offsets[1];
+        const std::size_t removeEnd = std::max(removeBegin, offsets[2]);
+        const std::size_t split = place.mode == PlaceMode::Prefix   ? 0
+                                  : place.mode == PlaceMode::Suffix ? s.size()
+                                                                    : offsets[3];
+        // The pieces' lengths vary from row to row here: the bytes around the hole before
+        // the split, the piece and those around the hole after it go in one rearrangement.
+        const TSpan spans[] = {{0, std::min(split, removeBegin)},
+                               {removeEnd, split},
+                               {removeBegin, pieceEnd},
+                               {split, removeBegin},
+                               {std::max(split, removeEnd), s.size()}};
+        AppendSpans(s, spans, std::size(spans), out);
+        return;
     }
+    // Bytes, or UTF-8 whose bytes are ASCII as far as the move looks.
+    const std::string_view piece = SourcePiece(s, range, TTextEncoding::Windows1252);
+    if (piece.empty()) {
+        out.Append(s);
+        return;
+    }
+    const auto removeBegin = static_cast<std::size_t>(piece.data() - s.data());
+    const std::size_t pieceEnd = removeBegin + piece.size();
+    const auto removeEnd = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        range.to, static_cast<std::int64_t>(removeBegin), static_cast<std::int64_t>(s.size())));
+    TPlacement bytes = place;
+    bytes.encoding = TTextEncoding::Windows1252;
+    const std::size_t split = InsertionPoint(bytes, s);
     AppendOutside(s, 0, split, removeBegin, removeEnd, out);
     out.Append(s.substr(removeBegin, pieceEnd - removeBegin));
     AppendOutside(s, split, s.size(), removeBegin, removeEnd, out);

@@ -327,5 +327,47 @@ TEST(CharOffsets, AgreeWithIcuAtRandom) {
     }
 }
 
+// Long rows: free characters up to about the 64th byte, then one that joins, stands alone or
+// is cut short there, with positions on either side of it.
+TEST(CharOffsets, AgreeWithIcuAroundTheSixtyFourthByte) {
+    const std::vector<std::string> tails = {"\xCC\x81",
+                                            "\r\n",
+                                            "\r",
+                                            "\xF0\x9F\x98\x80",
+                                            "\xE3\x82\xAB",
+                                            "\xE2\x80\x8D",
+                                            "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                                            "\xC3",
+                                            "\xE6\x97",
+                                            "\xC3\xA9",
+                                            "\xEF\xB8\x8F"};
+    for (const std::string lead : {"a", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x9A\x80"}) {
+        for (std::size_t free = 10; free < 70; ++free) {
+            for (const std::string& tail : tails) {
+                for (const std::string_view after : {"", "b", "\xCC\x81"}) {
+                    std::string text;
+                    while (text.size() < free) text += lead;
+                    text += tail;
+                    text += after;
+                    const std::vector<std::size_t> ends = IcuClusterEndsWithStrays(text);
+                    const auto count = static_cast<std::int64_t>(ends.size());
+                    for (std::int64_t p = std::max<std::int64_t>(count - 5, 1); p <= count + 1;
+                         ++p) {
+                        const std::array<std::int64_t, 4> asked = {p, p - 1, 1, p - 2};
+                        std::array<std::size_t, 4> expected{};
+                        for (std::size_t k = 0; k < 4; ++k) {
+                            expected[k] = asked[k] <= 0      ? 0
+                                          : asked[k] > count ? text.size()
+                                                             : ends[asked[k] - 1];
+                        }
+                        ASSERT_EQ(CharOffsets(text, asked, TTextEncoding::Utf8), expected)
+                            << "position " << p << ":" << Hex(text);
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace stravo
