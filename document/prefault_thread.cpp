@@ -1,5 +1,7 @@
 #include "document/prefault_thread.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -17,6 +19,14 @@ bool Overlap(const char* a, std::size_t aLength, const char* b, std::size_t bLen
     return a < b + bLength && b < a + aLength;
 }
 
+/// One worker where the address space is limited: each thread's stack and heap would take a
+/// share of it that the blocks are planned to have.
+std::size_t WorkersWanted(std::size_t most) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, most);
+}
+
 }  // namespace
 
 TPrefaultThread& TPrefaultThread::Instance() {
@@ -32,8 +42,7 @@ void TPrefaultThread::Post(char* from, std::size_t length) noexcept {
     if (unavailable_ || queued_ == kQueueLength) return;
     if (!started_) {
         started_ = true;
-        const std::size_t wanted =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, kMaxWorkers);
+        const std::size_t wanted = WorkersWanted(kMaxWorkers);
         for (std::size_t worker = 0; worker < wanted; ++worker) {
             try {
                 std::thread([this, worker] { Run(worker); }).detach();

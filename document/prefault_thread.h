@@ -36,8 +36,9 @@ class TPrefaultThread {
         std::size_t length = 0;
     };
     static constexpr std::size_t kQueueLength = 32;
-    // Two writers at once, each with room ahead, keep this many busy.
-    static constexpr std::size_t kMaxWorkers = 4;
+    // Fresh memory faults in faster on more threads, up to about this many (the host's side
+    // of a fault overlaps across them); two writers at once keep them busy.
+    static constexpr std::size_t kMaxWorkers = 8;
 
     TPrefaultThread() = default;
     ~TPrefaultThread() = default;
