@@ -74,9 +74,8 @@ void TPrefaultThread::WaitIdle() noexcept {
 }
 
 bool TPrefaultThread::Overlaps(const char* from, std::size_t length) const {
-    return std::any_of(running_.begin(), running_.end(), [&](const TRange& r) {
-        return Overlap(r.from, r.length, from, length);
-    });
+    return std::any_of(running_.begin(), running_.end(),
+                       [&](const TRange& r) { return Overlap(r.from, r.length, from, length); });
 }
 
 bool TPrefaultThread::Idle() const {

@@ -206,9 +206,7 @@ void TVirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
         throw std::bad_alloc();
     }
     if (touch) {
-        const std::size_t now = large                         ? 0
-                                : length >= kPrefaultAheadFrom ? kHugePageBytes
-                                                               : length;
+        const std::size_t now = large ? 0 : length >= kPrefaultAheadFrom ? kHugePageBytes : length;
         PrefaultPages(from, now);
         if (now < length) TPrefaultThread::Instance().Post(from + now, length - now);
     }
