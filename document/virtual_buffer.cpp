@@ -30,8 +30,9 @@ constexpr std::size_t kMaxStep = std::size_t{8} << 20;
 // ahead is then a small part of it.
 constexpr std::size_t kLargeBlock = std::size_t{128} << 20;
 constexpr std::size_t kLargeStep = std::size_t{32} << 20;
-// A commit at least this long is faulted in mostly on the prefault thread, ahead of the
-// writer, which then mostly writes: only the first huge page is faulted in at once.
+// A commit at least this long is faulted in mostly on the prefault threads, ahead of the
+// writer, which then mostly writes: only the first huge page is faulted in at once (none, in
+// a large block, whose commits run far enough ahead).
 constexpr std::size_t kPrefaultAheadFrom = std::size_t{4} << 20;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
