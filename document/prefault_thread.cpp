@@ -1,5 +1,7 @@
 #include "document/prefault_thread.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -17,6 +19,14 @@ bool Overlap(const char* a, std::size_t aLength, const char* b, std::size_t bLen
     return a < b + bLength && b < a + aLength;
 }
 
+/// One worker where the address space is limited: each thread's stack and heap would take a
+/// share of it that the blocks are planned to have.
+std::size_t WorkersWanted(std::size_t most) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return 1;
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, most);
+}
+
 }  // namespace
 
 TPrefaultThread& TPrefaultThread::Instance() {
@@ -31,13 +41,18 @@ void TPrefaultThread::Post(char* from, std::size_t length) noexcept {
     const std::lock_guard lock(mutex_);
     if (unavailable_ || queued_ == kQueueLength) return;
     if (!started_) {
-        try {
-            std::thread([this] { Run(); }).detach();
-            started_ = true;
-        } catch (const std::system_error&) {
-            unavailable_ = true;
-            return;
+        started_ = true;
+        const std::size_t wanted = WorkersWanted(kMaxWorkers);
+        for (std::size_t worker = 0; worker < wanted; ++worker) {
+            try {
+                std::thread([this, worker] { Run(worker); }).detach();
+                ++workers_;
+            } catch (const std::system_error&) {
+                break;  // fewer workers do the same, slower
+            }
         }
+        unavailable_ = workers_ == 0;
+        if (unavailable_) return;
     }
     queue_[queued_++] = {from, length};
     work_.notify_one();
@@ -45,37 +60,49 @@ void TPrefaultThread::Post(char* from, std::size_t length) noexcept {
 
 void TPrefaultThread::Forget(const char* from, std::size_t length) noexcept {
     std::unique_lock lock(mutex_);
-    if (!started_) return;
+    if (!started_ || unavailable_) return;
     const auto end = std::remove_if(queue_.begin(), queue_.begin() + queued_, [&](const TRange& r) {
         return Overlap(r.from, r.length, from, length);
     });
     queued_ = static_cast<std::size_t>(end - queue_.begin());
-    done_.wait(lock, [&] { return !Overlap(running_.from, running_.length, from, length); });
+    done_.wait(lock, [&] { return !Overlaps(from, length); });
 }
 
 void TPrefaultThread::WaitIdle() noexcept {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return queued_ == 0 && running_.length == 0; });
+    done_.wait(lock, [&] { return Idle(); });
 }
 
-void TPrefaultThread::Run() noexcept {
+bool TPrefaultThread::Overlaps(const char* from, std::size_t length) const {
+    return std::any_of(running_.begin(), running_.end(),
+                       [&](const TRange& r) { return Overlap(r.from, r.length, from, length); });
+}
+
+bool TPrefaultThread::Idle() const {
+    return queued_ == 0 && std::all_of(running_.begin(), running_.end(),
+                                       [](const TRange& r) { return r.length == 0; });
+}
+
+void TPrefaultThread::Run(std::size_t worker) noexcept {
     std::unique_lock lock(mutex_);
+    TRange& running = running_[worker];
     for (;;) {
         work_.wait(lock, [&] { return queued_ > 0; });
         TRange& next = queue_[0];
-        running_ = {next.from, std::min(next.length, kPiece)};
-        next.from += running_.length;
-        next.length -= running_.length;
+        running = {next.from, std::min(next.length, kPiece)};
+        next.from += running.length;
+        next.length -= running.length;
         // The rest of the range goes to the back of the queue.
         const TRange rest = next;
         std::move(queue_.begin() + 1, queue_.begin() + queued_, queue_.begin());
         --queued_;
         if (rest.length > 0) queue_[queued_++] = rest;
-        const TRange piece = running_;
+        if (queued_ > 0) work_.notify_one();  // the next piece to the next idle worker
+        const TRange piece = running;
         lock.unlock();
         PrefaultPages(piece.from, piece.length);
         lock.lock();
-        running_ = {};
+        running = {};
         done_.notify_all();
     }
 }

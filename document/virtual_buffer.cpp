@@ -25,8 +25,14 @@ constexpr std::size_t kMinStep = std::size_t{256} << 10;
 // Growth step bounds: large enough to keep system calls rare, small enough that the
 // committed (and pre-faulted) memory never runs far ahead of what is used.
 constexpr std::size_t kMaxStep = std::size_t{8} << 20;
-// A commit at least this long is faulted in mostly on the prefault thread, ahead of the
-// writer, which then mostly writes: only the first huge page is faulted in at once.
+// A block this large grows in longer steps, all faulted in on the prefault threads, so that
+// they keep far enough ahead of the writer for it to find its pages ready; what it commits
+// ahead is then a small part of it.
+constexpr std::size_t kLargeBlock = std::size_t{128} << 20;
+constexpr std::size_t kLargeStep = std::size_t{32} << 20;
+// A commit at least this long is faulted in mostly on the prefault threads, ahead of the
+// writer, which then mostly writes: only the first huge page is faulted in at once (none, in
+// a large block, whose commits run far enough ahead).
 constexpr std::size_t kPrefaultAheadFrom = std::size_t{4} << 20;
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
@@ -178,7 +184,10 @@ void TVirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
     const std::size_t needed = size_ + extra;
     // Grow in large steps: every commit is a system call, and pre-faulting a large range at
     // once is far cheaper than faulting page by page.
-    const std::size_t step = ahead ? std::clamp(committed_ / 4, kMinStep, kMaxStep) : 0;
+    const bool large = committed_ >= kLargeBlock;
+    const std::size_t step = !ahead  ? 0
+                             : large ? kLargeStep
+                                     : std::clamp(committed_ / 4, kMinStep, kMaxStep);
     std::size_t target = std::max(needed, committed_ + step);
     // Whole huge pages once the block is past the first one.
     target =
@@ -198,7 +207,7 @@ void TVirtualBuffer::Commit(std::size_t extra, bool ahead, bool touch) {
         throw std::bad_alloc();
     }
     if (touch) {
-        const std::size_t now = length >= kPrefaultAheadFrom ? kHugePageBytes : length;
+        const std::size_t now = large ? 0 : length >= kPrefaultAheadFrom ? kHugePageBytes : length;
         PrefaultPages(from, now);
         if (now < length) TPrefaultThread::Instance().Post(from + now, length - now);
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace stravo {
@@ -101,6 +102,45 @@ TEST(PrefaultThreadTest, AGrowingBlockKeepsWhatIsWrittenAndMayBeFreedAtOnce) {
         }
     }
     TPrefaultThread::Instance().WaitIdle();
+}
+
+/// Pages in memory of `length` bytes at `from`.
+std::size_t ResidentPagesAt(const char* from, std::size_t length) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((length + page - 1) / page);
+    if (mincore(const_cast<char*>(from), length, in.data()) != 0) return 0;
+    std::size_t count = 0;
+    for (unsigned char c : in) count += c & 1;
+    return count;
+}
+
+// Past a size, blocks grow in long steps faulted in wholly on the workers, as two writers of
+// one rewrite grow theirs at once: every byte written stays, and every committed page ends
+// up in memory, the first of each step too.
+TEST(PrefaultThreadTest, TwoLargeBlocksGrowingAtOnceEndUpWholeInMemory) {
+    constexpr std::size_t kWritten = 192 * kMiB;  // past where the long steps start
+    TVirtualBuffer blocks[2] = {TVirtualBuffer(512 * kMiB), TVirtualBuffer(512 * kMiB)};
+    auto fill = [&](TVirtualBuffer& block, char tag) {
+        for (std::size_t at = 0; at < kWritten; at += kMiB) {
+            char* p = block.Extend(kMiB);
+            p[0] = tag;
+            p[kMiB - 1] = static_cast<char>(at / kMiB);
+        }
+    };
+    std::thread second([&] { fill(blocks[1], 'b'); });
+    fill(blocks[0], 'a');
+    second.join();
+    TPrefaultThread::Instance().WaitIdle();
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < 2; ++i) {
+        const TVirtualBuffer& block = blocks[i];
+        for (std::size_t at = 0; at < kWritten; at += kMiB) {
+            ASSERT_EQ(block.Data()[at], i == 0 ? 'a' : 'b');
+            ASSERT_EQ(block.Data()[at + kMiB - 1], static_cast<char>(at / kMiB));
+        }
+        EXPECT_GT(block.Committed(), kWritten);
+        EXPECT_EQ(ResidentPagesAt(block.Data(), block.Committed()), block.Committed() / page);
+    }
 }
 
 }  // namespace
