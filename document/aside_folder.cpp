@@ -1,4 +1,5 @@
 #include "document/aside_folder.h"
+#include "document/save_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,6 +113,20 @@ TTrustedFolder OpenAsideFolder() {
     if (reasons.empty()) reasons = "none of XDG_CACHE_HOME, HOME and XDG_RUNTIME_DIR is set";
     const std::string why = "no safe folder to keep a copy of the old text in (" + reasons + ")";
     throw TFileError(why, why);
+}
+
+TUniqueFd OpenRecordToSettle(const TTrustedFolder& folder, const std::string& name, int flags,
+                             struct stat& opened) {
+    const int at = folder.fd.Get();
+    TUniqueFd record(::openat(at, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (record.Get() < 0 || !TryLockForSave(record.Get())) return TUniqueFd(-1);
+    struct stat named {};
+    if (::fstat(record.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+        ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_ino != opened.st_ino) {
+        return TUniqueFd(-1);
+    }
+    return record;
 }
 
 }  // namespace stravo

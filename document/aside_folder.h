@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -26,5 +28,12 @@ TTrustedFolder OpenTrustedFolder(const std::string& path, bool create);
 /// The first of AsideFolderCandidates that can be trusted, made where missing; throws
 /// TFileError with each candidate's reason when none can.
 TTrustedFolder OpenAsideFolder();
+
+/// Opens the record `name` in `folder` (with `flags` besides no-follow, close-on-exec and
+/// non-blocking) to settle what a killed save left, locked and with its status in `opened`;
+/// an invalid descriptor where it is gone, a running save holds it, or it was settled and
+/// replaced while this waited for it.
+TUniqueFd OpenRecordToSettle(const TTrustedFolder& folder, const std::string& name, int flags,
+                             struct stat& opened);
 
 }  // namespace stravo

@@ -132,16 +132,9 @@ bool IsLinkRecordName(const std::string& name) {
 
 void RemoveRecordedLinks(const TTrustedFolder& folder, const std::string& name) {
     const int at = folder.fd.Get();
-    const TUniqueFd record(
-        ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (record.Get() < 0 || !TryLockForSave(record.Get())) return;  // gone, or its save runs
     struct stat opened {};
-    struct stat named {};
-    if (::fstat(record.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        named.st_ino != opened.st_ino) {
-        return;  // ended and removed while this waited for it
-    }
+    const TUniqueFd record = OpenRecordToSettle(folder, name, O_RDONLY, opened);
+    if (record.Get() < 0) return;  // gone, its save still runs, or ended meanwhile
     std::string text(
         std::min<std::size_t>(static_cast<std::size_t>(opened.st_size), kMaxRecordSize), '\0');
     const ssize_t n = ::pread(record.Get(), text.data(), text.size(), 0);

@@ -248,15 +248,9 @@ void Forget(int folder, const std::string& record, const std::string& copy) {
 void RecoverRecord(const TTrustedFolder& folder, const std::string& name,
                    std::vector<TRecoveredSave>& found) {
     const int at = folder.fd.Get();
-    TUniqueFd record(::openat(at, name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (record.Get() < 0 || !TryLockForSave(record.Get())) return;  // gone, or its save runs
     struct stat opened {};
-    struct stat named {};
-    if (::fstat(record.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        named.st_ino != opened.st_ino) {
-        return;  // settled and removed while this waited for it
-    }
+    TUniqueFd record = OpenRecordToSettle(folder, name, O_RDWR, opened);
+    if (record.Get() < 0) return;  // gone, its save still runs, or settled meanwhile
     const std::string copyName = name.substr(0, name.size() - (sizeof kRecordSuffix - 1));
     const std::string copyPath = folder.path + '/' + copyName;
     TRecord fields;
