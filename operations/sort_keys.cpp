@@ -83,6 +83,26 @@ char32_t FoldedAscii(unsigned char byte, TTextEncoding encoding) {
     return byte >= 'a' && byte <= 'z' ? byte - 32 : byte;
 }
 
+/// The order of the characters at `i` of `a` and `j` of `b`, case folded, passing both when
+/// they are equal (0).
+[[gnu::always_inline]] inline int CompareFoldedChars(std::string_view a, std::size_t& i,
+                                                     std::string_view b, std::size_t& j,
+                                                     TTextEncoding encoding) {
+    const auto ba = static_cast<unsigned char>(a[i]);
+    const auto bb = static_cast<unsigned char>(b[j]);
+    if ((ba | bb) < 0x80) {  // two ASCII characters, the most common case by far
+        const char32_t ca = FoldedAscii(ba, encoding);
+        const char32_t cb = FoldedAscii(bb, encoding);
+        if (ca != cb) return Order(ca, cb);
+        ++i;
+        ++j;
+        return 0;
+    }
+    const char32_t ca = FoldedCharAt(a, i, encoding);
+    const char32_t cb = FoldedCharAt(b, j, encoding);
+    return ca != cb ? Order(ca, cb) : 0;
+}
+
 /// Puts a folded character's bytes: UTF-8 keeps the order of code points, and a byte outside
 /// any character, which sorts above them all, goes behind 0xFF, which no character starts
 /// with.
@@ -238,19 +258,7 @@ int TKeyOrder::CompareNoCase(std::string_view a, std::string_view b) const {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const auto ba = static_cast<unsigned char>(a[i]);
-        const auto bb = static_cast<unsigned char>(b[j]);
-        if ((ba | bb) < 0x80) {  // two ASCII characters, the most common case by far
-            const char32_t ca = FoldedAscii(ba, encoding_);
-            const char32_t cb = FoldedAscii(bb, encoding_);
-            if (ca != cb) return Order(ca, cb);
-            ++i;
-            ++j;
-            continue;
-        }
-        const char32_t ca = FoldedCharAt(a, i, encoding_);
-        const char32_t cb = FoldedCharAt(b, j, encoding_);
-        if (ca != cb) return Order(ca, cb);
+        if (const int order = CompareFoldedChars(a, i, b, j, encoding_); order != 0) return order;
     }
     return Order(i < a.size(), j < b.size());
 }
@@ -273,19 +281,7 @@ int TKeyOrder::CompareNatural(std::string_view a, std::string_view b) const {
             continue;
         }
         // A number against another character orders as any digit does.
-        const auto ba = static_cast<unsigned char>(a[i]);
-        const auto bb = static_cast<unsigned char>(b[j]);
-        if ((ba | bb) < 0x80) {
-            const char32_t ca = FoldedAscii(ba, encoding_);
-            const char32_t cb = FoldedAscii(bb, encoding_);
-            if (ca != cb) return Order(ca, cb);
-            ++i;
-            ++j;
-            continue;
-        }
-        const char32_t ca = FoldedCharAt(a, i, encoding_);
-        const char32_t cb = FoldedCharAt(b, j, encoding_);
-        if (ca != cb) return Order(ca, cb);
+        if (const int order = CompareFoldedChars(a, i, b, j, encoding_); order != 0) return order;
     }
     return Order(i < a.size(), j < b.size());
 }
