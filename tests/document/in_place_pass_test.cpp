@@ -64,8 +64,9 @@ std::vector<TChange> Changes(std::uint32_t seed) {
         },
         [](TLineList& list) {
             std::vector<std::uint32_t> order(list.LineCount());
-            for (std::uint32_t i = 0; i < order.size(); ++i)
+            for (std::uint32_t i = 0; i < order.size(); ++i) {
                 order[i] = static_cast<std::uint32_t>(order.size() - 1 - i);
+            }
             list.ReorderLines(order);
         },
         [](TLineList& list) {
@@ -149,7 +150,7 @@ TEST(InPlacePass, ARewriteFailingPartWayPutsBackTheRowsAsTheActionFoundThem) {
         TLineList list;
         list.SetKeepsHistory(false);
         Load(list, rows);
-        const std::uint32_t failAt = static_cast<std::uint32_t>(random() % list.LineCount());
+        const auto failAt = static_cast<std::uint32_t>(random() % list.LineCount());
         SCOPED_TRACE("round " + std::to_string(round) + ", failing at row " +
                      std::to_string(failAt));
         const std::size_t runsBefore = TInPlacePass::RunsSoFar();
