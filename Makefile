@@ -39,7 +39,7 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) check
-	$(MAKE) package
+	$(MAKE) package-check
 
 # The Debian package of the program, checked by lintian.
 package: build
@@ -48,7 +48,7 @@ package: build
 	lintian --fail-on error $(BUILD)/stravo_*.deb
 
 # The package installed with apt-get on a clean Debian 12 made here, and the program started
-# there on a file; a minute or two, so not part of `make test`.
+# there on a file; skipped, saying why, where no clean root can be made.
 package-check: package
 	./packaging/check-install.sh $(BUILD)/stravo_*.deb
 
