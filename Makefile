@@ -8,6 +8,9 @@ JOBS       ?= $(shell nproc)
 # Expanded when a recipe runs, after deps installed ccache, so the first configure already
 # has the launcher and no later configure changes it (which would rebuild the whole tree).
 CMAKE_GEN   = -G Ninja $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# ccache keeps the files that use precompiled headers only when told the headers' macros and
+# times may be taken as they are.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 # The tests of every unit that runs work on a second thread, run under ThreadSanitizer.
 THREADED_TESTS := background_task_test background_writer_test prefault_thread_test new_text_pass_test \
                   text_file_test repeated_rows_test row_search_test pattern_commands_test \
@@ -38,8 +41,8 @@ run: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) check
-	$(MAKE) package-check
+	@# The package's install check mostly waits for the mirror: it runs beside the checks.
+	$(MAKE) -j2 --output-sync=target check package-check
 
 # The Debian package of the program, checked by lintian.
 package: build

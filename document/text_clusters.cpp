@@ -243,7 +243,8 @@ class TClusterTables {
                    : c;
     }
     std::uint8_t Kind(char32_t c) const {
-        return c < kTabled ? kinds_[c >> 2] >> (c & 3) * 2 & 3 : KindOf(c);
+        return c < kTabled ? static_cast<std::uint8_t>(kinds_[c >> 2] >> (c & 3) * 2 & 3)
+                           : KindOf(c);
     }
     bool FreeLead(unsigned char b) const { return freeLead_[b]; }
     /// The length of the code point at byte `at` (below the size) of `text` when it is free
