@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "document/virtual_buffer.h"
 #include "operations/exact_text.h"
 #include "operations/row_search.h"
 
@@ -19,6 +20,48 @@ namespace {
 
 // From this many rows on, a pattern is matched on two threads, each with its own matcher.
 constexpr std::uint32_t kRowsForTwoThreads = std::uint32_t{1} << 16;
+// From this many bytes on, a search for one byte runs on two threads; each looks whether the
+// other has found it between pieces of the second size.
+constexpr std::size_t kBytesForTwoThreads = std::size_t{4} << 20;
+constexpr std::size_t kSearchPiece = std::size_t{1} << 20;
+
+/// Whether `byte` stands anywhere in `bytes`.
+bool HoldsByte(std::string_view bytes, char byte) {
+    std::atomic<bool> found{false};
+    const auto search = [&found, bytes, byte](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to && !found.load(std::memory_order_relaxed);
+             at += kSearchPiece) {
+            if (std::memchr(bytes.data() + at, byte, std::min(kSearchPiece, to - at)) != nullptr) {
+                found = true;
+            }
+        }
+    };
+    const std::size_t half = bytes.size() < kBytesForTwoThreads ? bytes.size() : bytes.size() / 2;
+    std::future<void> secondHalf;
+    if (half < bytes.size()) {
+        try {
+            secondHalf = std::async(std::launch::async, search, half, bytes.size());
+        } catch (const std::system_error&) {
+            // No second thread: this one searches both halves.
+        }
+    }
+    search(0, half);
+    if (secondHalf.valid()) {
+        secondHalf.get();
+    } else {
+        search(half, bytes.size());
+    }
+    return found;
+}
+
+/// Whether no row can match, told from the loaded bytes alone: every NewLine is its OldLine,
+/// and the old text store, which holds every OldLine, lacks a byte every match holds.
+bool NoRowCanMatch(const TLineList& list, const TPattern& pattern) {
+    const int required = pattern.RequiredByte();
+    if (required < 0 || list.ChangedCount() != 0) return false;
+    const TVirtualBuffer& store = list.OldTextStore();
+    return !HoldsByte({store.Data(), store.Size()}, static_cast<char>(required));
+}
 
 /// Marks in `found` the rows in [start, end) whose NewLine `matcher` matches, in order.
 void MarkMatchingRows(const TLineList& list, TPatternMatcher& matcher, std::uint32_t start,
@@ -116,8 +159,14 @@ void RemoveRows(TLineList& list, const TLineMatch& match, bool keep) {
         list.RemoveLinesIf([&](std::uint32_t row) { return found(row) != keep; });
     };
     if (match.kind == TLineMatchKind::Pattern) {
-        const std::vector<char> found =
-            RowsMatchingPattern(list, TPattern(match.text, match.letterCase, list.Encoding()));
+        const TPattern pattern(match.text, match.letterCase, list.Encoding());
+        if (NoRowCanMatch(list, pattern)) {
+            // Every row goes (keep) or stays, in one stretch.
+            const std::uint32_t rows = list.LineCount();
+            if (keep) list.RemoveLinesIf([rows](std::uint32_t) { return TRowRun{true, rows}; });
+            return;
+        }
+        const std::vector<char> found = RowsMatchingPattern(list, pattern);
         // Rows go or stay in stretches: each is found at the speed of memchr.
         list.RemoveLinesIf([&found, keep](std::uint32_t row) {
             const char* const here = found.data() + row;
