@@ -6,6 +6,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <ranges>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -65,35 +66,35 @@ bool NoRowCanMatch(const TLineList& list, const TPattern& pattern) {
 
 /// Marks in `found` the rows in [start, end) whose NewLine `matcher` matches, in order.
 void MarkMatchingRows(const TLineList& list, TPatternMatcher& matcher, std::uint32_t start,
-                      std::uint32_t end, std::vector<char>& found,
-                      std::vector<std::string_view>& texts) {
+                      std::uint32_t end, std::vector<char>& found) {
     const int required = matcher.RequiredByte();
-    if (required >= 0 && list.ChangedCount() == 0) {
+    if (required >= 0 && list.ChangedCount() == 0 && start < end) {
         // Rows that stand one after the other in the loaded text are searched as one stretch
         // of bytes for the byte every match holds: only rows that hold it are read as rows.
-        texts.clear();
         bool inOrder = true;
-        for (std::uint32_t row = start; row < end && inOrder; ++row) {
+        const char* last = list.OldLineAt(start).data();
+        for (std::uint32_t row = start; row < end; ++row) {
             const std::string_view text = list.OldLineAt(row);
-            inOrder = texts.empty() || text.data() >= texts.back().data() + texts.back().size();
-            texts.push_back(text);
+            inOrder = inOrder && text.data() >= last;
+            last = text.data() + text.size();
         }
         if (inOrder) {
-            const char* p = texts.front().data();
-            const char* const last = texts.back().data() + texts.back().size();
-            auto next = texts.begin();
+            const char* p = list.OldLineAt(start).data();
+            std::uint32_t next = start;
             while ((p = static_cast<const char*>(
                         std::memchr(p, required, static_cast<std::size_t>(last - p)))) != nullptr) {
-                next = std::partition_point(next, texts.end(), [p](std::string_view t) {
-                    return t.data() + t.size() <= p;
-                });
-                if (p >= next->data()) {  // else between two rows: a line end
-                    const auto row = start + static_cast<std::uint32_t>(next - texts.begin());
-                    found[row] = matcher.Matches(*next, row) ? 1 : 0;
-                    ++next;
-                    if (next == texts.end()) break;
+                // The first row that does not end before the byte: some row does.
+                next = *std::ranges::partition_point(
+                    std::views::iota(next, end), [&list, p](std::uint32_t row) {
+                        const std::string_view text = list.OldLineAt(row);
+                        return text.data() + text.size() <= p;
+                    });
+                const std::string_view text = list.OldLineAt(next);
+                if (p >= text.data()) {  // else between two rows: a line end
+                    found[next] = matcher.Matches(text, next) ? 1 : 0;
+                    if (++next == end) break;
                 }
-                p = next->data();
+                p = list.OldLineAt(next).data();
             }
             return;
         }
@@ -117,8 +118,6 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
     // one, so the second half gives up once the first has failed, never the other way round.
     const auto mark = [&](std::uint32_t from, std::uint32_t to, bool first) {
         TPatternMatcher matcher(pattern);
-        std::vector<std::string_view> texts;
-        texts.reserve(kRowsPerCheckIn);
         for (std::uint32_t start = from; start < to;) {
             if (first) {
                 list.CheckIn(start, to);
@@ -126,7 +125,7 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
                 return;
             }
             const std::uint32_t end = std::min(to, (start / kRowsPerCheckIn + 1) * kRowsPerCheckIn);
-            MarkMatchingRows(list, matcher, start, end, found, texts);
+            MarkMatchingRows(list, matcher, start, end, found);
             start = end;
         }
     };
