@@ -562,17 +562,18 @@ TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
         const char* name;
         std::string pattern;
         std::vector<std::string> rows;
-        std::string gone;    // a row removed first, its text left in the store
-        std::string newAt1;  // a NewLine set on row 1 first, or none
+        std::string gone;                 // a row removed first, its text left in the store
+        std::vector<std::string> newAt1;  // NewLines set on row 1 first, in turn
         std::vector<std::string> kept;
     };
     const std::vector<std::string> rows = {"12a", "x", "", "7;"};
     const Case cases[] = {
-        {"no row", "^[0-9]+,", rows, "", "", {}},
-        {"in a removed row", "^[0-9]+,", rows, "9,", "", {}},
-        {"in a line end", "\\d\\r", rows, "", "", {}},
-        {"in an edited row", "^[0-9]+,", rows, "", "3,", {"3,"}},
-        {"caseless, not a letter", "(?i)x;", {"X;", "x"}, "", "", {"X;"}},
+        {"no row", "^[0-9]+,", rows, "", {}, {}},
+        {"in a removed row", "^[0-9]+,", rows, "9,", {}, {}},
+        {"in a line end", "\\d\\r", rows, "", {}, {}},
+        {"in an edited row", "^[0-9]+,", rows, "", {"3,"}, {"3,"}},
+        {"edited and back", "^[0-9]+,", rows, "", {"3,", "x"}, {}},
+        {"caseless, not a letter", "(?i)x;", {"X;", "x"}, "", {}, {"X;"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,12 +601,17 @@ TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
                 const std::uint32_t last = list.LineCount() - 1;
                 list.RemoveLinesIf([last](std::uint32_t row) { return row == last; });
             }
-            if (!c.newAt1.empty()) list.SetNewLineAt(1, c.newAt1);
+            for (const std::string& text : c.newAt1) list.SetNewLineAt(1, text);
             const std::vector<std::string> before = NewLines(list);
+            const std::uint32_t changed = list.ChangedCount();
             std::vector<std::string> expected;
-            for (const std::string& row : before) {
-                const bool found = std::find(c.kept.begin(), c.kept.end(), row) != c.kept.end();
-                if (found == keep) expected.push_back(row);
+            std::uint32_t changedStaying = 0;
+            for (std::uint32_t i = 0; i < before.size(); ++i) {
+                const bool found =
+                    std::find(c.kept.begin(), c.kept.end(), before[i]) != c.kept.end();
+                if (found != keep) continue;
+                expected.push_back(before[i]);
+                changedStaying += list.IsChangedAt(i) ? 1 : 0;
             }
             const std::size_t steps = list.UndoCount();
             const TLineMatch match{TLineMatchKind::Pattern, c.pattern, kMatch};
@@ -616,6 +622,7 @@ TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
             }
             const std::vector<std::string> after = NewLines(list);
             EXPECT_EQ(after, expected) << (keep ? "keep" : "remove");
+            EXPECT_EQ(list.ChangedCount(), changedStaying);
             EXPECT_EQ(list.UndoCount(), steps + (after != before ? 1 : 0));
             if (after == before) continue;
             const std::size_t stepsAfter = list.UndoCount();
@@ -624,6 +631,7 @@ TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
             while (list.UndoCount() > stepsAfter) ASSERT_TRUE(list.Undo());
             ASSERT_TRUE(list.Undo());
             EXPECT_EQ(NewLines(list), before);
+            EXPECT_EQ(list.ChangedCount(), changed);
             ASSERT_TRUE(list.Redo());
             EXPECT_EQ(NewLines(list), after);
             list.AppendLine("late", "late");  // the list grows again from no rows
