@@ -6,7 +6,6 @@
 #include <exception>
 #include <future>
 #include <memory>
-#include <ranges>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -64,6 +63,22 @@ bool NoRowCanMatch(const TLineList& list, const TPattern& pattern) {
     return !HoldsByte({store.Data(), store.Size()}, static_cast<char>(required));
 }
 
+/// The first of the rows [from, to), which stand in order in the loaded text, whose OldLine
+/// ends after `p`; one of them does.
+std::uint32_t FirstRowEndingAfter(const TLineList& list, std::uint32_t from, std::uint32_t to,
+                                  const char* p) {
+    while (from < to) {
+        const std::uint32_t middle = from + (to - from) / 2;
+        const std::string_view text = list.OldLineAt(middle);
+        if (text.data() + text.size() <= p) {
+            from = middle + 1;
+        } else {
+            to = middle;
+        }
+    }
+    return from;
+}
+
 /// Marks in `found` the rows in [start, end) whose NewLine `matcher` matches, in order.
 void MarkMatchingRows(const TLineList& list, TPatternMatcher& matcher, std::uint32_t start,
                       std::uint32_t end, std::vector<char>& found) {
@@ -83,12 +98,7 @@ void MarkMatchingRows(const TLineList& list, TPatternMatcher& matcher, std::uint
             std::uint32_t next = start;
             while ((p = static_cast<const char*>(
                         std::memchr(p, required, static_cast<std::size_t>(last - p)))) != nullptr) {
-                // The first row that does not end before the byte: some row does.
-                next = *std::ranges::partition_point(
-                    std::views::iota(next, end), [&list, p](std::uint32_t row) {
-                        const std::string_view text = list.OldLineAt(row);
-                        return text.data() + text.size() <= p;
-                    });
+                next = FirstRowEndingAfter(list, next, end, p);
                 const std::string_view text = list.OldLineAt(next);
                 if (p >= text.data()) {  // else between two rows: a line end
                     found[next] = matcher.Matches(text, next) ? 1 : 0;
