@@ -512,7 +512,7 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             kept += rows;
         } else {
             NoteRowsTouched(i);
-            if (fromNew != nullptr && changedCount_ != 0) {
+            if (fromNew != nullptr) {
                 for (std::uint32_t j = i; j < end; ++j) changedGone += !fromNew[j].IsSameAsOld();
             }
         }
