@@ -78,11 +78,11 @@ void TLineList::TrimSpares() {
     spareBlocks_.Trim(1);
 }
 
-void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from,
-                        std::uint32_t copied) {
+void TLineList::Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from, std::uint32_t copied,
+                        std::uint32_t rows) {
     if (from >= array->frozen) return;
-    MakeRoomForStep(std::size_t{count_} * sizeof(TTextRef));
-    std::shared_ptr<TRefArray> copy = TakeRefArray(count_);
+    MakeRoomForStep(std::size_t{rows} * sizeof(TTextRef));
+    std::shared_ptr<TRefArray> copy = TakeRefArray(rows);
     CopyBytes(copy->refs.Data(), array->refs.Data(), std::size_t{copied} * sizeof(TTextRef));
     array = std::move(copy);
 }

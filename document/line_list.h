@@ -272,11 +272,12 @@ class TLineList {
     /// Lets go of spare arrays and blocks beyond what the next command may need.
     void TrimSpares();
     /// `array` made safe to write from row `from` on: if a kept state reads rows from there,
-    /// a copy of its first `copied` rows (room made for count_) takes its place. Throws, with
+    /// a copy of its first `copied` rows, with room for `rows`, takes its place. Throws, with
     /// nothing changed, on no memory.
-    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from, std::uint32_t copied);
+    void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from, std::uint32_t copied,
+                 std::uint32_t rows);
     void Unshare(std::shared_ptr<TRefArray>& array, std::uint32_t from) {
-        Unshare(array, from, count_);
+        Unshare(array, from, count_, count_);
     }
     /// The NewLine references, writable from row `from` on, made first (all "same as old")
     /// if there were none. Throws std::bad_alloc, with nothing changed, on no memory.
@@ -492,12 +493,14 @@ void TLineList::RemoveLinesIf(Predicate&& remove) {
             moves.emplace_back(marks[nextMark], gone ? kMaxLines : kept + (marks[nextMark] - i));
         }
         if (gone && toOld == nullptr) {
+            // Room only for the rows that may stay: a removal of every row takes no memory.
+            const std::uint32_t staying = count_ - rows;
             toOldArray = oldRefs_;
-            Unshare(toOldArray, i, i);  // may throw: nothing has changed yet
+            Unshare(toOldArray, i, i, staying);  // may throw: nothing has changed yet
             toOld = toOldArray->Refs();
             if (fromNew != nullptr) {
                 toNewArray = newRefs_;
-                Unshare(toNewArray, i, i);
+                Unshare(toNewArray, i, i, staying);
                 toNew = toNewArray->Refs();
             }
         }

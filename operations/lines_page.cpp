@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "document/virtual_buffer.h"
 #include "operations/exact_text.h"
 #include "operations/row_search.h"
 
@@ -19,38 +20,91 @@ namespace {
 
 // From this many rows on, a pattern is matched on two threads, each with its own matcher.
 constexpr std::uint32_t kRowsForTwoThreads = std::uint32_t{1} << 16;
+// From this many bytes on, a search for one byte runs on two threads; each looks whether the
+// other has found it between pieces of the second size.
+constexpr std::size_t kBytesForTwoThreads = std::size_t{4} << 20;
+constexpr std::size_t kSearchPiece = std::size_t{1} << 20;
+
+/// Whether `byte` stands anywhere in `bytes`.
+bool HoldsByte(std::string_view bytes, char byte) {
+    std::atomic<bool> found{false};
+    const auto search = [&found, bytes, byte](std::size_t from, std::size_t to) {
+        for (std::size_t at = from; at < to && !found.load(std::memory_order_relaxed);
+             at += kSearchPiece) {
+            if (std::memchr(bytes.data() + at, byte, std::min(kSearchPiece, to - at)) != nullptr) {
+                found = true;
+            }
+        }
+    };
+    const std::size_t half = bytes.size() < kBytesForTwoThreads ? bytes.size() : bytes.size() / 2;
+    std::future<void> secondHalf;
+    if (half < bytes.size()) {
+        try {
+            secondHalf = std::async(std::launch::async, search, half, bytes.size());
+        } catch (const std::system_error&) {
+            // No second thread: this one searches both halves.
+        }
+    }
+    search(0, half);
+    if (secondHalf.valid()) {
+        secondHalf.get();
+    } else {
+        search(half, bytes.size());
+    }
+    return found;
+}
+
+/// Whether no row can match, told from the loaded bytes alone: every NewLine is its OldLine,
+/// and the old text store, which holds every OldLine, lacks a byte every match holds.
+bool NoRowCanMatch(const TLineList& list, const TPattern& pattern) {
+    const int required = pattern.RequiredByte();
+    if (required < 0 || list.ChangedCount() != 0) return false;
+    const TVirtualBuffer& store = list.OldTextStore();
+    return !HoldsByte({store.Data(), store.Size()}, static_cast<char>(required));
+}
+
+/// The first of the rows [from, to), which stand in order in the loaded text, whose OldLine
+/// ends after `p`; one of them does.
+std::uint32_t FirstRowEndingAfter(const TLineList& list, std::uint32_t from, std::uint32_t to,
+                                  const char* p) {
+    while (from < to) {
+        const std::uint32_t middle = from + (to - from) / 2;
+        const std::string_view text = list.OldLineAt(middle);
+        if (text.data() + text.size() <= p) {
+            from = middle + 1;
+        } else {
+            to = middle;
+        }
+    }
+    return from;
+}
 
 /// Marks in `found` the rows in [start, end) whose NewLine `matcher` matches, in order.
 void MarkMatchingRows(const TLineList& list, TPatternMatcher& matcher, std::uint32_t start,
-                      std::uint32_t end, std::vector<char>& found,
-                      std::vector<std::string_view>& texts) {
+                      std::uint32_t end, std::vector<char>& found) {
     const int required = matcher.RequiredByte();
-    if (required >= 0 && list.ChangedCount() == 0) {
+    if (required >= 0 && list.ChangedCount() == 0 && start < end) {
         // Rows that stand one after the other in the loaded text are searched as one stretch
         // of bytes for the byte every match holds: only rows that hold it are read as rows.
-        texts.clear();
         bool inOrder = true;
-        for (std::uint32_t row = start; row < end && inOrder; ++row) {
+        const char* last = list.OldLineAt(start).data();
+        for (std::uint32_t row = start; row < end; ++row) {
             const std::string_view text = list.OldLineAt(row);
-            inOrder = texts.empty() || text.data() >= texts.back().data() + texts.back().size();
-            texts.push_back(text);
+            inOrder = inOrder && text.data() >= last;
+            last = text.data() + text.size();
         }
         if (inOrder) {
-            const char* p = texts.front().data();
-            const char* const last = texts.back().data() + texts.back().size();
-            auto next = texts.begin();
+            const char* p = list.OldLineAt(start).data();
+            std::uint32_t next = start;
             while ((p = static_cast<const char*>(
                         std::memchr(p, required, static_cast<std::size_t>(last - p)))) != nullptr) {
-                next = std::partition_point(next, texts.end(), [p](std::string_view t) {
-                    return t.data() + t.size() <= p;
-                });
-                if (p >= next->data()) {  // else between two rows: a line end
-                    const auto row = start + static_cast<std::uint32_t>(next - texts.begin());
-                    found[row] = matcher.Matches(*next, row) ? 1 : 0;
-                    ++next;
-                    if (next == texts.end()) break;
+                next = FirstRowEndingAfter(list, next, end, p);
+                const std::string_view text = list.OldLineAt(next);
+                if (p >= text.data()) {  // else between two rows: a line end
+                    found[next] = matcher.Matches(text, next) ? 1 : 0;
+                    if (++next == end) break;
                 }
-                p = next->data();
+                p = list.OldLineAt(next).data();
             }
             return;
         }
@@ -74,8 +128,6 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
     // one, so the second half gives up once the first has failed, never the other way round.
     const auto mark = [&](std::uint32_t from, std::uint32_t to, bool first) {
         TPatternMatcher matcher(pattern);
-        std::vector<std::string_view> texts;
-        texts.reserve(kRowsPerCheckIn);
         for (std::uint32_t start = from; start < to;) {
             if (first) {
                 list.CheckIn(start, to);
@@ -83,7 +135,7 @@ std::vector<char> RowsMatchingPattern(TLineList& list, const TPattern& pattern) 
                 return;
             }
             const std::uint32_t end = std::min(to, (start / kRowsPerCheckIn + 1) * kRowsPerCheckIn);
-            MarkMatchingRows(list, matcher, start, end, found, texts);
+            MarkMatchingRows(list, matcher, start, end, found);
             start = end;
         }
     };
@@ -116,8 +168,14 @@ void RemoveRows(TLineList& list, const TLineMatch& match, bool keep) {
         list.RemoveLinesIf([&](std::uint32_t row) { return found(row) != keep; });
     };
     if (match.kind == TLineMatchKind::Pattern) {
-        const std::vector<char> found =
-            RowsMatchingPattern(list, TPattern(match.text, match.letterCase, list.Encoding()));
+        const TPattern pattern(match.text, match.letterCase, list.Encoding());
+        if (NoRowCanMatch(list, pattern)) {
+            // Every row goes (keep) or stays, in one stretch.
+            const std::uint32_t rows = list.LineCount();
+            if (keep) list.RemoveLinesIf([rows](std::uint32_t) { return TRowRun{true, rows}; });
+            return;
+        }
+        const std::vector<char> found = RowsMatchingPattern(list, pattern);
         // Rows go or stay in stretches: each is found at the speed of memchr.
         list.RemoveLinesIf([&found, keep](std::uint32_t row) {
             const char* const here = found.data() + row;

@@ -150,7 +150,8 @@ class TCompiledPattern {
         : code_(
               Compile(EngineText(pattern, encoding),
                       kCompileOptions | (letterCase == TLetterCase::Ignore ? PCRE2_CASELESS : 0))),
-          windows1252_(encoding == TTextEncoding::Windows1252) {
+          windows1252_(encoding == TTextEncoding::Windows1252),
+          required_(RequiredByteOf(code_.get())) {
         if (replacement != nullptr) {
             replacement_ = WithWholeMatchAsZero(EngineText(*replacement, encoding));
             CheckReplacement();
@@ -160,8 +161,21 @@ class TCompiledPattern {
     const pcre2_code* Code() const { return code_.get(); }
     const std::string& Replacement() const { return replacement_; }
     bool Windows1252() const { return windows1252_; }
+    int RequiredByte() const { return required_; }
 
   private:
+    /// A byte every match holds, or -1. The engine does not say whether it stands for its
+    /// other cases too, so only ASCII bytes without any (no letter has its case ignored as
+    /// another character might) are taken; those are the same bytes in Windows-1252 rows.
+    static int RequiredByteOf(const pcre2_code* code) {
+        std::uint32_t hasRequired = 0;
+        std::uint32_t required = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &hasRequired);
+        pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &required);
+        const bool letter = (required | 0x20) >= 'a' && (required | 0x20) <= 'z';
+        return hasRequired == 1 && required < 0x80 && !letter ? static_cast<int>(required) : -1;
+    }
+
     /// Throws TPatternError for a replacement that names a group the pattern lacks or is
     /// otherwise wrong, whether or not any row matches.
     void CheckReplacement() const {
@@ -182,10 +196,13 @@ class TCompiledPattern {
     TCode code_;
     std::string replacement_;
     bool windows1252_;
+    int required_;
 };
 
 TPattern::TPattern(std::string_view pattern, TLetterCase letterCase, TTextEncoding encoding)
     : compiled_(std::make_shared<TCompiledPattern>(pattern, nullptr, letterCase, encoding)) {}
+
+int TPattern::RequiredByte() const { return compiled_->RequiredByte(); }
 
 TPattern::TPattern(std::string_view pattern, std::string_view replacement, TLetterCase letterCase,
                    TTextEncoding encoding) {
@@ -239,15 +256,7 @@ TPatternMatcher::TPatternMatcher(const TPattern& pattern)
                                 (compiled_->Windows1252() && byte >= 0x80);
         }
     }
-    // A byte every match holds. The engine does not say whether it stands for its other
-    // cases too, so only ASCII bytes without any (no letter has its case ignored as another
-    // character might) are taken; those are the same bytes in Windows-1252 rows.
-    std::uint32_t hasRequired = 0;
-    std::uint32_t required = 0;
-    pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &hasRequired);
-    pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &required);
-    const bool letter = (required | 0x20) >= 'a' && (required | 0x20) <= 'z';
-    if (hasRequired == 1 && required < 0x80 && !letter) required_ = static_cast<int>(required);
+    required_ = compiled_->RequiredByte();
 }
 
 TPatternMatcher::~TPatternMatcher() = default;

@@ -65,6 +65,8 @@ class TPattern {
     /// `\L`, `\E` for the case of what follows. Throws TPatternError for either text.
     TPattern(std::string_view pattern, std::string_view replacement, TLetterCase letterCase,
              TTextEncoding encoding);
+    /// An ASCII byte that every match holds, the same in either encoding, or -1.
+    int RequiredByte() const;
 
   private:
     friend class TPatternMatcher;

@@ -2,6 +2,7 @@
 // rows that match, in both encodings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -550,6 +551,112 @@ TEST(LinesPage, RowsSearchedAsOneStretchMatchAsEachAlone) {
             KeepMatchingLines(list, {TLineMatchKind::Pattern, pattern, kMatch});
             EXPECT_EQ(NewLines(list), shape == 1 ? expectedReversed : expected) << shape;
         }
+    }
+}
+
+// A list whose loaded text lacks a byte every match holds is decided at once: every row goes
+// (keep) or stays. The byte in a removed row's text, in a line end, in an edited NewLine, or
+// anywhere in the halves two threads search, sends the rows to be tested one by one.
+TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::vector<std::string> rows;
+        std::string gone;                 // a row removed first, its text left in the store
+        std::vector<std::string> newAt1;  // NewLines set on row 1 first, in turn
+        std::vector<std::string> kept;
+    };
+    const std::vector<std::string> rows = {"12a", "x", "", "7;"};
+    const Case cases[] = {
+        {"no row", "^[0-9]+,", rows, "", {}, {}},
+        {"in a removed row", "^[0-9]+,", rows, "9,", {}, {}},
+        {"in a line end", "\\d\\r", rows, "", {}, {}},
+        {"in an edited row", "^[0-9]+,", rows, "", {"3,"}, {"3,"}},
+        {"edited and back", "^[0-9]+,", rows, "", {"3,", "x"}, {}},
+        {"caseless, not a letter", "(?i)x;", {"X;", "x"}, "", {}, {"X;"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool keep : {true, false}) {
+            TLineList list;
+            list.SetEncoding(kUtf8);
+            {
+                const TUpdateGuard load(list);
+                // Rows over one stretch of loaded text, CR LF between them.
+                std::string bytes;
+                std::vector<std::pair<std::size_t, std::size_t>> spans;
+                for (const std::string& row : c.rows) {
+                    spans.emplace_back(bytes.size(), row.size());
+                    bytes += row + "\r\n";
+                }
+                if (!c.gone.empty()) {
+                    spans.emplace_back(bytes.size(), c.gone.size());
+                    bytes += c.gone;
+                }
+                TVirtualBuffer& store = list.OldTextStore();
+                std::memcpy(store.Extend(bytes.size()), bytes.data(), bytes.size());
+                for (const auto& [at, length] : spans) list.AppendStoredLine(at, length);
+            }
+            if (!c.gone.empty()) {
+                const std::uint32_t last = list.LineCount() - 1;
+                list.RemoveLinesIf([last](std::uint32_t row) { return row == last; });
+            }
+            for (const std::string& text : c.newAt1) list.SetNewLineAt(1, text);
+            const std::vector<std::string> before = NewLines(list);
+            const std::uint32_t changed = list.ChangedCount();
+            std::vector<std::string> expected;
+            std::uint32_t changedStaying = 0;
+            for (std::uint32_t i = 0; i < before.size(); ++i) {
+                const bool found =
+                    std::find(c.kept.begin(), c.kept.end(), before[i]) != c.kept.end();
+                if (found != keep) continue;
+                expected.push_back(before[i]);
+                changedStaying += list.IsChangedAt(i) ? 1 : 0;
+            }
+            const std::size_t steps = list.UndoCount();
+            const TLineMatch match{TLineMatchKind::Pattern, c.pattern, kMatch};
+            if (keep) {
+                KeepMatchingLines(list, match);
+            } else {
+                RemoveMatchingLines(list, match);
+            }
+            const std::vector<std::string> after = NewLines(list);
+            EXPECT_EQ(after, expected) << (keep ? "keep" : "remove");
+            EXPECT_EQ(list.ChangedCount(), changedStaying);
+            EXPECT_EQ(list.UndoCount(), steps + (after != before ? 1 : 0));
+            if (after == before) continue;
+            const std::size_t stepsAfter = list.UndoCount();
+            list.Reset();
+            EXPECT_EQ(list.LineCount(), after.size());
+            while (list.UndoCount() > stepsAfter) ASSERT_TRUE(list.Undo());
+            ASSERT_TRUE(list.Undo());
+            EXPECT_EQ(NewLines(list), before);
+            EXPECT_EQ(list.ChangedCount(), changed);
+            ASSERT_TRUE(list.Redo());
+            EXPECT_EQ(NewLines(list), after);
+            list.AppendLine("late", "late");  // the list grows again from no rows
+            EXPECT_EQ(list.LineCount(), after.size() + 1);
+        }
+    }
+}
+
+// Over millions of bytes two threads search a half each: the byte at either end of either
+// half, or nowhere, gives what testing each row gives.
+TEST(LinesPage, TheByteIsFoundInEitherHalfOfALargeLoadedText) {
+    constexpr std::uint32_t kRows = 400000;  // about 6 MB
+    for (const std::uint32_t hit :
+         {0u, kRows / 2 - 1, kRows / 2, kRows / 2 + 1, kRows - 1, kRows}) {
+        SCOPED_TRACE(hit);
+        TLineList list;
+        list.SetEncoding(kUtf8);
+        std::vector<std::string> expected;
+        for (std::uint32_t i = 0; i < kRows; ++i) {
+            const std::string row = i == hit ? "7," : "row number " + std::to_string(i);
+            list.AppendLine(row, row);
+            if (i == hit) expected.push_back(row);
+        }
+        KeepMatchingLines(list, {TLineMatchKind::Pattern, "^[0-9]+,", kMatch});
+        EXPECT_EQ(NewLines(list), expected);
     }
 }
 
