@@ -24,7 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 echo "check-install: a clean Debian 12 in $root"
-debootstrap --variant=minbase bookworm "$root" "$mirror" > "$root.log" 2>&1 ||
+# A mirror too slow to give a clean root in a few minutes counts as none.
+timeout 300 debootstrap --variant=minbase bookworm "$root" "$mirror" > "$root.log" 2>&1 ||
     { tail -n 5 "$root.log"; rm -f "$root.log"; skip "debootstrap could not reach $mirror"; }
 rm -f "$root.log"
 mount -t proc proc "$root/proc" 2> /dev/null || skip "this machine does not allow mounting /proc"
@@ -32,7 +33,7 @@ cp "$deb" "$root/tmp/"
 printf 'one\ntwo\nthree\n' > "$root/tmp/sample.txt"
 mkdir "$root/tmp/folder"
 in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
-in_root apt-get update -qq > "$root/tmp/apt.log" 2>&1 ||
+in_root timeout 300 apt-get update -qq > "$root/tmp/apt.log" 2>&1 ||
     { tail -n 5 "$root/tmp/apt.log"; skip "apt-get could not reach the mirror"; }
 if ! in_root apt-get install -y -qq "/tmp/$(basename "$deb")" > "$root/tmp/apt.log" 2>&1; then
     tail -n 20 "$root/tmp/apt.log"
