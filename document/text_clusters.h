@@ -66,23 +66,34 @@ inline std::uint64_t Utf8LoadUpTo8(const char* p, std::size_t size) {
 /// Utf8SkipClusters for any text and count.
 std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count);
 
+/// Whether the first `count` bytes (below eight) of the little-endian `word` are that many
+/// characters: none is beyond ASCII or a CR (which might join an LF), and the byte after
+/// them is below 0xCC, so that it starts a character of its own.
+inline bool Utf8AsciiCharsAhead(std::uint64_t word, std::uint64_t count) {
+    const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
+    const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
+    const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
+    const auto after = static_cast<unsigned char>(word >> (8 * count));
+    return ((word | crBytes) & first & 0x8080808080808080ull) == 0 && after < 0xCC;
+}
+
 /// The byte offset `count` characters after byte `from` of UTF-8 `text`, `from` being where
 /// a character starts (or the end); the text's size when it has fewer.
 inline std::size_t Utf8SkipClusters(std::string_view text, std::size_t from, std::uint64_t count) {
-    if (std::endian::native == std::endian::little && count < 8 && from <= text.size()) {
-        // A few characters, most often ASCII bytes: one look at the next eight (or at what
-        // is left, the bytes beyond it taken as 0). They are as many characters when none
-        // is a CR (which might join an LF) and the byte after them is below 0xCC, so that it
-        // starts a character of its own; a text that ends before them has fewer.
-        const std::size_t left = text.size() - from;
-        const std::uint64_t word = Utf8LoadUpTo8(text.data() + from, left);
-        const std::uint64_t taken = std::min<std::uint64_t>(count, left);
-        const std::uint64_t first = (std::uint64_t{1} << (8 * taken)) - 1;
-        const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
-        const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
-        const auto after = static_cast<unsigned char>(word >> (8 * taken));
-        if (((word | crBytes) & first & 0x8080808080808080ull) == 0 && after < 0xCC) {
-            return from + taken;
+    if (std::endian::native == std::endian::little && count < 8) {
+        // A few characters, most often ASCII bytes: one look at the next eight.
+        const std::size_t n = text.size();
+        if (from + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + from, 8);
+            if (Utf8AsciiCharsAhead(word, count)) return from + count;
+        } else if (from <= n) {
+            // A short row's last bytes, with 0 after them: a text that ends before the
+            // characters asked for has fewer.
+            const std::size_t taken = std::min<std::size_t>(count, n - from);
+            if (Utf8AsciiCharsAhead(Utf8LoadUpTo8(text.data() + from, n - from), taken)) {
+                return from + taken;
+            }
         }
     }
     return Utf8SkipClustersByRules(text, from, count);
