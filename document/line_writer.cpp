@@ -93,10 +93,12 @@ void TLineWriter::EncodeOnTwoThreads(const char*& data, std::size_t& size) {
     if (!helper_) helper_ = std::make_unique<TEncodeHelper>(encode_);
     if (!helper_->Running()) return;
     while (size >= kMinTwoThreadRun) {
-        if ((kBufferBytes - used_) / growth_ < kMinTwoThreadRun / 4) FlushBuffer();
+        // The two pieces are as long as each other, so that neither thread waits for the
+        // other: this one's is what is left of the buffer, once that is half of it at least.
+        if (kBufferBytes - used_ < kBufferBytes / 2) FlushBuffer();
         const std::string_view text(data, size);
         const std::size_t first = PieceEnd(text, (kBufferBytes - used_) / growth_);
-        const std::size_t second = PieceEnd(text.substr(first), kBufferBytes / growth_);
+        const std::size_t second = PieceEnd(text.substr(first), first);
         char* const other = file_.TakeBuffer();
         helper_->Start(text.substr(first, second), other);
         used_ += encode_(text.substr(0, first), buffer_ + used_);

@@ -301,7 +301,8 @@ class TClusterTables {
             at = end;
         }
 #endif
-        std::size_t step = freeLength(at);
+        // Nothing more to look at once the sixteen-byte steps passed them all.
+        std::size_t step = count < most ? freeLength(at) : 0;
         while (step != 0 && count < most) {
             const std::size_t end = at + step;
             const std::size_t next = freeLength(end);

@@ -41,24 +41,59 @@ inline std::size_t Utf8ClusterEnd(std::string_view text, std::size_t at) {
     return Utf8ClusterEndByRules(text, at);
 }
 
+/// The first `size` bytes at `p`, at most eight, as a little-endian word; the bytes beyond
+/// them are 0. Reads no byte beyond them.
+inline std::uint64_t Utf8LoadUpTo8(const char* p, std::size_t size) {
+    std::uint64_t word = 0;
+    if (size >= 8) {
+        std::memcpy(&word, p, 8);
+    } else if (size >= 4) {
+        // Two words of four that overlap, the second moved up to its place.
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + size - 4, 4);
+        word = low | std::uint64_t{high} << (8 * (size - 4));
+    } else if (size > 0) {
+        const auto byte = [p](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(p[i])};
+        };
+        word = byte(0) | byte(size / 2) << (8 * (size / 2)) | byte(size - 1) << (8 * (size - 1));
+    }
+    return word;
+}
+
 /// Utf8SkipClusters for any text and count.
 std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count);
+
+/// Whether the first `count` bytes (below eight) of the little-endian `word` are that many
+/// characters: none is beyond ASCII or a CR (which might join an LF), and the byte after
+/// them is below 0xCC, so that it starts a character of its own.
+inline bool Utf8AsciiCharsAhead(std::uint64_t word, std::uint64_t count) {
+    const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
+    const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
+    const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
+    const auto after = static_cast<unsigned char>(word >> (8 * count));
+    return ((word | crBytes) & first & 0x8080808080808080ull) == 0 && after < 0xCC;
+}
 
 /// The byte offset `count` characters after byte `from` of UTF-8 `text`, `from` being where
 /// a character starts (or the end); the text's size when it has fewer.
 inline std::size_t Utf8SkipClusters(std::string_view text, std::size_t from, std::uint64_t count) {
-    if (std::endian::native == std::endian::little && count < 8 && from + 8 <= text.size()) {
-        // A few characters, most often ASCII bytes: one look at the next eight. They are as
-        // many characters when none is a CR (which might join an LF) and the byte after them
-        // is below 0xCC, so that it starts a character of its own.
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + from, 8);
-        const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
-        const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
-        const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
-        const auto after = static_cast<unsigned char>(word >> (8 * count));
-        if (((word | crBytes) & first & 0x8080808080808080ull) == 0 && after < 0xCC) {
-            return from + count;
+    if (std::endian::native == std::endian::little && count < 8) {
+        // A few characters, most often ASCII bytes: one look at the next eight.
+        const std::size_t n = text.size();
+        if (from + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + from, 8);
+            if (Utf8AsciiCharsAhead(word, count)) return from + count;
+        } else if (from <= n) {
+            // A short row's last bytes, with 0 after them: a text that ends before the
+            // characters asked for has fewer.
+            const std::size_t taken = std::min<std::size_t>(count, n - from);
+            if (Utf8AsciiCharsAhead(Utf8LoadUpTo8(text.data() + from, n - from), taken)) {
+                return from + taken;
+            }
         }
     }
     return Utf8SkipClustersByRules(text, from, count);

@@ -17,6 +17,7 @@
 #include "document/line_splitter.h"
 #include "document/memory_pages.h"
 #include "document/posix_file.h"
+#include "document/prefault_thread.h"
 #include "document/text_encoding.h"
 #include "document/utf16_file_reader.h"
 
@@ -42,6 +43,10 @@ constexpr std::size_t kConvertPiece = std::size_t{1} << 20;
 // The share of a large UTF-16 file's units that the calling thread decodes; the other thread
 // decodes the rest while this one splits the lines too.
 constexpr double kFirstUtf16Share = 0.35;
+// The first part, decoded from its end back, goes to the prefault threads in pieces of at
+// least this size, the last first, and in at most so many, leaving their queue room for more.
+constexpr std::size_t kFirstPrefaultPiece = std::size_t{8} << 20;
+constexpr std::size_t kFirstPrefaultPieces = 8;
 
 TUtf16Halves gUtf16Halves;
 
@@ -247,6 +252,22 @@ TLineEndsFound ReadLines(TVirtualBuffer& into, std::size_t expected, Reader&& re
     return splitter.LineEnds();
 }
 
+/// Hands the block the two decoders write to the prefault threads: fresh memory costs them
+/// more than the decoding, and faults in faster on more threads. The second part is written
+/// from `middle` up to at most `room`; the first from `middle` down, so its pieces go in that
+/// order.
+void PrefaultForDecoders(char* block, std::size_t middle, std::size_t room) {
+    TPrefaultThread& prefault = TPrefaultThread::Instance();
+    prefault.Post(block + middle, room - middle);
+    const std::size_t piece =
+        std::max(kFirstPrefaultPiece, (middle + kFirstPrefaultPieces - 1) / kFirstPrefaultPieces);
+    for (std::size_t end = middle; end > 0;) {
+        const std::size_t from = end - std::min(end, piece);
+        prefault.Post(block + from, end - from);
+        end = from;
+    }
+}
+
 /// The text a large UTF-16 file decodes to, and its lines.
 struct TDecodedUtf16 {
     std::size_t begin = 0;  // where the text starts, from the block's size before
@@ -289,6 +310,8 @@ TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEnd
                                                     static_cast<double>(cut - skip) /
                                                     static_cast<double>(size - skip)));
 
+        PrefaultForDecoders(block, middle, room);
+
         // Only the block and the published count are shared until the other thread is joined.
         TUtf16FileReader::TDecoded second{cut, 0};
         std::size_t secondReplaced = 0;
@@ -324,6 +347,8 @@ TDecodedUtf16 DecodeUtf16InTwoParts(int fd, const std::string& path, bool bigEnd
             }
         }
         helper.Join();
+        // Room the guess gave beyond the text need not be faulted in any more.
+        TPrefaultThread::Instance().Forget(block, room);
 
         // Where the text is whole up to, and the file read to.
         std::size_t length = first.written + second.written;
