@@ -1,10 +1,8 @@
 #include "document/background_writer.h"
 
-
 #include <algorithm>
 #include <stop_token>
 #include <utility>
-
 
 namespace stravo {
 namespace {

@@ -48,7 +48,7 @@ class TBackgroundWriter {
     void Run(const std::stop_token& stop);
     void ThrowIfFailed();
 
-    TFileOutput output_;  // by the thread that writes, then by Finish
+    TFileOutput output_;                  // by the thread that writes, then by Finish
     std::vector<TAlignedBytes> buffers_;  // aligned, to go straight to the disk
 
     std::mutex mutex_;

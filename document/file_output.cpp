@@ -37,8 +37,7 @@ void TAlignedFree::operator()(char* p) const noexcept {
 }
 
 TAlignedBytes TFileOutput::AlignedBytes(std::size_t size) {
-    return TAlignedBytes(static_cast<char*>(
-        ::operator new[](size, std::align_val_t{kAlignment})));
+    return TAlignedBytes(static_cast<char*>(::operator new[](size, std::align_val_t{kAlignment})));
 }
 
 void TFileOutput::SetDirectFrom(std::uint64_t bytes) {
@@ -78,8 +77,8 @@ void TFileOutput::StopDirect() noexcept {
 void TFileOutput::Write(const char* data, std::size_t size) {
     if (mayGoDirect_ && written_ + staged_ + size > directFrom.load()) {
         // Up to an aligned offset through the page cache, the rest straight to the disk.
-        const std::size_t lead = std::min<std::size_t>(
-            size, (kAlignment - written_ % kAlignment) % kAlignment);
+        const std::size_t lead =
+            std::min<std::size_t>(size, (kAlignment - written_ % kAlignment) % kAlignment);
         WriteOut(data, lead);
         data += lead;
         size -= lead;

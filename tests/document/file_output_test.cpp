@@ -69,14 +69,15 @@ class FileOutputTest : public ::testing::Test {
 // file goes straight to the disk, from its first byte or after a few through the cache.
 TEST_F(FileOutputTest, WritesEveryByteInOrderWhateverTheAlignment) {
     const std::vector<std::vector<TPiece>> cases = {
-        {{0, 4 * kBlock}, {0, 3 << 20}},                            // aligned throughout
+        {{0, 4 * kBlock}, {0, 3 << 20}},                             // aligned throughout
         {{5, 100}, {0, 2 * kBlock}, {7, kBlock - 7}, {0, 1 << 20}},  // off, then back on
         {{1, (2 << 20) + 3}, {kBlock, kBlock}, {3, 1}},              // long and unaligned
-        {{0, kBlock - 1}, {kBlock - 1, 5 << 20}},                     // continues where it ended
-        {{0, 10}},                                                    // only a tail
+        {{0, kBlock - 1}, {kBlock - 1, 5 << 20}},                    // continues where it ended
+        {{0, 10}},                                                   // only a tail
         {},
     };
-    for (const std::uint64_t from : {std::uint64_t{1}, std::uint64_t{3000}, std::uint64_t{1} << 20}) {
+    for (const std::uint64_t from :
+         {std::uint64_t{1}, std::uint64_t{3000}, std::uint64_t{1} << 20}) {
         TFileOutput::SetDirectFrom(from);
         for (std::size_t c = 0; c < cases.size(); ++c) {
             ASSERT_EQ(::ftruncate(fd_, 0), 0);
@@ -97,8 +98,9 @@ TEST_F(FileOutputTest, RandomPiecesMatchTheirConcatenation) {
         std::vector<TPiece> pieces;
         for (std::size_t total = 0; total < (std::size_t{8} << 20);) {
             const std::size_t size = random() % 3 == 0 ? random() % (2 << 20) : random() % 9000;
-            const std::size_t at = random() % 2 == 0 ? random() % (kSource - size)
-                                                     : (random() % (kSource - size)) / kBlock * kBlock;
+            const std::size_t at = random() % 2 == 0
+                                       ? random() % (kSource - size)
+                                       : (random() % (kSource - size)) / kBlock * kBlock;
             pieces.push_back({at, size});
             total += size;
         }
