@@ -1,7 +1,9 @@
 #include "document/file_output.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,16 @@ constexpr std::uint64_t kDefaultDirectFrom = std::uint64_t{64} << 20;
 constexpr std::size_t kStageBytes = std::size_t{1} << 20;
 
 std::atomic<std::uint64_t> directFrom{kDefaultDirectFrom};
+
+/// Whether the file lies on a local disk's file system that writes straight from memory
+/// well. Elsewhere (a network's, say) each such write waits for its answer, and the page
+/// cache, which lets writes overlap, is the faster way.
+bool WritesStraightWell(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return false;
+    const auto type = static_cast<std::uint64_t>(info.f_type);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC;
+}
 
 bool IsAligned(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % TFileOutput::kAlignment == 0;
@@ -52,7 +64,7 @@ TFileOutput::TFileOutput(int fd, std::string path) : fd_(fd), path_(std::move(pa
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     mayGoDirect_ = openFlags_ >= 0 && (openFlags_ & (O_APPEND | O_DIRECT)) == 0 &&
                    ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && at >= 0 &&
-                   static_cast<std::uint64_t>(at) % kAlignment == 0;
+                   static_cast<std::uint64_t>(at) % kAlignment == 0 && WritesStraightWell(fd_);
 }
 
 TFileOutput::~TFileOutput() { StopDirect(); }
