@@ -21,8 +21,9 @@ namespace {
 // Bytes through the page cache go to the disk in steps of this size, and are written in
 // pieces of it, so that the disk can start on one while the next is copied.
 constexpr std::uint64_t kDiskStep = std::uint64_t{4} << 20;
-// A shorter file stays in the page cache, where it is cheap to read again.
-constexpr std::uint64_t kDefaultDirectFrom = std::uint64_t{64} << 20;
+// A shorter file stays in the page cache, where it is cheap to read again and its fresh
+// memory costs less than writing straight to the disk.
+constexpr std::uint64_t kDefaultDirectFrom = std::uint64_t{256} << 20;
 // Short runs that are not aligned gather here before they go out.
 constexpr std::size_t kStageBytes = std::size_t{1} << 20;
 

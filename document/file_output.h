@@ -15,8 +15,8 @@ struct TAlignedFree {
 using TAlignedBytes = std::unique_ptr<char[], TAlignedFree>;
 
 /// Writes bytes to an open file in order, from its offset on, as write(2) does. A long
-/// regular file on a local disk's file system (ext4, XFS) is written, past its first few
-/// megabytes, straight from memory to the disk (O_DIRECT) in whole aligned blocks: the page
+/// regular file on a local disk's file system (ext4, XFS) is written, past its first 256
+/// MiB, straight from memory to the disk (O_DIRECT) in whole aligned blocks: the page
 /// cache would first take a gigabyte of fresh memory, which costs more than the writing,
 /// and then hold bytes the program already has. Where the file's system refuses that, the
 /// bytes go through the page cache as before; what goes through it is handed to the disk as
