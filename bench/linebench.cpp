@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <optional>
@@ -194,5 +195,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "peak %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
-    return 0;
+    // The system takes the gigabytes back at once; unmapping them block by block first,
+    // with the other threads still running, only makes the run end later.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "document/background_task.h"
+#include "document/file_output.h"
 
 namespace stravo {
 
 /// Writes pieces of bytes to an open file in the order they are given, on a second thread
-/// (or at once, when the system gives none), and hands what is written to the disk as it
-/// goes so that a final flush has little left to do. A failed write throws TFileError from
-/// the next call.
+/// (or at once, when the system gives none), through a TFileOutput. A failed write throws
+/// TFileError from the next call.
 class TBackgroundWriter {
   public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
@@ -46,14 +46,10 @@ class TBackgroundWriter {
 
     void Queue(const TPiece& piece);
     void Run(const std::stop_token& stop);
-    void Write(const char* data, std::size_t size);
     void ThrowIfFailed();
 
-    int fd_;
-    std::string path_;
-    std::vector<std::unique_ptr<char[]>> buffers_;
-    std::uint64_t written_ = 0;  // by the thread that writes
-    std::uint64_t handedToDisk_ = 0;
+    TFileOutput output_;                  // by the thread that writes, then by Finish
+    std::vector<TAlignedBytes> buffers_;  // aligned, to go straight to the disk
 
     std::mutex mutex_;
     std::condition_variable changed_;

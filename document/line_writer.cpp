@@ -51,7 +51,7 @@ void TLineWriter::EndRun() {
 }
 
 void TLineWriter::AddCopied(std::string_view line) {
-    EndRun();
+    if (runEnd_ != runBegin_) EndRun();
     if (encode_) {
         Encode(line.data(), line.size());
         Encode(lineEnd_.data(), lineEnd_.size());

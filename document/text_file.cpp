@@ -208,7 +208,14 @@ TLineEndsFound ReadLines(TVirtualBuffer& into, std::size_t expected, Reader&& re
     TLineSplitter splitter(skip);
     try {
         // Committed before the reader starts, so that this thread may fault the pages in too.
-        if (expected >= kReadAheadFrom) into.EnsureExactRoomUntouched(expected + 1);
+        if (expected >= kReadAheadFrom) {
+            into.EnsureExactRoomUntouched(expected + 1);
+            // Fresh memory faults in faster on many threads: the prefault threads take all
+            // but the first pieces, which the reader faults in as it goes.
+            const std::size_t own = 2 * kReadPiece;
+            const std::size_t room = into.Committed() - start;
+            if (room > own) TPrefaultThread::Instance().Post(bytes + own, room - own);
+        }
         TProgress progress;
         TBackgroundTask reader;
         const bool readAhead =

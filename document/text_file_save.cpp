@@ -49,8 +49,12 @@ void AddNewLines(TLineWriter& writer, const TLineList& list) {
                           2);
     }
     const std::uint32_t count = list.LineCount();
+    // Rows left as loaded lie scattered among the edited ones, each a wait on memory when
+    // it comes: their bytes are asked for a few rows ahead.
+    constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (i % kRowsPerCheckIn == 0) CheckIn(meter, i, count);
+        if (i + kAhead < count) __builtin_prefetch(list.NewLineAt(i + kAhead).data());
         writer.Add(list.NewLineAt(i));
     }
 }

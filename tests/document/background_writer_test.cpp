@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "document/file_error.h"
+#include "document/file_output.h"
 
 namespace stravo {
 namespace {
@@ -41,27 +43,37 @@ class BackgroundWriterTest : public ::testing::Test {
     std::string path_;
 };
 
-// Many more buffers than the pool holds, between stable runs: all in the order given.
+// Many more buffers than the pool holds, between stable runs: all in the order given,
+// through the page cache and straight to the disk alike.
 TEST_F(BackgroundWriterTest, WritesEveryPieceInOrder) {
     std::string stable;
     for (int i = 0; i < 3 << 20; ++i) stable += static_cast<char>('A' + i % 23);
-    std::string expected;
-    {
-        TBackgroundWriter writer(fd_, path_);
-        for (int piece = 0; piece < 40; ++piece) {
-            char* buffer = writer.TakeBuffer();
-            const std::size_t size = 1 + static_cast<std::size_t>(piece) * 25000;
-            std::memset(buffer, 'a' + piece % 26, size);
-            expected.append(buffer, size);
-            writer.WriteBuffer(buffer, size);
-            if (piece % 10 == 9) {
-                writer.WriteStable(stable.data(), stable.size());
-                expected += stable;
+    for (const std::uint64_t directFrom :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5000}}) {
+        TFileOutput::SetDirectFrom(directFrom);
+        ASSERT_EQ(::ftruncate(fd_, 0), 0);
+        ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+        std::string expected;
+        {
+            TBackgroundWriter writer(fd_, path_);
+            for (int piece = 0; piece < 40; ++piece) {
+                char* buffer = writer.TakeBuffer();
+                const std::size_t size = piece % 4 == 0
+                                             ? TBackgroundWriter::kBufferBytes
+                                             : 1 + static_cast<std::size_t>(piece) * 25000;
+                std::memset(buffer, 'a' + piece % 26, size);
+                expected.append(buffer, size);
+                writer.WriteBuffer(buffer, size);
+                if (piece % 10 == 9) {
+                    writer.WriteStable(stable.data() + piece, stable.size() - piece);
+                    expected += stable.substr(static_cast<std::size_t>(piece));
+                }
             }
+            writer.Finish();
         }
-        writer.Finish();
+        TFileOutput::SetDirectFrom(0);
+        EXPECT_TRUE(Written() == expected) << "straight to the disk from " << directFrom;
     }
-    EXPECT_TRUE(Written() == expected);
 }
 
 TEST_F(BackgroundWriterTest, AFailedWriteIsReportedAndNothingHangs) {

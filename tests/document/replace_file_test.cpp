@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/file_output.h"
 #include "document/safe_replace.h"
 #include "document/save_lock.h"
 #include "document/save_records.h"
@@ -236,6 +237,28 @@ TEST_F(ReplaceFileTest, AHardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
     EXPECT_EQ(Read(path), kNewBytes);
+    EXPECT_EQ(FilesAside(), 0u);
+}
+
+// Bytes that go straight to the disk, past the page cache, land as the others do: in a new
+// file, and over a longer hard-linked one, which ends where the new text does.
+TEST_F(ReplaceFileTest, ASaveStraightToTheDiskKeepsEveryByte) {
+    TFileOutput::SetDirectFrom(1);
+    Lines lines;
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) {
+        lines.push_back(
+            std::string(static_cast<std::size_t>(i % 37), static_cast<char>('a' + i % 26)));
+        bytes += lines.back() + "\r\n";
+    }
+    const std::string fresh = PathOf("fresh.txt");
+    Save(fresh, lines);
+    const std::string linked = Write("linked.txt", std::string(bytes.size() + 12345, 'o'));
+    fs::create_hard_link(linked, PathOf("other.txt"));
+    Save(linked, lines);
+    TFileOutput::SetDirectFrom(0);
+    EXPECT_TRUE(Read(fresh) == bytes);
+    EXPECT_TRUE(Read(PathOf("other.txt")) == bytes);
     EXPECT_EQ(FilesAside(), 0u);
 }
 
