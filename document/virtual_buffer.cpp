@@ -107,6 +107,12 @@ std::size_t AddressSpaceLimit() {
 /// of the limit to the rest of the program.
 std::size_t ReserveCap(TBlockUse use) {
     const std::size_t limit = AddressSpaceLimit();
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer keeps about 1.5 TiB of the address space for the program's mappings
+    // and stops it when one lands elsewhere: many lists at once (a batch's jobs) must
+    // reserve less there than the address space would allow.
+    if (limit == std::numeric_limits<std::size_t>::max()) return std::size_t{16} << 30;
+#endif
     if (limit == std::numeric_limits<std::size_t>::max()) return limit;
     const std::size_t share = limit / (use == TBlockUse::Text ? 5 : 16);
     return std::max(share / kHugePageBytes * kHugePageBytes, kHugePageBytes);
