@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace stravo {
@@ -23,7 +24,7 @@ TNewTextPass::TNewTextPass(TLineList& list)
 
 void TNewTextPass::SetRowsForTwoThreads(std::uint32_t rows) { rowsForTwoThreads_ = rows; }
 
-std::uint32_t TNewTextPass::RowsForTwoThreads() {
+std::uint32_t TNewTextPass::RowsForTwoThreads(TRowCost cost) {
     // Below this a second thread saves a few tens of milliseconds, and its block's room
     // ahead and the gap before its half weigh more in the memory of a smaller list.
     constexpr std::uint32_t kDefault = 4'000'000;
@@ -35,7 +36,8 @@ std::uint32_t TNewTextPass::RowsForTwoThreads() {
     }();
     if (limited) return std::numeric_limits<std::uint32_t>::max();
     const std::uint32_t set = rowsForTwoThreads_.load(std::memory_order_relaxed);
-    return set != 0 ? set : kDefault;
+    const std::uint32_t light = set != 0 ? set : kDefault;
+    return cost == TRowCost::Heavy ? std::max<std::uint32_t>(light / 4, 1) : light;
 }
 
 void TNewTextPass::JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextBlock& block) {
