@@ -2,7 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <limits>
 
 namespace stravo {
@@ -24,7 +23,7 @@ TNewTextPass::TNewTextPass(TLineList& list)
 
 void TNewTextPass::SetRowsForTwoThreads(std::uint32_t rows) { rowsForTwoThreads_ = rows; }
 
-std::uint32_t TNewTextPass::RowsForTwoThreads(TRowCost cost) {
+std::uint32_t TNewTextPass::RowsForTwoThreads() {
     // Below this a second thread saves a few tens of milliseconds, and its block's room
     // ahead and the gap before its half weigh more in the memory of a smaller list.
     constexpr std::uint32_t kDefault = 4'000'000;
@@ -36,8 +35,7 @@ std::uint32_t TNewTextPass::RowsForTwoThreads(TRowCost cost) {
     }();
     if (limited) return std::numeric_limits<std::uint32_t>::max();
     const std::uint32_t set = rowsForTwoThreads_.load(std::memory_order_relaxed);
-    const std::uint32_t light = set != 0 ? set : kDefault;
-    return cost == TRowCost::Heavy ? std::max<std::uint32_t>(light / 4, 1) : light;
+    return set != 0 ? set : kDefault;
 }
 
 void TNewTextPass::JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextBlock& block) {

@@ -14,7 +14,6 @@
 #include "document/in_place_pass.h"
 #include "document/line_list.h"
 #include "document/memory_pages.h"
-#include "document/row_cost.h"
 #include "document/text_ref.h"
 #include "document/text_sink.h"
 #include "document/virtual_buffer.h"
@@ -118,18 +117,16 @@ class TNewTextPass {
     /// Makes every row's new text current; every row must have been written.
     void Commit();
 
-    /// From this many rows on, rows of a light rule are written on two threads, from a
-    /// quarter of them those of a heavy one (never where the address space is limited); 0
-    /// restores the default (for tests).
+    /// From this many rows on, rows are written on two threads (never where the address
+    /// space is limited); 0 restores the default (for tests).
     static void SetRowsForTwoThreads(std::uint32_t rows);
-    /// The rows from which a rule of `cost` is written on two threads.
-    static std::uint32_t RowsForTwoThreads(TRowCost cost);
 
   private:
     template <class Rule>
     void RunOnTwoThreads(Rule& rule);
     /// The rows of the second half, written by `second` into `block`, put after the first's.
     void JoinHalves(std::uint32_t half, TNewTextWriter& second, TTextBlock& block);
+    static std::uint32_t RowsForTwoThreads();
     /// Moves the pages of the new block well past its text to a free block.
     void SpareTheTail() noexcept;
 
@@ -160,32 +157,6 @@ class TInOrder {
   private:
     Rule rule_;
 };
-
-/// A rule with the cost of its rows, which only the rule's maker knows (a position counts
-/// characters in UTF-8, bytes in Windows-1252); a rule without one is light.
-template <class Rule>
-class TCosted {
-  public:
-    TCosted(Rule rule, TRowCost cost) : rule_(std::move(rule)), cost_(cost) {}
-
-    void operator()(std::string_view text, std::uint32_t index, TTextSink& out) {
-        rule_(text, index, out);
-    }
-    TRowCost Cost() const { return cost_; }
-
-  private:
-    Rule rule_;
-    TRowCost cost_;
-};
-
-template <class Rule>
-TRowCost RowCostOf(const Rule& rule) {
-    if constexpr (requires { rule.Cost(); }) {
-        return rule.Cost();
-    } else {
-        return TRowCost::Light;
-    }
-}
 
 template <class RowRule, class CheckIn>
 void TNewTextWriter::CheckTheRestFits(std::uint32_t begin, std::uint32_t done, std::uint32_t end,
@@ -229,7 +200,7 @@ template <class Rule>
 void TNewTextPass::Run(Rule& rule) {
     using TRule = std::decay_t<Rule>;
     if constexpr (std::is_copy_constructible_v<TRule>) {
-        if (list_.count_ >= RowsForTwoThreads(RowCostOf(rule))) {
+        if (list_.count_ >= RowsForTwoThreads()) {
             RunOnTwoThreads(rule);
             return;
         }

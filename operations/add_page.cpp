@@ -138,9 +138,9 @@ void AddCharacters(TLineList& list, std::string_view text, PlaceMode mode,
                    std::string_view positionField) {
     ApplyToAllLines(list, [&] {
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
-        return TCosted([text, place](std::string_view line, std::uint32_t /*index*/,
-                                     TTextSink& out) { InsertByMode(line, text, place, out); },
-                       PlacementCost(place));
+        return [text, place](std::string_view line, std::uint32_t /*index*/, TTextSink& out) {
+            InsertByMode(line, text, place, out);
+        };
     });
 }
 
@@ -151,13 +151,11 @@ void AddSerialNumber(TLineList& list, std::string_view startField, std::string_v
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
         // Only the mask's length counts, in characters, never what they are.
         const std::size_t digits = CharCount(mask, list.Encoding());
-        return TCosted(
-            [start, place, digits](std::string_view line, std::uint32_t index, TTextSink& out) {
-                WritePlaced(line, place, out, [&](TTextSink& sink) {
-                    AppendSerialNumber(start + std::int64_t{index}, digits, sink);
-                });
-            },
-            PlacementCost(place));
+        return [start, place, digits](std::string_view line, std::uint32_t index, TTextSink& out) {
+            WritePlaced(line, place, out, [&](TTextSink& sink) {
+                AppendSerialNumber(start + std::int64_t{index}, digits, sink);
+            });
+        };
     });
 }
 

@@ -26,12 +26,8 @@ void ApplyRangeRule(TLineList& list, std::string_view fromField, std::string_vie
     ApplyToAllLines(list, [&] {
         const TSourceRange range = ReadSourceRange(fromField, toField);
         const TPlacement place = ReadPlacement(mode, positionField, list.Encoding());
-        // The range counts characters whatever the placement.
-        const TRowCost cost =
-            place.encoding == TTextEncoding::Utf8 ? TRowCost::Heavy : TRowCost::Light;
-        return TCosted([range, place, lineRule](std::string_view s, std::uint32_t /*index*/,
-                                                TTextSink& out) { lineRule(s, range, place, out); },
-                       cost);
+        return [range, place, lineRule](std::string_view s, std::uint32_t /*index*/,
+                                        TTextSink& out) { lineRule(s, range, place, out); };
     });
 }
 

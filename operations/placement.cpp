@@ -13,12 +13,6 @@ TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField, TTextEn
     return place;
 }
 
-TRowCost PlacementCost(const TPlacement& place) {
-    return place.mode == PlaceMode::AtPosition && place.encoding == TTextEncoding::Utf8
-               ? TRowCost::Heavy
-               : TRowCost::Light;
-}
-
 std::size_t InsertionPoint(const TPlacement& place, std::string_view line) {
     const std::size_t lineLength = line.size();
     switch (place.mode) {

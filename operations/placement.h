@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "document/row_cost.h"
 #include "document/text_encoding.h"
 #include "document/text_sink.h"
 
@@ -24,9 +23,6 @@ struct TPlacement {
 /// Reads the position field with ReadNumberField, but only for AtPosition; otherwise the
 /// field is not looked at. Throws TConvertError for an AtPosition field that does not parse.
 TPlacement ReadPlacement(PlaceMode mode, std::string_view positionField, TTextEncoding encoding);
-
-/// Heavy where finding the position walks a row's characters (in UTF-8).
-TRowCost PlacementCost(const TPlacement& place);
 
 /// How many leading bytes of `line` (whole characters) stay in front of the inserted text.
 std::size_t InsertionPoint(const TPlacement& place, std::string_view line);

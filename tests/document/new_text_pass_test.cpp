@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -202,41 +201,6 @@ TEST_F(NewTextPassTest, AStopChangesNothingAndIsHeardOnTheCallingThreadOnly) {
     list.RewriteNewLines(Rule);
     OnOneThread(reference, Rule);
     ExpectSameRows(list, reference);
-}
-
-// A heavy rule takes the second thread from a quarter of the rows a light one needs; either
-// writes what one thread writes.
-TEST_F(NewTextPassTest, AHeavyRuleSplitsFromFewerRows) {
-    constexpr std::uint32_t kHeavyFrom = kSplitFrom / 4;
-    ASSERT_EQ(TNewTextPass::RowsForTwoThreads(TRowCost::Heavy), kHeavyFrom);
-    ASSERT_EQ(TNewTextPass::RowsForTwoThreads(TRowCost::Light), kSplitFrom);
-    struct TCase {
-        TRowCost cost;
-        std::uint32_t rows;
-        bool split;
-    };
-    for (const TCase& c :
-         {TCase{TRowCost::Heavy, kHeavyFrom - 1, false}, TCase{TRowCost::Heavy, kHeavyFrom, true},
-          TCase{TRowCost::Heavy, kHeavyFrom + 1, true}, TCase{TRowCost::Light, kHeavyFrom, false},
-          TCase{TRowCost::Light, kSplitFrom - 1, false},
-          TCase{TRowCost::Light, kSplitFrom, true}}) {
-        SCOPED_TRACE(testing::Message()
-                     << "heavy " << (c.cost == TRowCost::Heavy) << ", rows " << c.rows);
-        TLineList list;
-        TLineList reference;
-        FillBoth(list, reference, c.rows);
-        const std::thread::id caller = std::this_thread::get_id();
-        std::atomic<bool> elsewhere{false};
-        list.RewriteNewLines(TCosted(
-            [&](std::string_view t, std::uint32_t i, TTextSink& out) {
-                if (std::this_thread::get_id() != caller) elsewhere = true;
-                Rule(t, i, out);
-            },
-            c.cost));
-        EXPECT_EQ(elsewhere.load(), c.split);
-        OnOneThread(reference, Rule);
-        ExpectSameRows(list, reference);
-    }
 }
 
 TEST_F(NewTextPassTest, ARuleInOrderSeesEveryRowFirstToLastOnOneThread) {
