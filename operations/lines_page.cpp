@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "document/virtual_buffer.h"
@@ -20,10 +21,17 @@ namespace {
 
 // From this many rows on, a pattern is matched on two threads, each with its own matcher.
 constexpr std::uint32_t kRowsForTwoThreads = std::uint32_t{1} << 16;
-// From this many bytes on, a search for one byte runs on two threads; each looks whether the
-// other has found it between pieces of the second size.
-constexpr std::size_t kBytesForTwoThreads = std::size_t{4} << 20;
+// From this many bytes on, a search for one byte is shared by threads, each looking whether
+// another has found it between pieces of the second size: half the cores, two to four, as
+// beyond that the memory, not the cores, sets the pace.
+constexpr std::size_t kBytesForThreads = std::size_t{4} << 20;
 constexpr std::size_t kSearchPiece = std::size_t{1} << 20;
+constexpr unsigned kMostSearchThreads = 4;
+
+std::size_t SearchThreads(std::size_t bytes) {
+    if (bytes < kBytesForThreads) return 1;
+    return std::clamp(std::thread::hardware_concurrency() / 2, 2u, kMostSearchThreads);
+}
 
 /// Whether `byte` stands anywhere in `bytes`.
 bool HoldsByte(std::string_view bytes, char byte) {
@@ -36,21 +44,21 @@ bool HoldsByte(std::string_view bytes, char byte) {
             }
         }
     };
-    const std::size_t half = bytes.size() < kBytesForTwoThreads ? bytes.size() : bytes.size() / 2;
-    std::future<void> secondHalf;
-    if (half < bytes.size()) {
+    const std::size_t parts = SearchThreads(bytes.size());
+    const std::size_t share = bytes.size() / parts;
+    std::vector<std::future<void>> others;
+    others.reserve(parts - 1);
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t from = part * share;
+        const std::size_t to = part + 1 == parts ? bytes.size() : from + share;
         try {
-            secondHalf = std::async(std::launch::async, search, half, bytes.size());
+            others.push_back(std::async(std::launch::async, search, from, to));
         } catch (const std::system_error&) {
-            // No second thread: this one searches both halves.
+            search(from, to);  // no thread to spare: this one searches that part too
         }
     }
-    search(0, half);
-    if (secondHalf.valid()) {
-        secondHalf.get();
-    } else {
-        search(half, bytes.size());
-    }
+    search(0, share);
+    for (std::future<void>& other : others) other.get();
     return found;
 }
 

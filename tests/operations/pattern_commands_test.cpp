@@ -642,10 +642,11 @@ TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
 
 // Over millions of bytes two threads search a half each: the byte at either end of either
 // half, or nowhere, gives what testing each row gives.
-TEST(LinesPage, TheByteIsFoundInEitherHalfOfALargeLoadedText) {
-    constexpr std::uint32_t kRows = 400000;  // about 6 MB
+TEST(LinesPage, TheByteIsFoundInAnyPartOfALargeLoadedText) {
+    constexpr std::uint32_t kRows = 400000;  // about 6 MB: searched in two to four parts
     for (const std::uint32_t hit :
-         {0u, kRows / 2 - 1, kRows / 2, kRows / 2 + 1, kRows - 1, kRows}) {
+         {0u, kRows / 4, kRows / 3, kRows / 2 - 1, kRows / 2, kRows / 2 + 1, kRows * 2 / 3,
+          kRows * 3 / 4, kRows - 1, kRows}) {
         SCOPED_TRACE(hit);
         TLineList list;
         list.SetEncoding(kUtf8);
