@@ -7,40 +7,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "document/file_error.h"
 #include "document/file_output.h"
+#include "tests/support/temp_file.h"
 
 namespace stravo {
 namespace {
 
-namespace fs = std::filesystem;
-
 class BackgroundWriterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stravo-writer-XXXXXX").string();
-        fd_ = ::mkstemp(pattern.data());
-        ASSERT_GE(fd_, 0);
-        path_ = pattern;
-    }
-    void TearDown() override {
-        ::close(fd_);
-        fs::remove(path_);
-    }
-    std::string Written() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string Written() const { return file_.Bytes(); }
 
-    int fd_ = -1;
-    std::string path_;
+    testing_files::OpenTempFile file_;
 };
 
 // Many more buffers than the pool holds, between stable runs: all in the order given,
@@ -51,11 +31,11 @@ TEST_F(BackgroundWriterTest, WritesEveryPieceInOrder) {
     for (const std::uint64_t directFrom :
          {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{5000}}) {
         TFileOutput::SetDirectFrom(directFrom);
-        ASSERT_EQ(::ftruncate(fd_, 0), 0);
-        ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+        ASSERT_EQ(::ftruncate(file_.Fd(), 0), 0);
+        ASSERT_EQ(::lseek(file_.Fd(), 0, SEEK_SET), 0);
         std::string expected;
         {
-            TBackgroundWriter writer(fd_, path_);
+            TBackgroundWriter writer(file_.Fd(), file_.Path());
             for (int piece = 0; piece < 40; ++piece) {
                 char* buffer = writer.TakeBuffer();
                 const std::size_t size = piece % 4 == 0
@@ -77,12 +57,12 @@ TEST_F(BackgroundWriterTest, WritesEveryPieceInOrder) {
 }
 
 TEST_F(BackgroundWriterTest, AFailedWriteIsReportedAndNothingHangs) {
-    const int readOnly = ::open(path_.c_str(), O_RDONLY);
+    const int readOnly = ::open(file_.Path().c_str(), O_RDONLY);
     ASSERT_GE(readOnly, 0);
     const std::string bytes(1 << 20, 'x');
     bool failed = false;
     try {
-        TBackgroundWriter writer(readOnly, path_);
+        TBackgroundWriter writer(readOnly, file_.Path());
         for (int piece = 0; piece < 100; ++piece) {
             writer.WriteStable(bytes.data(), bytes.size());
             writer.WriteBuffer(writer.TakeBuffer(), 10);
@@ -98,7 +78,7 @@ TEST_F(BackgroundWriterTest, AFailedWriteIsReportedAndNothingHangs) {
 TEST_F(BackgroundWriterTest, EndingWithoutFinishStopsTheWriter) {
     const std::string bytes(8 << 20, 'x');
     {
-        TBackgroundWriter writer(fd_, path_);
+        TBackgroundWriter writer(file_.Fd(), file_.Path());
         for (int piece = 0; piece < 20; ++piece) writer.WriteStable(bytes.data(), bytes.size());
     }  // a failure elsewhere ends the save: the rest of the queue is dropped, not written
     EXPECT_EQ(Written().find_first_not_of('x'), std::string::npos);

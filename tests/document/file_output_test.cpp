@@ -6,42 +6,26 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_file.h"
 
 namespace stravo {
 namespace {
 
-namespace fs = std::filesystem;
-
 class FileOutputTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stravo-output-XXXXXX").string();
-        fd_ = ::mkstemp(pattern.data());
-        ASSERT_GE(fd_, 0);
-        path_ = pattern;
         // An aligned source, so that pieces can start on a block or anywhere off it.
         source_ = TFileOutput::AlignedBytes(kSource);
         for (std::size_t i = 0; i < kSource; ++i) {
             source_[i] = static_cast<char>('!' + (i * 7 + i / 4099) % 90);
         }
     }
-    void TearDown() override {
-        TFileOutput::SetDirectFrom(0);
-        ::close(fd_);
-        fs::remove(path_);
-    }
-    std::string Written() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    void TearDown() override { TFileOutput::SetDirectFrom(0); }
+    std::string Written() const { return file_.Bytes(); }
     struct TPiece {
         std::size_t at;  // in the source
         std::size_t size;
@@ -49,7 +33,7 @@ class FileOutputTest : public ::testing::Test {
     /// Writes the pieces and gives what the file should then hold.
     std::string WritePieces(const std::vector<TPiece>& pieces) {
         std::string expected;
-        TFileOutput output(fd_, path_);
+        TFileOutput output(file_.Fd(), file_.Path());
         for (const TPiece& p : pieces) {
             output.Write(source_.get() + p.at, p.size);
             expected.append(source_.get() + p.at, p.size);
@@ -60,8 +44,7 @@ class FileOutputTest : public ::testing::Test {
 
     static constexpr std::size_t kSource = std::size_t{6} << 20;
     static constexpr std::size_t kBlock = TFileOutput::kAlignment;
-    int fd_ = -1;
-    std::string path_;
+    testing_files::OpenTempFile file_;
     TAlignedBytes source_;
 };
 
@@ -80,12 +63,12 @@ TEST_F(FileOutputTest, WritesEveryByteInOrderWhateverTheAlignment) {
          {std::uint64_t{1}, std::uint64_t{3000}, std::uint64_t{1} << 20}) {
         TFileOutput::SetDirectFrom(from);
         for (std::size_t c = 0; c < cases.size(); ++c) {
-            ASSERT_EQ(::ftruncate(fd_, 0), 0);
-            ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+            ASSERT_EQ(::ftruncate(file_.Fd(), 0), 0);
+            ASSERT_EQ(::lseek(file_.Fd(), 0, SEEK_SET), 0);
             const std::string expected = WritePieces(cases[c]);
             ASSERT_TRUE(Written() == expected) << "case " << c << " from " << from;
-            EXPECT_EQ(::lseek(fd_, 0, SEEK_CUR), static_cast<off_t>(expected.size()));
-            EXPECT_EQ(::fcntl(fd_, F_GETFL) & O_DIRECT, 0) << "the file is left as opened";
+            EXPECT_EQ(::lseek(file_.Fd(), 0, SEEK_CUR), static_cast<off_t>(expected.size()));
+            EXPECT_EQ(::fcntl(file_.Fd(), F_GETFL) & O_DIRECT, 0) << "the file is left as opened";
         }
     }
 }
@@ -104,8 +87,8 @@ TEST_F(FileOutputTest, RandomPiecesMatchTheirConcatenation) {
             pieces.push_back({at, size});
             total += size;
         }
-        ASSERT_EQ(::ftruncate(fd_, 0), 0);
-        ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+        ASSERT_EQ(::ftruncate(file_.Fd(), 0), 0);
+        ASSERT_EQ(::lseek(file_.Fd(), 0, SEEK_SET), 0);
         const std::string expected = WritePieces(pieces);
         ASSERT_TRUE(Written() == expected) << "round " << round;
     }
@@ -114,7 +97,7 @@ TEST_F(FileOutputTest, RandomPiecesMatchTheirConcatenation) {
 // A file already written from an offset that is not on a block goes on from there.
 TEST_F(FileOutputTest, StartsFromTheFilesOffset) {
     TFileOutput::SetDirectFrom(1);
-    ASSERT_EQ(::write(fd_, "head", 4), 4);
+    ASSERT_EQ(::write(file_.Fd(), "head", 4), 4);
     const std::string expected = "head" + WritePieces({{0, 3 << 20}, {3, 77}});
     EXPECT_TRUE(Written() == expected);
 }
@@ -142,9 +125,9 @@ TEST_F(FileOutputTest, APipeGetsAPlainStream) {
 }
 
 TEST_F(FileOutputTest, AFailedWriteThrows) {
-    const int readOnly = ::open(path_.c_str(), O_RDONLY);
+    const int readOnly = ::open(file_.Path().c_str(), O_RDONLY);
     ASSERT_GE(readOnly, 0);
-    TFileOutput output(readOnly, path_);
+    TFileOutput output(readOnly, file_.Path());
     EXPECT_ANY_THROW(output.Write(source_.get(), 100));
     ::close(readOnly);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace stravo::testing_files {
@@ -27,6 +28,35 @@ class TempFile {
 
   private:
     std::string path_;
+};
+
+// An empty file in the test's temporary folder, open for reading and writing, closed and
+// removed afterwards.
+class OpenTempFile {
+  public:
+    OpenTempFile() : path_(::testing::TempDir() + "stravo_test_XXXXXX") {
+        fd_ = ::mkstemp(path_.data());
+        if (fd_ < 0) ADD_FAILURE() << "no temporary file in " << ::testing::TempDir();
+    }
+    ~OpenTempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        std::remove(path_.c_str());
+    }
+    OpenTempFile(const OpenTempFile&) = delete;
+    OpenTempFile& operator=(const OpenTempFile&) = delete;
+    int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
+    /// What the file holds now.
+    std::string Bytes() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
 };
 
 }  // namespace stravo::testing_files
