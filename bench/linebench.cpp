@@ -195,8 +195,12 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "peak %.1f\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+#if defined(__SANITIZE_ADDRESS__)
+    return 0;  // the leak check runs at exit
+#else
     // The system takes the gigabytes back at once; unmapping them block by block first,
     // with the other threads still running, only makes the run end later.
     std::fflush(nullptr);
     std::_Exit(0);
+#endif
 }
