@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -41,20 +40,6 @@ class TInPlacePass {
     static std::size_t RunsSoFar() { return runs_.load(std::memory_order_relaxed); }
 
   private:
-    /// A row's new text, built in memory that the next row's text reuses.
-    class TScratchSink final : public TTextSink {
-      public:
-        void Start() { size_ = 0; }
-
-      private:
-        void Grow(std::size_t extra) override {
-            buffer_.resize(std::max(size_ + extra, buffer_.size() * 2 + 64));
-            begin_ = buffer_.data();
-            capacity_ = buffer_.size();
-        }
-        std::string buffer_;
-    };
-
     /// Puts `text` at the end of what is written, moving to a free block first when it would
     /// reach `limit`, the next text still to be read; returns its reference.
     TTextRef Place(std::string_view text, std::uint64_t limit);
@@ -76,7 +61,7 @@ void TInPlacePass::Run(Rule& rule) {
     TTextRef* refs = list.NewRefs();
     const TTextBlock& block = *list.texts_;
     to_ = &list.texts_->bytes;
-    TScratchSink out;
+    TStringSink out;         // each row's new text, in the room the row before it used
     std::uint32_t next = 0;  // the next row whose text is in the block, once past the row
     std::uint32_t changed = 0;
     try {
@@ -84,7 +69,7 @@ void TInPlacePass::Run(Rule& rule) {
             if (i % kRowsPerCheckIn == 0) list.CheckIn(i, count);
             const TTextRef ref = refs[i];
             const std::string_view old = list.OldText(list.OldRefs()[i]);
-            out.Start();
+            out.Clear();
             rule(ref.IsSameAsOld() ? old : TLineList::TextIn(block, ref), i, out);
             const std::string_view text = out.Text();
             if (SameText(text, old)) {

@@ -97,6 +97,8 @@ class TTextSink {
 class TStringSink final : public TTextSink {
   public:
     TStringSink() = default;
+    /// Empties the text and keeps its room, for the next text.
+    void Clear() { size_ = 0; }
     std::string Take() {
         buffer_.resize(size_);
         std::string out = std::move(buffer_);
