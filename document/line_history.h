@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/cache_line.h"
 #include "document/file_encoding.h"
 #include "document/text_ref.h"
 #include "document/virtual_buffer.h"
@@ -32,8 +33,9 @@ struct TRefArray {
     std::uint32_t frozen = 0;
 };
 
-/// Edited texts, only ever appended to while a row or a kept state refers into them.
-struct TTextBlock {
+/// Edited texts, only ever appended to while a row or a kept state refers into them. The two
+/// blocks of a rewrite on two threads grow at once, each on its own thread.
+struct alignas(kThreadApart) TTextBlock {
     TTextBlock();
     void Reuse();
     std::size_t Committed() const { return bytes.Committed(); }

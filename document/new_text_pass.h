@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "document/background_task.h"
+#include "document/cache_line.h"
 #include "document/in_place_pass.h"
 #include "document/line_list.h"
 #include "document/memory_pages.h"
@@ -22,8 +23,9 @@
 namespace stravo {
 
 /// Writes the new texts of a run of rows into one block, and their references into the
-/// pass's array: one thread's share of a whole-list rewrite.
-class TNewTextWriter {
+/// pass's array: one thread's share of a whole-list rewrite. Two of them stand side by side
+/// while their threads write each row's counts into them.
+class alignas(kThreadApart) TNewTextWriter {
   public:
     TNewTextWriter(const TLineList& list, TTextRef* newRefs, TTextBlock& block);
     TNewTextWriter(const TNewTextWriter&) = delete;
