@@ -100,6 +100,35 @@ whole() {
     awk -F, 'NR == 2 { print $4 }' "$work/h.csv"
 }
 
+# whole_rounds RUNS CMD...: median seconds of each whole command, in rounds that run each
+# once in turn, after one warm-up round: sides that wait for the disk or for fresh memory
+# then meet the same spells of it.
+whole_rounds() {
+    rounds=$1
+    shift
+    settle
+    n=0
+    for _ in "$@"; do n=$((n + 1)); : > "$work/round-$n"; done
+    i=0
+    while [ "$i" -le "$rounds" ]; do
+        n=0
+        for command in "$@"; do
+            n=$((n + 1))
+            start=$(date +%s%N)
+            sh -c "$command" > /dev/null 2>&1 || { for _ in "$@"; do printf 'nan '; done; echo; return; }
+            end=$(date +%s%N)
+            [ "$i" -gt 0 ] && echo "$(( (end - start) / 1000 ))" >> "$work/round-$n"
+        done
+        i=$((i + 1))
+    done
+    n=0
+    for _ in "$@"; do
+        n=$((n + 1))
+        printf '%s ' "$(median < "$work/round-$n" | awk '{ printf "%.4f", $1 / 1e6 }')"
+    done
+    echo
+}
+
 symbols=$(printf '().-~:,[]{}-+-@#$%%^&*()!`|<>?/ __ ' | od -An -to1 -v | tr -s ' ' '\n' | grep . | sed 's/^/\\/' | tr -d '\n')
 
 printf '%-28s %10s %10s %7s %7s  %s\n' job stravo reference ratio target met > "$results"
@@ -423,9 +452,9 @@ else
     # Whole runs that save: the result synced and renamed over the output, as a save does.
     printf '#!/bin/sh\ntr a-z A-Z < "$1" > "$2.tmp" && sync "$2.tmp" && mv "$2.tmp" "$2"\n' > "$work/tr-save"
     chmod +x "$work/tr-save"
-    saved=$(whole "$linebench $giga $work/out upper 2> /dev/null" "$gb_runs")
-    row "1G: load, upper, save" "$saved" "$(whole "$work/tr-save $giga $work/ref" "$gb_runs")" 0.7
-    row "1G floor: load, upper, save" "$saved" "$(whole "$floor save $giga $work/ref 2> /dev/null" "$gb_runs")" 2.0
+    set -- $(whole_rounds "$gb_runs" "$linebench $giga $work/out upper" "$work/tr-save $giga $work/ref" "$floor save $giga $work/ref")
+    row "1G: load, upper, save" "$1" "$2" 0.7
+    row "1G floor: load, upper, save" "$1" "$3" 2.0
     rm -f "$work/out" "$work/ref"
     memory_row "1G peak: prefix, upper, rm 2" "$(peak_ratio "$giga" add - prefix 1 upper remove-first 2)" 2.8
     rm -f "$work/out"
