@@ -327,6 +327,23 @@ TEST(CharOffsets, AgreeWithIcuAtRandom) {
     }
 }
 
+// The first bytes that the quick look at a row's first bytes takes to start a character of
+// their own after an ASCII letter: every code point they start does, as ICU has it.
+TEST(Utf8Clusters, TheLeadsThatStandAloneAfterAsciiStartOnlyCharactersOfTheirOwn) {
+    for (unsigned b = 0xC2; b < 0xF5; ++b) {
+        if (!Utf8StartsAlone(static_cast<unsigned char>(b))) continue;
+        const unsigned bits = b < 0xE0 ? 11 : b < 0xF0 ? 16 : 21;
+        const unsigned lead = b < 0xE0 ? b & 0x1F : b < 0xF0 ? b & 0x0F : b & 0x07;
+        const unsigned continuation = bits - (b < 0xE0 ? 5 : b < 0xF0 ? 4 : 3);
+        for (unsigned rest = 0; rest < (1u << continuation); ++rest) {
+            const auto c = static_cast<char32_t>(lead << continuation | rest);
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const std::string text = "q" + Utf8(c) + "z";
+            ASSERT_EQ(IcuClusterEnds(text).front(), 1u) << Hex(text);
+        }
+    }
+}
+
 // Rows of sixteen bytes or more settle their first few characters from their first sixteen
 // bytes, where symbols, kana and emoji of blocks with no joiner stand alone: each such lead
 // row meets whatever may join it or stand alone right after it, at any of the first bytes,
