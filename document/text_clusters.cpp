@@ -445,10 +445,9 @@ LeadEnds(std::string_view text, __m512i bytes, std::size_t reach, std::int64_t f
     // Symbols, kana and emoji of blocks whose code points are all free need no look-up.
     // Each byte's next one and the one after (the last bytes' wrap round: they are past the
     // reach).
-    const __m512i iota = _mm512_set_epi64(0x3F3E3D3C3B3A3938, 0x3736353433323130,
-                                          0x2F2E2D2C2B2A2928, 0x2726252423222120,
-                                          0x1F1E1D1C1B1A1918, 0x1716151413121110,
-                                          0x0F0E0D0C0B0A0908, 0x0706050403020100);
+    const __m512i iota = _mm512_set_epi64(
+        0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
+        0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
     const __m512i following =
         _mm512_permutex2var_epi8(bytes, _mm512_add_epi8(iota, _mm512_set1_epi8(1)), bytes);
     const __m512i third =
@@ -485,8 +484,7 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     const auto seen = static_cast<unsigned>(std::min<std::size_t>(n, 64));
     // The bytes after the end read as 0, which stands for a free ASCII character.
     const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, seen), text.data());
-    const auto [ends, whole] =
-        LeadEnds(text, bytes, std::min(n, kLeadsReach), furthest, tables);
+    const auto [ends, whole] = LeadEnds(text, bytes, std::min(n, kLeadsReach), furthest, tables);
     const int found = std::popcount(ends);
     // Each written in place: a copy of the four from the stack would wait for their stores.
     for (std::size_t k = 0; k < 4; ++k) {
@@ -658,8 +656,8 @@ std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std
 #ifdef __SSE2__
     // A few characters: most often settled by one look at the next bytes.
     if (kHasByteLookUps && count - 1 < kLeadsReach && from < text.size()) {
-        const std::size_t end = SkipByLeads(text.substr(from), static_cast<std::int64_t>(count),
-                                            ClusterTables());
+        const std::size_t end =
+            SkipByLeads(text.substr(from), static_cast<std::int64_t>(count), ClusterTables());
         if (end != std::string_view::npos) return from + end;
     }
 #endif

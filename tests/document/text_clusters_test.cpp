@@ -355,20 +355,22 @@ TEST(Utf8Clusters, FirstCharactersOfSymbolsKanaAndEmojiAsIcuHasThem) {
         "\xE3\x82\xAB",      // katakana ka, in the block of the voiced sound marks
         "\xF0\x9F\x98\x80",  // a grinning face
         "\xF0\x9F\x91\x8D",  // a thumb, which a skin tone may follow
-        "\xE6\x97\xA5", "\xC3\xA9", "a",
+        "\xE6\x97\xA5",      // a Chinese letter, free by its first byte
+        "\xC3\xA9",          // a Latin letter
+        "a",
     };
     const std::vector<std::string> afters = {
         "",
         "x",
-        "\xEF\xB8\x8F",              // variation selector 16
+        "\xEF\xB8\x8F",                  // variation selector 16
         "\xE2\x80\x8D\xF0\x9F\x98\x80",  // a zero-width joiner, then an emoji
-        "\xF0\x9F\x8F\xBD",          // a skin tone
-        "\xE3\x82\x99",              // a combining voiced sound mark
-        "\xCC\x81",                  // a combining acute accent
+        "\xF0\x9F\x8F\xBD",              // a skin tone
+        "\xE3\x82\x99",                  // a combining voiced sound mark
+        "\xCC\x81",                      // a combining acute accent
         "\r\n",
         std::string(1, '\0'),
         "\xFF",
-        "\xE2\x9D",                  // a sequence cut short
+        "\xE2\x9D",  // a sequence cut short
         "\xF0\x9F\x98\x80",
     };
     for (const std::string& lead : leads) {
