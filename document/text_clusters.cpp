@@ -225,6 +225,14 @@ class TClusterTables {
             highLeads_[b - 0xC0] = static_cast<std::uint8_t>(
                 length == kStartsNone || freeStep_[b] != 0 ? length : length | kUnsureLead);
         }
+        // Blocks of 64 code points, all free, behind the leads whose code points are not all
+        // free but are common: symbols (E2), kana (E3), emoji (F0 9F).
+        const auto blockFree = [&allFree](char32_t first) { return allFree(first, first + 63); };
+        for (unsigned k = 0; k < 64; ++k) {
+            freeBlocks_[0][k] = blockFree(0x2000 + (k << 6)) ? 1 : 0;
+            freeBlocks_[1][k] = blockFree(0x3000 + (k << 6)) ? 1 : 0;
+            freeBlocks_[2][k] = blockFree(0x1F000 + (k << 6)) ? 1 : 0;
+        }
         for (char32_t c = kPictographs; c < kPictographs + kPictographCount; ++c) {
             const auto point = static_cast<utf8proc_int32_t>(c);
             if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC) &&
@@ -321,6 +329,9 @@ class TClusterTables {
     /// highLeads_: 64 bytes, for each first byte from 0xC0 up one of kTwoBytes, kThreeBytes,
     /// kFourBytes or kStartsNone, with kUnsureLead.
     const std::uint8_t* HighLeads() const { return highLeads_.data(); }
+    /// For the code points E2 xx, E3 xx and F0 9F xx: 64 bytes each, byte xx & 0x3F not 0
+    /// when all 64 code points of that block are free.
+    const std::uint8_t* FreeBlocks(std::size_t lead) const { return freeBlocks_[lead].data(); }
     static constexpr std::uint8_t kTwoBytes = 1;
     static constexpr std::uint8_t kThreeBytes = 2;
     static constexpr std::uint8_t kFourBytes = 4;
@@ -339,6 +350,7 @@ class TClusterTables {
     std::array<bool, 256> freeLead_{};
     std::array<std::uint8_t, 256> freeStep_{};
     std::array<std::uint8_t, 64> highLeads_{};
+    std::array<std::array<std::uint8_t, 64>, 3> freeBlocks_{};
 };
 
 const TClusterTables& BuildClusterTables();
@@ -368,19 +380,39 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t 
     return _mm512_mask_test_epi8_mask(where, kind, _mm512_set1_epi8(static_cast<char>(flag)));
 }
 
-/// CharOffsets of UTF-8 `text` (not empty) for positions up to `furthest` (1 to kLeadsReach),
+/// The bytes that equal `value`.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline std::uint64_t ByteIs(
+    __m512i bytes, unsigned value) {
+    return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(value)));
+}
+
+/// The bytes of `index` whose low six bits choose a byte of the 64 at `table` that is not 0.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline std::uint64_t
+InFreeBlock(__m512i index, const std::uint8_t* table) {
+    // The table twice over: the index's bit 6 chooses between them.
+    const __m512i blocks = _mm512_loadu_si512(table);
+    const __m512i hits = _mm512_permutex2var_epi8(blocks, index, blocks);
+    return _mm512_test_epi8_mask(hits, hits);
+}
+
+/// Where the characters of the first 64 bytes of UTF-8 `text` end, as far as the bytes
+/// settle it: bit q of `ends` is set where a character ends before byte q, and `whole` tells
+/// that every character of the text is among them (the last then ends at its size).
+struct TLeadEnds {
+    std::uint64_t ends;
+    bool whole;
+};
+
+/// TLeadEnds of UTF-8 `text` (not empty) for positions up to `furthest` (1 to kLeadsReach),
 /// from one look at its first 64 bytes, as far as each character there is one free code
 /// point (or the last, which the text's end closes) that a free one follows. Most leads tell
 /// that by themselves; the others (an emoji, a kana) are looked up by their code points.
-/// False, with `offsets` in part written, when the bytes do not settle every position.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt,lzcnt"))) bool
-CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& chars,
-                   std::int64_t furthest, const TClusterTables& tables,
-                   std::array<std::size_t, 4>& offsets) {
+/// Ends beyond the `furthest`th may be missing.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt,lzcnt"),
+               always_inline)) inline TLeadEnds
+LeadEnds(std::string_view text, __m512i bytes, std::size_t reach, std::int64_t furthest,
+         const TClusterTables& tables) {
     const std::size_t n = text.size();
-    const auto seen = static_cast<unsigned>(std::min<std::size_t>(n, 64));
-    // The bytes after the end read as 0, which stands for a free ASCII character.
-    const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, seen), text.data());
     using T = TClusterTables;
     // The table twice over: the index's bit 6 chooses between them.
     const __m512i highLeadsTable = _mm512_loadu_si512(tables.HighLeads());
@@ -397,7 +429,6 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     // In doubt from the first byte that starts no sequence (a CR, which may join an LF, is
     // one), the lead of the first sequence whose continuation bytes are not what it says,
     // or the reach on.
-    const std::size_t reach = std::min(n, kLeadsReach);
     std::uint64_t doubt = none | std::uint64_t{1} << reach;
     if (const std::uint64_t wrong = continuation ^ expected; wrong != 0) {
         const std::uint64_t leadsBefore = leads & _blsmsk_u64(wrong) >> 1;
@@ -411,7 +442,22 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
     // ends found so far are fewer).
     const auto last = static_cast<unsigned>(
         std::countr_zero(_pdep_u64(std::uint64_t{1} << (furthest - 1), ends)));
-    std::uint64_t unsure = _bzhi_u64(Flagged(kind, highLeads, T::kUnsureLead) & sure, last + 1);
+    // Symbols, kana and emoji of blocks whose code points are all free need no look-up.
+    // Each byte's next one and the one after (the last bytes' wrap round: they are past the
+    // reach).
+    const __m512i iota = _mm512_set_epi64(
+        0x3F3E3D3C3B3A3938, 0x3736353433323130, 0x2F2E2D2C2B2A2928, 0x2726252423222120,
+        0x1F1E1D1C1B1A1918, 0x1716151413121110, 0x0F0E0D0C0B0A0908, 0x0706050403020100);
+    const __m512i following =
+        _mm512_permutex2var_epi8(bytes, _mm512_add_epi8(iota, _mm512_set1_epi8(1)), bytes);
+    const __m512i third =
+        _mm512_permutex2var_epi8(bytes, _mm512_add_epi8(iota, _mm512_set1_epi8(2)), bytes);
+    const std::uint64_t blockFree =
+        (ByteIs(bytes, 0xE2) & InFreeBlock(following, tables.FreeBlocks(0))) |
+        (ByteIs(bytes, 0xE3) & InFreeBlock(following, tables.FreeBlocks(1))) |
+        (ByteIs(bytes, 0xF0) & ByteIs(following, 0x9F) & InFreeBlock(third, tables.FreeBlocks(2)));
+    std::uint64_t unsure =
+        _bzhi_u64(Flagged(kind, highLeads, T::kUnsureLead) & sure & ~blockFree, last + 1);
     for (; unsure != 0; unsure &= unsure - 1) {
         const auto at = static_cast<unsigned>(std::countr_zero(unsure));
         const std::uint64_t sooner = _bzhi_u64(ends, at);
@@ -424,6 +470,21 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
         }
     }
     if (whole) ends |= std::uint64_t{1} << n;  // the last character ends with the text
+    return {ends, whole};
+}
+
+/// CharOffsets of UTF-8 `text` (not empty) for positions up to `furthest` (1 to kLeadsReach)
+/// from LeadEnds. False, with `offsets` in part written, when the bytes do not settle every
+/// position.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt,lzcnt"))) bool
+CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& chars,
+                   std::int64_t furthest, const TClusterTables& tables,
+                   std::array<std::size_t, 4>& offsets) {
+    const std::size_t n = text.size();
+    const auto seen = static_cast<unsigned>(std::min<std::size_t>(n, 64));
+    // The bytes after the end read as 0, which stands for a free ASCII character.
+    const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, seen), text.data());
+    const auto [ends, whole] = LeadEnds(text, bytes, std::min(n, kLeadsReach), furthest, tables);
     const int found = std::popcount(ends);
     // Each written in place: a copy of the four from the stack would wait for their stores.
     for (std::size_t k = 0; k < 4; ++k) {
@@ -435,6 +496,31 @@ CharOffsetsByLeads(std::string_view text, const std::array<std::int64_t, 4>& cha
                                   : n;
     }
     return true;
+}
+
+/// The byte offset after the first `count` (1 to kLeadsReach) characters of UTF-8 `text`
+/// (not empty; its size when it has fewer) from LeadEnds, or npos when the bytes do not
+/// settle it.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt,lzcnt"))) std::size_t
+SkipByLeads(std::string_view text, std::int64_t count, const TClusterTables& tables) {
+    const std::size_t n = text.size();
+    TLeadEnds found{};
+    if (n >= 16) {
+        // Sixteen bytes settle up to three characters of four bytes and the lead after them;
+        // a plain load, which is much quicker than a masked one.
+        const __m512i bytes =
+            _mm512_zextsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data())));
+        found = LeadEnds(text, bytes, 13, count, tables);
+    } else {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, n), text.data());
+        found = LeadEnds(text, bytes, n, count, tables);
+    }
+    const auto [ends, whole] = found;
+    if (std::popcount(ends) >= count) {
+        return static_cast<std::size_t>(
+            std::countr_zero(_pdep_u64(std::uint64_t{1} << (count - 1), ends)));
+    }
+    return whole ? text.size() : std::string_view::npos;
 }
 #endif
 
@@ -567,6 +653,14 @@ std::size_t Utf8ClusterEndByRules(std::string_view text, std::size_t at) {
 }
 
 std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count) {
+#ifdef __SSE2__
+    // A few characters: most often settled by one look at the next bytes.
+    if (kHasByteLookUps && count - 1 < kLeadsReach && from < text.size()) {
+        const std::size_t end =
+            SkipByLeads(text.substr(from), static_cast<std::int64_t>(count), ClusterTables());
+        if (end != std::string_view::npos) return from + end;
+    }
+#endif
     return WalkClusters(text, from, count);
 }
 

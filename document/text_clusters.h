@@ -66,15 +66,24 @@ inline std::uint64_t Utf8LoadUpTo8(const char* p, std::size_t size) {
 /// Utf8SkipClusters for any text and count.
 std::size_t Utf8SkipClustersByRules(std::string_view text, std::size_t from, std::uint64_t count);
 
+/// Whether byte `b` starts a character of its own after an ASCII character but CR: below
+/// 0xCC (the code points below U+0300, and continuation and stray bytes, which stand alone),
+/// or the first byte of a letter of Greek and Cyrillic (U+0380 to U+047F) or of Chinese
+/// (U+4000 to U+9FFF), none of which joins the character before it.
+inline bool Utf8StartsAlone(unsigned char b) {
+    return static_cast<unsigned>(b < 0xCC) | static_cast<unsigned>(b - 0xCEu < 4) |
+           static_cast<unsigned>(b - 0xE4u < 6);
+}
+
 /// Whether the first `count` bytes (below eight) of the little-endian `word` are that many
 /// characters: none is beyond ASCII or a CR (which might join an LF), and the byte after
-/// them is below 0xCC, so that it starts a character of its own.
+/// them starts a character of its own.
 inline bool Utf8AsciiCharsAhead(std::uint64_t word, std::uint64_t count) {
     const std::uint64_t first = (std::uint64_t{1} << (8 * count)) - 1;
     const std::uint64_t cr = word ^ 0x0D0D0D0D0D0D0D0Dull;
     const std::uint64_t crBytes = (cr - 0x0101010101010101ull) & ~cr & 0x8080808080808080ull;
     const auto after = static_cast<unsigned char>(word >> (8 * count));
-    return ((word | crBytes) & first & 0x8080808080808080ull) == 0 && after < 0xCC;
+    return ((word | crBytes) & first & 0x8080808080808080ull) == 0 && Utf8StartsAlone(after);
 }
 
 /// The byte offset `count` characters after byte `from` of UTF-8 `text`, `from` being where

@@ -327,6 +327,74 @@ TEST(CharOffsets, AgreeWithIcuAtRandom) {
     }
 }
 
+// The first bytes that the quick look at a row's first bytes takes to start a character of
+// their own after an ASCII letter: every code point they start does, as ICU has it.
+TEST(Utf8Clusters, TheLeadsThatStandAloneAfterAsciiStartOnlyCharactersOfTheirOwn) {
+    for (unsigned b = 0xC2; b < 0xF5; ++b) {
+        if (!Utf8StartsAlone(static_cast<unsigned char>(b))) continue;
+        const unsigned bits = b < 0xE0 ? 11 : b < 0xF0 ? 16 : 21;
+        const unsigned lead = b < 0xE0 ? b & 0x1F : b < 0xF0 ? b & 0x0F : b & 0x07;
+        const unsigned continuation = bits - (b < 0xE0 ? 5 : b < 0xF0 ? 4 : 3);
+        for (unsigned rest = 0; rest < (1u << continuation); ++rest) {
+            const auto c = static_cast<char32_t>(lead << continuation | rest);
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            const std::string text = "q" + Utf8(c) + "z";
+            ASSERT_EQ(IcuClusterEnds(text).front(), 1u) << Hex(text);
+        }
+    }
+}
+
+// Rows of sixteen bytes or more settle their first few characters from their first sixteen
+// bytes, where symbols, kana and emoji of blocks with no joiner stand alone: each such lead
+// row meets whatever may join it or stand alone right after it, at any of the first bytes,
+// rows shorter and longer than sixteen bytes alike.
+TEST(Utf8Clusters, FirstCharactersOfSymbolsKanaAndEmojiAsIcuHasThem) {
+    const std::vector<std::string> leads = {
+        "\xE2\x9D\xA4",      // a heavy black heart, which a variation selector may follow
+        "\xE3\x81\x82",      // hiragana a, which a voiced sound mark may follow
+        "\xE3\x82\xAB",      // katakana ka, in the block of the voiced sound marks
+        "\xF0\x9F\x98\x80",  // a grinning face
+        "\xF0\x9F\x91\x8D",  // a thumb, which a skin tone may follow
+        "\xE6\x97\xA5",      // a Chinese letter, free by its first byte
+        "\xC3\xA9",          // a Latin letter
+        "a",
+    };
+    const std::vector<std::string> afters = {
+        "",
+        "x",
+        "\xEF\xB8\x8F",                  // variation selector 16
+        "\xE2\x80\x8D\xF0\x9F\x98\x80",  // a zero-width joiner, then an emoji
+        "\xF0\x9F\x8F\xBD",              // a skin tone
+        "\xE3\x82\x99",                  // a combining voiced sound mark
+        "\xCC\x81",                      // a combining acute accent
+        "\r\n",
+        std::string(1, '\0'),
+        "\xFF",
+        "\xE2\x9D",  // a sequence cut short
+        "\xF0\x9F\x98\x80",
+    };
+    for (const std::string& lead : leads) {
+        for (std::size_t copies = 1; copies <= 5; ++copies) {
+            for (const std::string& after : afters) {
+                for (std::size_t padding = 0; padding <= 20; ++padding) {
+                    std::string text;
+                    for (std::size_t k = 0; k < copies; ++k) text += lead;
+                    text += after;
+                    text += std::string(padding, 'b');
+                    const std::vector<std::size_t> ends = IcuClusterEndsWithStrays(text);
+                    for (std::size_t count = 0; count <= 8; ++count) {
+                        const std::size_t expected = count == 0            ? 0
+                                                     : count > ends.size() ? text.size()
+                                                                           : ends[count - 1];
+                        ASSERT_EQ(Utf8SkipClusters(text, 0, count), expected)
+                            << "count " << count << ":" << Hex(text);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Long rows: free characters up to about the 64th byte, then one that joins, stands alone or
 // is cut short there, with positions on either side of it.
 TEST(CharOffsets, AgreeWithIcuAroundTheSixtyFourthByte) {
