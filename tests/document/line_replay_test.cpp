@@ -105,7 +105,7 @@ TEST(LineReplay, MatchesFullCopiesOverRandomActions) {
         for (int action = 0; action < 80; ++action) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " action " + std::to_string(action));
             const Rows before = Snapshot(list);
-            const auto pick = static_cast<int>(random() % 14);
+            const auto pick = static_cast<int>(random() % 15);
             const auto k = static_cast<std::uint32_t>(random() % 5);
             if (pick == 0 && !undo.empty()) {
                 ASSERT_TRUE(list.Undo());
@@ -185,6 +185,24 @@ TEST(LineReplay, MatchesFullCopiesOverRandomActions) {
                                     if (i == k) throw std::runtime_error("row fails");
                                     return "f" + std::string(t);
                                 }));
+                            break;
+                        case 13:  // parts that make room, then one that fails
+                            Act(list, [k](TLineList& l) {
+                                const TUpdateGuard step(l);
+                                try {
+                                    Upper()(l);
+                                    l.RemoveLinesIf(
+                                        [k](std::uint32_t i) { return i % 3 == k % 3; });
+                                    Prefix("p")(l);
+                                    Rewrite([k](std::string_view t, std::uint32_t i) {
+                                        if (i == k) throw std::runtime_error("row fails");
+                                        return std::string(t);
+                                    })(l);
+                                } catch (...) {
+                                    l.AbandonAction();  // as a recipe does
+                                    throw;
+                                }
+                            });
                             break;
                         case 12: {  // a stop at the first check-in
                             TStopMeter stop(1);
@@ -297,6 +315,48 @@ TEST(LineReplay, ARewriteOverRowsKeptAsTheirReplayThatFailsChangesNothing) {
         EXPECT_EQ(f.list.TakeStepsTakenBack(), 0U);
         f.ExpectStepsAsBefore();
     }
+}
+
+TEST(LineReplay, ARedoOfOneRowsEditOutlivesAFailedRewrite) {
+    TLineList list;
+    list.SetReplayFloor(1);
+    Load(list, SomeRows(200, 5));
+    Act(list, Prefix("-"));
+    Act(list, [](TLineList& l) {
+        const TUpdateGuard step(l);
+        l.SetNewLineAt(7, "edited");
+    });
+    const Rows edited = Snapshot(list);
+    ASSERT_TRUE(list.Undo());
+    const Rows prefixed = Snapshot(list);
+    EXPECT_ANY_THROW(Act(list, Rewrite([](std::string_view t, std::uint32_t i) {
+                             if (i == 150) throw std::runtime_error("row fails");
+                             return std::string(t.substr(1)) + "tail";
+                         })));
+    EXPECT_EQ(Snapshot(list), prefixed);
+    ASSERT_TRUE(list.Redo());
+    EXPECT_EQ(Snapshot(list), edited);
+}
+
+// A replay runs in the encoding its rows had, whatever the list was switched to since.
+TEST(LineReplay, ARowsReplayRunsInTheEncodingItFirstRanIn) {
+    TLineList list;
+    list.SetReplayFloor(1);
+    list.SetEncoding(TTextEncoding::Windows1252);
+    Load(list, SomeRows(100, 6));
+    const TAct mark = Rewrite([&list](std::string_view t, std::uint32_t) {
+        return std::string(list.Encoding() == TTextEncoding::Utf8 ? "u" : "w") + std::string(t);
+    });
+    Act(list, mark);
+    list.SetEncoding(TTextEncoding::Utf8);
+    Act(list, mark);  // the rows before it are kept as their replay
+    const Rows marked = Snapshot(list);
+    ASSERT_EQ(marked[0].second.substr(0, 2), "uw");
+    Act(list, Upper());
+    list.SetEncoding(TTextEncoding::Windows1252);
+    ASSERT_TRUE(list.Undo());
+    EXPECT_EQ(Snapshot(list), marked);
+    EXPECT_EQ(list.Encoding(), TTextEncoding::Windows1252);
 }
 
 TEST(LineReplay, RowsThatCannotBeMadeAgainFallBackToTheStepBeforeThem) {
