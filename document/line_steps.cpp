@@ -227,7 +227,10 @@ bool TLineList::GiveUpOldestSteps() {
 }
 
 void TLineList::ReclaimUndoneText() {
-    if (history_.RedoCount() == 0) return;
+    // Text an earlier file of this very action read is the rows', whatever redo holds.
+    if (history_.RedoCount() == 0 || (updateDepth_ > 0 && oldStore_.Size() != storeAtStart_)) {
+        return;
+    }
     // Never below the action's start: the store only grows.
     const std::size_t live = history_.UndoStoreEnd(storeEnd_);
     if (live >= oldStore_.Size()) return;

@@ -380,6 +380,24 @@ TEST(LineHistory, AnUndoneLoadGivesItsTextToTheNextLoad) {
     EXPECT_EQ(list.OldLineAt(2), "a1");
 }
 
+// Two files loaded as one action while a command's redo stands: the second load must not
+// take back the text the first has just read.
+TEST(LineHistory, ASecondFileOfOneActionKeepsTheFirstFilesText) {
+    const TempFile a("a1\na2\n");
+    const TempFile b("b1\nb2\n");
+    TLineList list;
+    ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+    UpperCase(list);
+    ASSERT_TRUE(list.Undo());
+    {
+        const TUpdateGuard drop(list);
+        ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+        ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
+    }
+    ExpectRows(list, {{"a1", "a1"}, {"a2", "a2"}, {"a1", "a1"}, {"a2", "a2"}, {"b1", "b1"},
+                      {"b2", "b2"}});
+}
+
 // Under a memory cap, a command that does not fit beside the undo steps is done once the
 // oldest give way, and says how many did; with none left it fails, changing no row.
 TEST(LineHistory, OldStepsGiveWayToACommandThatDoesNotFit) {
