@@ -121,7 +121,8 @@ TEST(LineReplay, MatchesFullCopiesOverRandomActions) {
                 try {
                     switch (pick) {
                         case 2:
-                            Act(list, [k](TLineList& l) { Load(l, SomeRows(k * 7 + 1, k)); },
+                            Act(
+                                list, [k](TLineList& l) { Load(l, SomeRows(k * 7 + 1, k)); },
                                 false);
                             break;
                         case 3:
@@ -434,8 +435,7 @@ TEST(LineReplay, AnActionThatCannotBeRunAgainIsNeverRunAgain) {
         Load(list, SomeRows(500, 4));
         auto calls = std::make_shared<int>(0);
         // Each run gives other rows, as a date stamp does.
-        Act(list,
-            Rewrite([calls](std::string_view t, std::uint32_t) {
+        Act(list, Rewrite([calls](std::string_view t, std::uint32_t) {
                 return std::to_string(++*calls) + std::string(t);
             }),
             false);

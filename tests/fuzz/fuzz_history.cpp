@@ -177,10 +177,8 @@ void Action(TLineList& list, FuzzInput& in, const Files& files, bool& several, b
             command = [](TLineList& l) { stravo::TitleCase(l); };
             break;
         case 3:
-            command = [text = in.TakeText(2), mode = Mode(in),
-                       field = NumberField(in)](TLineList& l) {
-                stravo::AddCharacters(l, text, mode, field);
-            };
+            command = [text = in.TakeText(2), mode = Mode(in), field = NumberField(in)](
+                          TLineList& l) { stravo::AddCharacters(l, text, mode, field); };
             break;
         case 4:
             command = [field = NumberField(in)](TLineList& l) { stravo::RemoveFirst(l, field); };

@@ -120,9 +120,8 @@ TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
                 try {
                     std::optional<TActionReplay> replay;
                     if (replays && IsRepeatable(pick)) {
-                        replay.emplace(list, std::make_shared<const TReplay>([pick](TLineList& l) {
-                                           RunRepeatable(l, pick);
-                                       }));
+                        replay.emplace(list, std::make_shared<const TReplay>(
+                                                 [pick](TLineList& l) { RunRepeatable(l, pick); }));
                     }
                     switch (pick) {
                         case 2:
@@ -394,8 +393,8 @@ TEST(LineHistory, ASecondFileOfOneActionKeepsTheFirstFilesText) {
         ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
         ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
     }
-    ExpectRows(list, {{"a1", "a1"}, {"a2", "a2"}, {"a1", "a1"}, {"a2", "a2"}, {"b1", "b1"},
-                      {"b2", "b2"}});
+    ExpectRows(
+        list, {{"a1", "a1"}, {"a2", "a2"}, {"a1", "a1"}, {"a2", "a2"}, {"b1", "b1"}, {"b2", "b2"}});
 }
 
 // Under a memory cap, a command that does not fit beside the undo steps is done once the

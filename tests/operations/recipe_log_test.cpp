@@ -103,7 +103,9 @@ TEST(RecipeLog, FollowsUndoRedoAndLoads) {
         {"nothing to redo", redo, {"upper", "lower"}},
         {"upper again", [](LoggedList& l) { l.Run("upper"); }, {"upper", "lower", "upper"}},
         {"a prefix over it",
-         [](LoggedList& l) { l.Run("add", {"-", "prefix", "1"}); },
+         [](LoggedList& l) {
+             l.Run("add", {"-", "prefix", "1"});
+         },
          {"upper", "lower", "upper", "add"}},
         {"lower over both",
          [](LoggedList& l) { l.Run("lower"); },
