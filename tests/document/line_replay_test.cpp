@@ -43,7 +43,7 @@ TAct Rewrite(std::function<std::string(std::string_view, std::uint32_t)> make) {
     };
 }
 
-TAct Prefix(std::string text) {
+TAct Prefix(const std::string& text) {
     return Rewrite([text](std::string_view t, std::uint32_t) { return text + std::string(t); });
 }
 
