@@ -95,6 +95,9 @@ TEST(LineReplay, MatchesFullCopiesOverRandomActions) {
     auto replays = std::make_shared<int>(0);
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
+        // Half the lists split their rewrites between two threads, the way millions of rows
+        // are, so that rows written in two halves are written over and made again too.
+        TNewTextPass::SetRowsForTwoThreads(seed % 2 == 0 ? 8 : 0);
         TLineList list;
         list.SetReplayFloor(1);
         static constexpr std::size_t kBudgets[] = {0, 1, 200, 900, 4000};
@@ -244,6 +247,7 @@ TEST(LineReplay, MatchesFullCopiesOverRandomActions) {
             redo.pop_back();
         }
     }
+    TNewTextPass::SetRowsForTwoThreads(0);
     // Not vacuous: rows were written over and made again.
     EXPECT_GT(TInPlacePass::RunsSoFar(), inPlaceBefore + 100);
     EXPECT_GT(*replays, 1000);
