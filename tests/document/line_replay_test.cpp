@@ -334,9 +334,11 @@ TEST(LineReplay, ARedoOfOneRowsEditOutlivesAFailedRewrite) {
     const Rows edited = Snapshot(list);
     ASSERT_TRUE(list.Undo());
     const Rows prefixed = Snapshot(list);
-    EXPECT_ANY_THROW(Act(list, Rewrite([](std::string_view t, std::uint32_t i) {
+    // Long rows: the block they went to is the largest free one, where the rows are made
+    // again at other places.
+    EXPECT_ANY_THROW(Act(list, Rewrite([](std::string_view, std::uint32_t i) {
                              if (i == 150) throw std::runtime_error("row fails");
-                             return std::string(t.substr(1)) + "tail";
+                             return std::string(5000, 'x');
                          })));
     EXPECT_EQ(Snapshot(list), prefixed);
     ASSERT_TRUE(list.Redo());
