@@ -14,7 +14,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 # The tests of every unit that runs work on a second thread, run under ThreadSanitizer.
 THREADED_TESTS := background_task_test background_writer_test prefault_thread_test new_text_pass_test \
                   text_file_test repeated_rows_test row_search_test pattern_commands_test \
-                  batch_run_test lines_order_test
+                  batch_run_test lines_order_test line_replay_test
 
 .PHONY: deps build build-asan build-tsan build-fuzz run test check format-check tidy tsan bench fuzz \
         fuzz-merge package package-check clean

@@ -646,11 +646,16 @@ void TForm1::BitBtn3Click() { RunCommand("reset", {}); }
 void TForm1::BitBtn5Click() { close(); }
 
 void TForm1::BitBtnUndoClick() {
-    if (lines_.Undo()) recipeLog_.Undone();
+    // A step kept as its command runs that command again: long work, shown as any other.
+    RunAction([this] {
+        if (lines_.Undo()) recipeLog_.Undone();
+    });
 }
 
 void TForm1::BitBtnRedoClick() {
-    if (lines_.Redo()) recipeLog_.Redone();
+    RunAction([this] {
+        if (lines_.Redo()) recipeLog_.Redone();
+    });
 }
 
 void TForm1::help1Click() {

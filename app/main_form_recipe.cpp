@@ -30,7 +30,7 @@ void TForm1::RunCommand(std::string_view name, std::vector<std::string> argument
     const TCommand* command = FindCommand(name);
     if (command == nullptr) throw std::logic_error("no command " + std::string(name));
     const std::uint64_t steps = lines_.StepCount();
-    command->run(lines_, arguments);
+    RunTableCommand(lines_, *command, arguments);
     recipeLog_.Record({{command, std::move(arguments)}}, lines_.StepCount() != steps);
 }
 

@@ -35,7 +35,20 @@ void TForm1::RunAction(const std::function<void()>& action) {
         // The undo steps have given up all they could: the action changed no row.
         StatusBar1->ShowNote(QStringLiteral("Not enough memory: nothing was changed."));
     }
-    if (const std::size_t steps = lines_.TakeStepsGivenUp(); steps != 0) {
+    const std::size_t steps = lines_.TakeStepsGivenUp();
+    if (const std::size_t back = lines_.TakeStepsTakenBack(); back != 0) {
+        // The rows the action started from were kept as their commands, and there was no
+        // memory to run those again: the rows are those of an earlier step, and the steps
+        // after it are gone.
+        for (std::size_t i = 0; i < back; ++i) recipeLog_.Undone();
+        recipeLog_.ForgetUndone();
+        StatusBar1->ShowNote(
+            back == 1 ? QStringLiteral("Not enough memory: the rows are as they were one step "
+                                       "before, and that step is lost.")
+                      : QStringLiteral("Not enough memory: the rows are as they were %1 steps "
+                                       "before, and those steps are lost.")
+                            .arg(back));
+    } else if (steps != 0) {
         AddNote(steps == 1 ? QStringLiteral("The oldest undo step was given up to make room.")
                            : QStringLiteral("The %1 oldest undo steps were given up to make room.")
                                  .arg(steps));

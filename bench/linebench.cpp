@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
         int status = 0;
         Timed(name.c_str(), [&] {
             try {
-                step.command->run(list, step.arguments);
+                stravo::RunTableCommand(list, *step.command, step.arguments);
             } catch (const stravo::TPatternFailure& e) {
                 // A pattern that cannot be used on these rows.
                 std::fprintf(stderr, "linebench: %s: %s\n", name.c_str(), e.what());

@@ -8,12 +8,18 @@ namespace stravo {
 std::atomic<std::size_t> TInPlacePass::runs_{0};
 
 bool TInPlacePass::Applies(TLineList& list) {
-    if (list.keepsHistory_ || !list.texts_ || !list.newRefs_ || list.UpdateDepth() == 0) {
+    if ((list.keepsHistory_ && !list.replaying_) || !list.texts_ || !list.newRefs_ ||
+        list.UpdateDepth() == 0) {
         return false;
     }
     list.SettleStart();  // may copy the references: asked about after
+    return OwnsRows(list);
+}
+
+bool TInPlacePass::OwnsRows(const TLineList& list, long holders) {
+    if (!list.texts_ || !list.newRefs_) return false;
     // Held by the list and its spares alone: no state and no step reads them.
-    if (list.texts_.use_count() != 2 || list.newRefs_.use_count() != 2) return false;
+    if (list.texts_.use_count() != holders || list.newRefs_.use_count() != holders) return false;
     // The texts must lie in the order of their rows, none over another, for every text to
     // be read before a new one can reach it.
     const TTextRef* refs = list.NewRefs();

@@ -25,9 +25,13 @@ namespace stravo {
 /// makes the action no step, so that the rows are put back as it found them.
 class TInPlacePass {
   public:
-    /// Whether `list` may be rewritten in place: it keeps no history, and its texts and
-    /// references are its own alone, in the order of its rows.
+    /// Whether `list` may be rewritten in place: it keeps no history (or makes rows again
+    /// from their replays, none of which other than the live ones any step holds), and
+    /// OwnsRows.
     static bool Applies(TLineList& list);
+    /// Whether the list's texts and references are its own alone, in the order of its rows:
+    /// each held `holders` times, by the list, its spares and whatever else is named.
+    static bool OwnsRows(const TLineList& list, long holders = 2);
     explicit TInPlacePass(TLineList& list) : list_(list) {}
     TInPlacePass(const TInPlacePass&) = delete;
     TInPlacePass& operator=(const TInPlacePass&) = delete;
@@ -35,6 +39,9 @@ class TInPlacePass {
     /// Writes every row with `rule(text, index, out)`.
     template <class Rule>
     void Run(Rule& rule);
+
+    /// Whether any row's new text differs from the text it was made from.
+    bool ChangedAny() const { return changedAny_; }
 
     /// How many rewrites ran in place so far, in all lists (for tests).
     static std::size_t RunsSoFar() { return runs_.load(std::memory_order_relaxed); }
@@ -51,6 +58,7 @@ class TInPlacePass {
     std::shared_ptr<TTextBlock> fresh_;  // a free block, once a text no longer fits
     std::unordered_map<std::uint64_t, std::uint64_t> longLengths_;  // of the new texts
     std::size_t written_ = 0;
+    bool changedAny_ = false;
     static std::atomic<std::size_t> runs_;
 };
 
@@ -70,8 +78,10 @@ void TInPlacePass::Run(Rule& rule) {
             const TTextRef ref = refs[i];
             const std::string_view old = list.OldText(list.OldRefs()[i]);
             out.Clear();
-            rule(ref.IsSameAsOld() ? old : TLineList::TextIn(block, ref), i, out);
+            const std::string_view input = ref.IsSameAsOld() ? old : TLineList::TextIn(block, ref);
+            rule(input, i, out);
             const std::string_view text = out.Text();
+            if (!changedAny_) changedAny_ = text != input;
             if (SameText(text, old)) {
                 refs[i] = TTextRef::SameAsOld();
                 continue;

@@ -40,6 +40,7 @@ std::size_t TLineHistory::Bytes(const TLiveRows& live) const {
     std::size_t bytes = 0;
     for (const auto* steps : {&undo_, &redo_}) {
         for (const TRowsState& state : *steps) {
+            if (state.replayOnly) continue;  // a replay holds next to nothing
             if (state.isPatch) {
                 bytes += state.patch.capacity() * sizeof(TRowPatch);
                 continue;
@@ -60,12 +61,57 @@ void TLineHistory::Keep(TRowsState&& before) {
 }
 
 void TLineHistory::Fit(std::size_t budget, const TLiveRows& live) {
-    while (undo_.size() + redo_.size() > MaxSteps() && !undo_.empty()) undo_.pop_front();
-    while (!undo_.empty() && Bytes(live) > budget) undo_.pop_front();
+    while (undo_.size() + redo_.size() > MaxSteps() && !undo_.empty()) DropOldest();
+    MakeRoom(0, budget, live);
 }
 
 void TLineHistory::MakeRoom(std::size_t bytes, std::size_t budget, const TLiveRows& live) {
-    while (!undo_.empty() && Bytes(live) + bytes > budget) undo_.pop_front();
+    while (!undo_.empty() && Bytes(live) + bytes > budget) {
+        if (KeepOldestAsReplay()) continue;
+        if (holdChain_) return;
+        DropOldest();
+    }
+}
+
+bool TLineHistory::CanBeMade(std::size_t index) const {
+    while (index > 0 && undo_[index].replayOnly) --index;
+    return undo_[index].HoldsRows();
+}
+
+std::size_t TLineHistory::ReplayBase(std::size_t index) const {
+    do {
+        --index;
+    } while (undo_[index].replayOnly);
+    return index;
+}
+
+bool TLineHistory::CanFollowAsReplay(const std::shared_ptr<const TReplay>& replay) const {
+    if (!replay || undo_.empty() || !CanBeMade(undo_.size() - 1)) return false;
+    // A redo patch holds references into the rows the replay would make again elsewhere.
+    return redo_.empty() || !redo_.back().isPatch;
+}
+
+bool TLineHistory::KeepOldestAsReplay() {
+    for (std::size_t i = 1; i < undo_.size(); ++i) {
+        TRowsState& state = undo_[i];
+        // The step before must be made without this one's rows: it is no patch over them.
+        if (!state.HoldsRows() || !state.replay || !CanBeMade(i - 1)) continue;
+        state.oldRefs = nullptr;
+        state.newRefs = nullptr;
+        state.texts = nullptr;
+        state.replayOnly = true;
+        return true;
+    }
+    return false;
+}
+
+std::size_t TLineHistory::DropOldest() {
+    std::size_t dropped = 0;
+    do {
+        undo_.pop_front();
+        ++dropped;
+    } while (!undo_.empty() && undo_.front().replayOnly);
+    return dropped;
 }
 
 std::size_t TLineHistory::UndoStoreEnd(std::size_t from) const {
@@ -74,15 +120,18 @@ std::size_t TLineHistory::UndoStoreEnd(std::size_t from) const {
 }
 
 bool TLineHistory::GiveUpOldest() {
-    if (undo_.empty()) return false;
+    if (KeepOldestAsReplay()) return true;
+    if (undo_.empty() || holdChain_) return false;
     const std::size_t count = std::min(undo_.size(), std::max<std::size_t>(givenUpByAction_, 1));
-    undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(count));
-    givenUpByAction_ += count;
-    untold_ += count;
+    std::size_t dropped = 0;
+    while (dropped < count && !undo_.empty()) dropped += DropOldest();
+    givenUpByAction_ += dropped;
+    untold_ += dropped;
     return true;
 }
 
 void TLineHistory::Freeze(const TRowsState& state) {
+    if (!state.oldRefs) return;
     state.oldRefs->frozen = std::max(state.oldRefs->frozen, state.count);
     if (state.newRefs) state.newRefs->frozen = std::max(state.newRefs->frozen, state.count);
 }
@@ -91,6 +140,7 @@ void TLineHistory::Thaw(const TLiveRows& live, const TRowsState& start) const {
     live.oldRefs->frozen = 0;
     if (live.newRefs != nullptr) live.newRefs->frozen = 0;
     auto freezeShared = [&](const TRowsState& state) {
+        if (!state.oldRefs) return;
         if (state.oldRefs.get() == live.oldRefs ||
             (live.newRefs != nullptr && state.newRefs.get() == live.newRefs)) {
             Freeze(state);
@@ -99,7 +149,7 @@ void TLineHistory::Thaw(const TLiveRows& live, const TRowsState& start) const {
     for (const auto* steps : {&undo_, &redo_}) {
         for (const TRowsState& state : *steps) freezeShared(state);
     }
-    if (start.oldRefs) freezeShared(start);
+    freezeShared(start);
 }
 
 }  // namespace stravo

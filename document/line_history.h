@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,12 @@
 #include "document/virtual_buffer.h"
 
 namespace stravo {
+
+class TLineList;
+
+/// How a state is made again from the state before it: the action that made it, run once
+/// more over those rows. Only actions whose result depends on the rows alone have one.
+using TReplay = std::function<void(TLineList&)>;
 
 // The rows of a line list as its history keeps them: a state holds the reference arrays and
 // the text block it reads, shared with the list and with other states, so that a step copies
@@ -68,6 +75,14 @@ struct TRowsState {
     std::vector<TRowPatch> patch;
     // The rows read the old store only below here (none for a patch).
     std::size_t storeEnd = 0;
+    // The action that made these rows from the state before them, when it can be run again.
+    std::shared_ptr<const TReplay> replay;
+    // The state keeps no arrays and no block: it is made again by running the replays from
+    // the nearest state before it that has its rows.
+    bool replayOnly = false;
+
+    /// Whether the state holds its rows itself (neither a patch nor a replay).
+    bool HoldsRows() const { return !isPatch && !replayOnly; }
 };
 
 /// The arrays and block the list's rows use now: the list's, not the history's.
@@ -97,10 +112,25 @@ class TLineHistory {
 
     /// Keeps `before`, the rows before a new step; the undone steps are gone.
     void Keep(TRowsState&& before);
-    /// Drops the oldest steps beyond the most kept, then until the rest fit `budget`.
+    /// Drops the oldest steps beyond the most kept, then, until the rest fit `budget`, keeps
+    /// states as their replays where it can and drops the oldest steps where it cannot.
     void Fit(std::size_t budget, const TLiveRows& live);
-    /// Drops the oldest steps until `bytes` more fit `budget`.
+    /// As Fit, until `bytes` more fit `budget`.
     void MakeRoom(std::size_t bytes, std::size_t budget, const TLiveRows& live);
+    /// Whether undo step `index` can be made again: it holds its rows, or it is a replay and
+    /// the replays before it lead back to a state that holds its rows.
+    bool CanBeMade(std::size_t index) const;
+    /// The undo step nearest before `index` that holds its rows, from which the replays of
+    /// the steps after it up to `index` make that step again.
+    std::size_t ReplayBase(std::size_t index) const;
+    /// Whether a state made by `replay` after the newest undo step could be kept as its
+    /// replay: a patch there would need its rows.
+    bool CanFollowAsReplay(const std::shared_ptr<const TReplay>& replay) const;
+    /// While held, the undo steps an action's start is made again from stay: room is made only
+    /// by keeping states as their replays.
+    void HoldChain(bool hold) { holdChain_ = hold; }
+    /// Undo and redo steps given up since the last count, for a rebuild that failed.
+    void CountGivenUp(std::size_t steps) { untold_ += steps; }
     void Clear() {
         undo_.clear();
         redo_.clear();
@@ -111,8 +141,9 @@ class TLineHistory {
 
     /// Starts an action's count of the steps it gave up.
     void StartAction() { givenUpByAction_ = 0; }
-    /// Gives up the oldest undo steps, more on each call of an action (one, then two, four
-    /// and so on); false when there was none.
+    /// Keeps the oldest state that can be as its replay, or else gives up the oldest undo
+    /// steps, more on each call of an action (one, then two, four and so on); false when
+    /// there was neither.
     bool GiveUpOldest();
     /// Steps given up since the last call, which starts the count again.
     std::size_t TakeStepsGivenUp() { return std::exchange(untold_, 0); }
@@ -124,11 +155,18 @@ class TLineHistory {
     void Thaw(const TLiveRows& live, const TRowsState& start) const;
 
   private:
+    /// Keeps the oldest undo step that can be as its replay so; false when none can.
+    bool KeepOldestAsReplay();
+    /// Drops the oldest undo step, and the replays that would have been made from it; returns
+    /// how many steps went.
+    std::size_t DropOldest();
+
     std::deque<TRowsState> undo_;
     std::deque<TRowsState> redo_;
     std::size_t budget_ = 0;
     std::size_t givenUpByAction_ = 0;  // by the action, to make room for it
     std::size_t untold_ = 0;           // given up since TakeStepsGivenUp
+    bool holdChain_ = false;
 };
 
 }  // namespace stravo

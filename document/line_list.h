@@ -174,6 +174,19 @@ class TLineList {
     void SetHistoryBudget(std::size_t bytes) { history_.SetBudget(bytes); }
     /// Bytes of references and edited texts that only the kept steps hold.
     std::size_t HistoryBytes() const { return history_.Bytes(Live()); }
+    /// The replay of the action the next outermost update bracket opens: run once more over
+    /// the rows before it, it makes its rows again, so that a step may keep those rows as
+    /// this replay alone (see TActionReplay). None: the action cannot be run again.
+    void SetNextActionReplay(std::shared_ptr<const TReplay> replay) {
+        nextReplay_ = std::move(replay);
+    }
+    /// From how many bytes of edited texts and references on a rewrite may write over the
+    /// rows it starts from, their step keeping them as their replay (for tests); 0 restores
+    /// the default, 256 MiB.
+    void SetReplayFloor(std::size_t bytes) { replayFloor_ = bytes != 0 ? bytes : kReplayFloor; }
+    /// Undo steps lost since the last call because rows kept as their replay could not be
+    /// made again (no memory): the rows are those of an earlier step. Starts the count again.
+    std::size_t TakeStepsTakenBack() { return std::exchange(takenBack_, 0); }
     /// Whether steps are kept for Undo (the default). A list without history (a batch's, which
     /// drops a list whose command failed) lets its rewrites write over the texts they read;
     /// turning it off forgets the steps kept.
@@ -330,11 +343,26 @@ class TLineList {
     void FitHistory() { history_.Fit(Budget(), Live()); }
     /// Drops the oldest steps until the history can take `bytes` more, that an action is
     /// about to hand it, within the budget: the memory they free serves the action.
-    void MakeRoomForStep(std::size_t bytes) { history_.MakeRoom(bytes, Budget(), Live()); }
+    void MakeRoomForStep(std::size_t bytes) {
+        if (!replaying_) history_.MakeRoom(bytes, Budget(), Live());
+    }
     /// Makes room for the step a whole-list rewrite is about to make; returns the list.
     TLineList& MakeRoomForRewrite();
     std::size_t Budget() const { return history_.Budget(oldStore_.Size()); }
     bool MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to);
+    /// Undo to the newest undo step, which is kept as its replay.
+    void UndoToReplay();
+    /// Puts the rows of undo step `base` and runs the replays of the steps after it up to
+    /// `last`, then `then` if there is one, each in the format of the rows it ran on.
+    void MakeAgain(std::size_t base, std::size_t last, const TReplay* then);
+    /// Makes the action's start, kept as its replay, again for an action that failed; where
+    /// even that fails, the rows of the nearest step that has them stand.
+    void MakeStartAgain() noexcept;
+    /// Lets a rewrite that is about to run write over the rows the action started from: the
+    /// step keeps them as their replay. False, with nothing changed, where it cannot.
+    bool KeepStartAsReplay();
+    /// The start again as the rows it was kept as a replay of, which are unchanged.
+    void TakeStartBack();
     void CheckInWithMeter(std::uint64_t done, std::uint64_t total);
     /// Puts back the rows as the action found them, for an action that was stopped.
     void PutBackStart() noexcept;
@@ -384,6 +412,30 @@ class TLineList {
     bool movingThroughHistory_ = false;
     TWorkMeter* meter_ = nullptr;
     bool cancelled_ = false;  // a check-in of this action was told to stop
+    // Replays: of the live rows, of the action under way, of the next action.
+    std::shared_ptr<const TReplay> liveReplay_;
+    std::shared_ptr<const TReplay> actionReplay_;
+    std::shared_ptr<const TReplay> nextReplay_;
+    // Replays run to make rows again: they record no step, touch no history, cannot stop.
+    bool replaying_ = false;
+    static constexpr std::size_t kReplayFloor = std::size_t{256} << 20;
+    std::size_t replayFloor_ = kReplayFloor;
+    std::size_t takenBack_ = 0;
+};
+
+/// Hands `list` the replay of the action about to run, for the outermost update bracket
+/// that opens while it lives; brackets nested in another take none.
+class TActionReplay {
+  public:
+    TActionReplay(TLineList& list, std::shared_ptr<const TReplay> replay) : list_(list) {
+        list_.SetNextActionReplay(std::move(replay));
+    }
+    ~TActionReplay() { list_.SetNextActionReplay(nullptr); }
+    TActionReplay(const TActionReplay&) = delete;
+    TActionReplay& operator=(const TActionReplay&) = delete;
+
+  private:
+    TLineList& list_;
 };
 
 /// The failure of a conversion to Windows-1252: a row holds a character it lacks.

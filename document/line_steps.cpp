@@ -11,8 +11,17 @@
 namespace stravo {
 
 TRowsState TLineList::CurrentState() const {
-    return {format_,  false,  sources_, count_, changedCount_, oldRefs_,
-            newRefs_, texts_, false,    {},     storeEnd_};
+    TRowsState state;
+    state.format = format_;
+    state.sources = sources_;
+    state.count = count_;
+    state.changedCount = changedCount_;
+    state.oldRefs = oldRefs_;
+    state.newRefs = newRefs_;
+    state.texts = texts_;
+    state.storeEnd = storeEnd_;
+    state.replay = liveReplay_;
+    return state;
 }
 
 void TLineList::PutState(TRowsState&& state) {
@@ -24,13 +33,14 @@ void TLineList::PutState(TRowsState&& state) {
     newRefs_ = std::move(state.newRefs);
     texts_ = std::move(state.texts);
     storeEnd_ = state.storeEnd;
+    liveReplay_ = std::move(state.replay);
     // Appending goes on after the rows in use, whatever a later state had there.
     oldRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
     if (newRefs_) newRefs_->refs.SetSize(std::size_t{count_} * sizeof(TTextRef));
 }
 
 bool TLineList::DiffersFrom(const TRowsState& state) const {
-    if (count_ != state.count) return true;
+    if (count_ != state.count || !state.HoldsRows()) return true;
     const TTextRef* olds = std::as_const(*state.oldRefs).Refs();
     const TTextRef* news = state.newRefs ? std::as_const(*state.newRefs).Refs() : nullptr;
     for (std::uint32_t i = 0; i < count_; ++i) {
@@ -46,6 +56,7 @@ void TLineList::BeginAction() noexcept {
     if (movingThroughHistory_) return;
     start_ = CurrentState();
     TLineHistory::Freeze(start_);
+    actionReplay_ = std::exchange(nextReplay_, nullptr);
     storeAtStart_ = oldStore_.Size();
     history_.StartAction();
     patching_ = true;
@@ -58,12 +69,17 @@ void TLineList::BeginAction() noexcept {
 }
 
 void TLineList::CheckInWithMeter(std::uint64_t done, std::uint64_t total) {
-    if (cancelled_ || !meter_->Report(done, total)) return;
+    // Rows made again from their replays are never left half made.
+    if (cancelled_ || !meter_->Report(done, total) || replaying_) return;
     cancelled_ = updateDepth_ > 0;  // outside a bracket nothing has changed to put back
     throw TWorkCancelled();
 }
 
 void TLineList::PutBackStart() noexcept {
+    if (start_.replayOnly) {
+        MakeStartAgain();
+        return;
+    }
     if (patching_) {
         // The rows edited in place are in the very array the start shares.
         for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) NewRefs()[p->index] = p->ref;
@@ -76,11 +92,13 @@ void TLineList::PutBackStart() noexcept {
 
 void TLineList::FinishAction() noexcept {
     if (movingThroughHistory_) return;
+    history_.HoldChain(false);
     if (cancelled_) {
         // A stopped action is no step: the rows are put back as it found them.
         cancelled_ = false;
         PutBackStart();
         start_ = {};
+        actionReplay_ = nullptr;
         patching_ = false;
         patches_ = {};
         Thaw();
@@ -103,7 +121,9 @@ void TLineList::FinishAction() noexcept {
                 step.count = before.count;
                 step.changedCount = before.changedCount;
                 step.patch = std::move(patches_);
+                step.replay = before.replay;
                 ++stepCount_;
+                liveReplay_ = std::move(actionReplay_);
                 history_.Keep(std::move(step));
                 FitHistory();
             } else {
@@ -113,6 +133,7 @@ void TLineList::FinishAction() noexcept {
                    (rowsTouched_ && DiffersFrom(before))) {
             before.changesFormat = formatStepped_ && format_ != before.format;
             ++stepCount_;
+            liveReplay_ = std::move(actionReplay_);
             history_.Keep(std::move(before));
             FitHistory();
         } else {
@@ -124,6 +145,7 @@ void TLineList::FinishAction() noexcept {
     }
     patches_ = {};
     before = {};
+    actionReplay_ = nullptr;
     Thaw();
     TrimSpares();
 }
@@ -161,6 +183,8 @@ void TLineList::ApplyPatch(const TRowsState& step, TRowsState& reverse) {
     reverse.isPatch = true;
     reverse.count = count_;
     reverse.changedCount = changedCount_;
+    reverse.replay = liveReplay_;
+    liveReplay_ = step.replay;
     TTextRef* refs = NewRefs();
     for (auto p = step.patch.rbegin(); p != step.patch.rend(); ++p) {
         reverse.patch.push_back({p->index, refs[p->index]});
@@ -195,14 +219,18 @@ void TLineList::SetKeepsHistory(bool keeps) {
 }
 
 bool TLineList::GiveUpOldestSteps() {
-    if (!history_.GiveUpOldest()) return false;
+    // Rows made again from replays stand on the steps they are made from.
+    if (replaying_ || !history_.GiveUpOldest()) return false;
     Thaw();
     TrimSpares();
     return true;
 }
 
 void TLineList::ReclaimUndoneText() {
-    if (history_.RedoCount() == 0) return;
+    // Text an earlier file of this very action read is the rows', whatever redo holds.
+    if (history_.RedoCount() == 0 || (updateDepth_ > 0 && oldStore_.Size() != storeAtStart_)) {
+        return;
+    }
     // Never below the action's start: the store only grows.
     const std::size_t live = history_.UndoStoreEnd(storeEnd_);
     if (live >= oldStore_.Size()) return;
@@ -217,6 +245,12 @@ void TLineList::ReclaimUndoneText() {
 bool TLineList::MoveThroughHistory(std::deque<TRowsState>& from, std::deque<TRowsState>& to) {
     if (updateDepth_ != 0) throw std::logic_error("undo or redo inside an update bracket");
     if (from.empty()) return false;
+    if (from.back().replayOnly) {
+        // Only undo steps are kept as their replays: a state undone to holds its rows.
+        if (&from != &history_.UndoSteps()) throw std::logic_error("a redo step without rows");
+        UndoToReplay();
+        return true;
+    }
     const bool patch = from.back().isPatch;
     // The edits of a row step were made in this very array: the history is walked one step
     // at a time, so the list has the arrays it had just after them (or just before them).

@@ -261,8 +261,14 @@ template <class Rule>
 void TLineList::RewriteNewLines(Rule&& rule) {
     TUpdateGuard guard(*this);
     if (count_ == 0) return;
-    if (TInPlacePass::Applies(*this)) {
-        TInPlacePass(*this).Run(rule);
+    bool inPlace = TInPlacePass::Applies(*this);
+    bool startAsReplay = false;
+    if (!inPlace) inPlace = startAsReplay = KeepStartAsReplay();
+    if (inPlace) {
+        TInPlacePass pass(*this);
+        pass.Run(rule);
+        // Rows the rewrite left as they were need no replay to be had again.
+        if (startAsReplay && !pass.ChangedAny()) TakeStartBack();
         return;
     }
     TNewTextPass pass(*this);

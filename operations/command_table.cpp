@@ -1,5 +1,7 @@
 #include "operations/command_table.h"
 
+#include <memory>
+
 #include "operations/command_parts.h"
 
 namespace stravo {
@@ -20,6 +22,21 @@ const TCommand* FindCommand(std::string_view name) {
         if (c.name == name) return &c;
     }
     return nullptr;
+}
+
+}  // namespace stravo
+
+namespace stravo {
+
+void RunTableCommand(TLineList& list, const TCommand& command,
+                     const std::vector<std::string>& arguments) {
+    std::shared_ptr<const TReplay> replay;
+    if (command.repeatable) {
+        replay = std::make_shared<const TReplay>(
+            [&command, arguments](TLineList& rows) { command.run(rows, arguments); });
+    }
+    const TActionReplay action(list, std::move(replay));
+    command.run(list, arguments);
 }
 
 }  // namespace stravo

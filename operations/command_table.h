@@ -18,6 +18,9 @@ struct TCommand {
     std::function<void(TLineList&, const std::vector<std::string>&)> run;
     /// Throws TCommandArgumentError for arguments the command cannot take; none: any will do.
     std::function<void(const std::vector<std::string>&)> check = {};
+    /// Whether its result depends on the rows and the arguments alone, so that running it
+    /// again makes exactly the same rows; not so for one that reads a clock or a file.
+    bool repeatable = true;
 };
 
 /// Arguments a command cannot take (a bad number, a bad word, a pattern that does not
@@ -31,5 +34,9 @@ class TCommandArgumentError : public std::invalid_argument {
 const std::vector<TCommand>& CommandTable();
 /// The command called `name`; nullptr when there is none.
 const TCommand* FindCommand(std::string_view name);
+/// Runs `command` over `list` as one action, which, when the command is repeatable, the
+/// list may later run again to make its rows once more instead of keeping them.
+void RunTableCommand(TLineList& list, const TCommand& command,
+                     const std::vector<std::string>& arguments);
 
 }  // namespace stravo

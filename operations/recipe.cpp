@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -381,6 +382,14 @@ void WriteRecipeFile(const std::string& path, const TRecipe& recipe) {
 }
 
 void RunRecipe(TLineList& list, const TRecipe& recipe, std::size_t* failedCall) {
+    std::shared_ptr<const TReplay> replay;
+    if (std::all_of(recipe.calls.begin(), recipe.calls.end(),
+                    [](const TRecipeCall& call) { return call.command->repeatable; })) {
+        replay = std::make_shared<const TReplay>([calls = recipe.calls](TLineList& rows) {
+            for (const TRecipeCall& call : calls) call.command->run(rows, call.arguments);
+        });
+    }
+    const TActionReplay action(list, std::move(replay));
     // The commands' own brackets nest in this one: together they are one step.
     const TUpdateGuard step(list);
     std::size_t index = 0;

@@ -41,7 +41,8 @@ TCommands AddPage() {
          [](TLineList& list, const TArguments& a) {
              AddDateTime(list, a[0], PlaceModeArgument(a[1]), a[2], ReadLocalClock);
          },
-         [](const TArguments& a) { CheckPlacement(a[1], a[2]); }},
+         [](const TArguments& a) { CheckPlacement(a[1], a[2]); },
+         false},  // reads the clock
     };
 }
 
@@ -174,7 +175,9 @@ TCommands OtherPage() {
         {"merge",
          {"FILE"},
          "line i of FILE appended to the New Line of row i",
-         [](TLineList& list, const TArguments& a) { MergeLines(list, a[0]); }},
+         [](TLineList& list, const TArguments& a) { MergeLines(list, a[0]); },
+         {},
+         false},  // reads a file
         {"dedupe",
          {},
          "only the first row of each group of equal Old Lines kept",

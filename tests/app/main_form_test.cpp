@@ -846,6 +846,30 @@ TEST_F(MainFormTest, UndoAndRedoTakeWholeStepsByButtonAndKey) {
     EXPECT_TRUE(form_->BitBtnRedo->toolTip().contains("Ctrl+Shift+Z"));
 }
 
+// A step kept as its command (every rewrite's input here, with a floor of one byte) is made
+// again by Undo: the rows, one redraw, and the recipe in line with them.
+TEST_F(MainFormTest, UndoToAStepKeptAsItsCommandRunsItAgain) {
+    form_->Lines().SetReplayFloor(1);
+    Load(Write("in.txt", "a\nb"));
+    QTest::keyClicks(form_->TabSheet2()->edAddChar, "-");
+    form_->TabSheet2()->SpeedButton4->click();
+    form_->TabSheet2()->SpeedButton4->click();
+    ASSERT_EQ(Cell(0, 1), "--a");
+    QSignalSpy redraws(&Model(), &TLineGridModel::Refreshed);
+    form_->BitBtnUndo->click();
+    EXPECT_EQ(redraws.count(), 1);
+    EXPECT_EQ(Cell(0, 1), "-a");
+    EXPECT_EQ(Cell(1, 1), "-b");
+    EXPECT_EQ(form_->RecordedCalls().size(), 1U);
+    form_->BitBtnRedo->click();
+    EXPECT_EQ(Cell(1, 1), "--b");
+    EXPECT_EQ(form_->RecordedCalls().size(), 2U);
+    form_->BitBtnUndo->click();
+    form_->BitBtnUndo->click();
+    EXPECT_EQ(Cell(0, 1), "a");
+    EXPECT_TRUE(form_->RecordedCalls().empty());
+}
+
 // Running a command with Enter in a field ends the field's own undo: the next Ctrl+Z, in the
 // field, takes back the command; typing after it is taken back first.
 TEST_F(MainFormTest, CtrlZInAFieldUndoesTheCommandOnceTheFieldHasNothingToUndo) {

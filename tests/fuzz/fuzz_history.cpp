@@ -1,7 +1,7 @@
 // Random sequences of actions on a small list, interleaved with undo and redo and with small
 // history budgets, against a model that keeps a full copy of the rows, their files and their
-// format before and after each step. A budget may drop the oldest steps; every step left must still
-// undo exactly.
+// format before and after each step. A budget may drop the oldest steps, or keep them as the
+// commands that made them; every step left must still undo exactly.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -160,64 +162,71 @@ void GrowingAction(TLineList& list, FuzzInput& in, const Files& files, int depth
     }
 }
 
-/// Any action but undo and redo; `several` as for GrowingAction.
-void Action(TLineList& list, FuzzInput& in, const Files& files, bool& several) {
+/// Any action but undo and redo; `several` as for GrowingAction. With `replays`, the
+/// commands that the rows and their arguments alone decide hand the list their replays.
+void Action(TLineList& list, FuzzInput& in, const Files& files, bool& several, bool replays) {
+    stravo::TReplay command;  // its arguments drawn first, so that it runs again the same
     switch (in.Take<std::uint8_t>() % 16) {
         case 0:
-            stravo::UpperCase(list);
+            command = [](TLineList& l) { stravo::UpperCase(l); };
             break;
         case 1:
-            stravo::LowerCase(list);
+            command = [](TLineList& l) { stravo::LowerCase(l); };
             break;
         case 2:
-            stravo::TitleCase(list);
+            command = [](TLineList& l) { stravo::TitleCase(l); };
             break;
         case 3:
-            stravo::AddCharacters(list, in.TakeText(2), Mode(in), NumberField(in));
+            command = [text = in.TakeText(2), mode = Mode(in), field = NumberField(in)](
+                          TLineList& l) { stravo::AddCharacters(l, text, mode, field); };
             break;
         case 4:
-            stravo::RemoveFirst(list, NumberField(in));
+            command = [field = NumberField(in)](TLineList& l) { stravo::RemoveFirst(l, field); };
             break;
         case 5:
-            stravo::RemoveLast(list, NumberField(in));
+            command = [field = NumberField(in)](TLineList& l) { stravo::RemoveLast(l, field); };
             break;
         case 6:
-            stravo::RemoveChars(list, in.TakeText(2));
+            command = [text = in.TakeText(2)](TLineList& l) { stravo::RemoveChars(l, text); };
             break;
         case 7:
-            stravo::RemoveAllNonCharacters(list);
+            command = [](TLineList& l) { stravo::RemoveAllNonCharacters(l); };
             break;
         case 8:
-            stravo::RemoveBlankLines(list);
+            command = [](TLineList& l) { stravo::RemoveBlankLines(l); };
             break;
         case 9:
-            stravo::RemoveDuplicateLines(list);
+            command = [](TLineList& l) { stravo::RemoveDuplicateLines(l); };
             break;
         case 10:
-            stravo::RemoveEmptyLines(list);
+            command = [](TLineList& l) { stravo::RemoveEmptyLines(l); };
             break;
         case 11:
-            list.Reset();
+            command = [](TLineList& l) { l.Reset(); };
             break;
         case 12:
             if (list.LineCount() != 0) {
-                TLineData row = FirstLine(list);
-                for (auto skip = in.Take<std::uint8_t>() % list.LineCount(); skip != 0; --skip) {
-                    row = NextLine(list, row);
-                }
-                RemoveLine(list, row);
+                command = [skip = in.Take<std::uint8_t>() % list.LineCount()](TLineList& l) {
+                    TLineData row = FirstLine(l);
+                    for (auto left = skip; left != 0; --left) row = NextLine(l, row);
+                    RemoveLine(l, row);
+                };
             }
             break;
-        case 13: {
-            const auto pattern = in.Take<std::uint16_t>();
-            list.RemoveLinesIf(
-                [&](std::uint32_t index) { return ((pattern >> index % 16) & 1) != 0; });
+        case 13:
+            command = [pattern = in.Take<std::uint16_t>()](TLineList& l) {
+                l.RemoveLinesIf(
+                    [&](std::uint32_t index) { return ((pattern >> index % 16) & 1) != 0; });
+            };
             break;
-        }
         default:
             GrowingAction(list, in, files, 0, several);
             break;
     }
+    if (!command) return;
+    std::optional<stravo::TActionReplay> replay;
+    if (replays) replay.emplace(list, std::make_shared<const stravo::TReplay>(command));
+    command(list);
 }
 
 /// Whether the history may cap its steps at a handful: it does where the address space is
@@ -273,6 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzInput in(data, size);
     TLineList list;
+    // Half the inputs keep every step a rewrite goes over as the command that made it.
+    const bool replays = size % 2 == 1;
+    if (replays) list.SetReplayFloor(1);
     int notices = 0;
     list.SetUpdateListener([&notices] { ++notices; });
     History model;
@@ -293,7 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bool failed = false;
             bool several = false;
             try {
-                Action(list, in, files, several);
+                Action(list, in, files, several, replays);
             } catch (const std::exception&) {
                 failed = true;
             }

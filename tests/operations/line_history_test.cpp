@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,13 +39,55 @@ void ExpectRows(TLineList& list, const Rows& expected) {
     EXPECT_EQ(list.ChangedCount(), changed);
 }
 
-// Random commands interleaved with undo and redo, against a model that keeps full copies.
+/// The commands of the random comparison that the rows and `pick` alone decide.
+void RunRepeatable(TLineList& list, int pick) {
+    switch (pick) {
+        case 3:
+            UpperCase(list);
+            break;
+        case 4:
+            LowerCase(list);
+            break;
+        case 5:
+            AddCharacters(list, "-", PlaceMode::Prefix, "1");
+            break;
+        case 6:
+            RemoveBlankLines(list);
+            break;
+        case 7:
+            RemoveDuplicateLines(list);
+            break;
+        case 8:
+            RemoveEmptyLines(list);
+            break;
+        case 9:
+            list.Reset();
+            break;
+        case 11:
+            RemoveFirst(list, "not a number");
+            break;
+        default:
+            RemoveFirst(list, "1");
+            break;
+    }
+}
+
+bool IsRepeatable(int pick) { return pick != 2 && pick != 10 && (pick < 12 || pick > 14); }
+
+// Random commands interleaved with undo and redo, against a model that keeps full copies; a
+// second time with the commands handing their replays, every step a rewrite goes over kept
+// as its command, and small budgets, which keep steps as their commands before dropping any.
 TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
     const TempFile small("b\r\n\r\nab c\r\nb\r\nxyz\r\n");
     const TempFile merge("1\r\n22\r\n\r\n333\r\n");
-    for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        const bool replays = seed > 40;
         std::mt19937 random(seed);
         TLineList list;
+        if (replays) {
+            list.SetReplayFloor(1);
+            list.SetHistoryBudget(seed % 3 == 0 ? 0 : 300 * (seed % 3));
+        }
         RedrawCounter redraws(list);
         std::vector<Rows> undo;  // the rows before each step
         std::vector<Rows> redo;  // the rows after each undone step
@@ -74,36 +118,17 @@ TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
             } else {
                 bool failed = false;
                 try {
+                    std::optional<TActionReplay> replay;
+                    if (replays && IsRepeatable(pick)) {
+                        replay.emplace(list, std::make_shared<const TReplay>(
+                                                 [pick](TLineList& l) { RunRepeatable(l, pick); }));
+                    }
                     switch (pick) {
                         case 2:
                             LoadFile(list, small.Path());
                             break;
-                        case 3:
-                            UpperCase(list);
-                            break;
-                        case 4:
-                            LowerCase(list);
-                            break;
-                        case 5:
-                            AddCharacters(list, "-", PlaceMode::Prefix, "1");
-                            break;
-                        case 6:
-                            RemoveBlankLines(list);
-                            break;
-                        case 7:
-                            RemoveDuplicateLines(list);
-                            break;
-                        case 8:
-                            RemoveEmptyLines(list);
-                            break;
-                        case 9:
-                            list.Reset();
-                            break;
                         case 10:
                             MergeLines(list, merge.Path());
-                            break;
-                        case 11:
-                            RemoveFirst(list, "not a number");
                             break;
                         case 12:  // one row edited, a step of its own kind
                             if (rows != 0) {
@@ -134,7 +159,7 @@ TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
                             }
                             break;
                         default:
-                            RemoveFirst(list, "1");
+                            RunRepeatable(list, pick);
                             break;
                     }
                 } catch (const std::exception&) {
@@ -147,6 +172,11 @@ TEST(LineHistory, MatchesFullCopiesOverRandomActions) {
                     undo.push_back(before);
                     redo.clear();
                 }
+            }
+            if (replays) {  // the budget gives up the oldest steps first
+                ASSERT_LE(list.UndoCount(), undo.size());
+                undo.erase(undo.begin(),
+                           undo.end() - static_cast<std::ptrdiff_t>(list.UndoCount()));
             }
             ASSERT_EQ(list.UndoCount(), undo.size());
             ASSERT_EQ(list.RedoCount(), redo.size());
@@ -347,6 +377,24 @@ TEST(LineHistory, AnUndoneLoadGivesItsTextToTheNextLoad) {
     ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
     EXPECT_EQ(list.OldTextStore().Size(), before + afterA);
     EXPECT_EQ(list.OldLineAt(2), "a1");
+}
+
+// Two files loaded as one action while a command's redo stands: the second load must not
+// take back the text the first has just read.
+TEST(LineHistory, ASecondFileOfOneActionKeepsTheFirstFilesText) {
+    const TempFile a("a1\na2\n");
+    const TempFile b("b1\nb2\n");
+    TLineList list;
+    ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+    UpperCase(list);
+    ASSERT_TRUE(list.Undo());
+    {
+        const TUpdateGuard drop(list);
+        ASSERT_EQ(LoadFile(list, a.Path()), TLoadResult::Loaded);
+        ASSERT_EQ(LoadFile(list, b.Path()), TLoadResult::Loaded);
+    }
+    ExpectRows(
+        list, {{"a1", "a1"}, {"a2", "a2"}, {"a1", "a1"}, {"a2", "a2"}, {"b1", "b1"}, {"b2", "b2"}});
 }
 
 // Under a memory cap, a command that does not fit beside the undo steps is done once the

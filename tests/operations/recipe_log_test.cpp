@@ -11,14 +11,18 @@
 namespace stravo {
 namespace {
 
-/// A list whose actions are told to a log as the window tells them.
+/// A list whose actions are told to a log as the window tells them; with `replays`, every
+/// step a later command rewrites over is kept as its command alone.
 class LoggedList {
   public:
+    explicit LoggedList(bool replays) {
+        if (replays) list_.SetReplayFloor(1);
+    }
     void Run(const std::string& name, std::vector<std::string> arguments = {}) {
         const TCommand* command = FindCommand(name);
         ASSERT_NE(command, nullptr);
         const std::uint64_t steps = list_.StepCount();
-        command->run(list_, arguments);
+        RunTableCommand(list_, *command, arguments);
         log_.Record({{command, std::move(arguments)}}, list_.StepCount() != steps);
     }
     void Load(const std::vector<std::string>& lines) {
@@ -26,8 +30,9 @@ class LoggedList {
         {
             const TUpdateGuard load(list_);
             testing_rows::FillSame(list_, lines);
-            list_.AddSourceFile("file");
+            list_.AddSourceFile(std::to_string(loaded_.size()));
         }
+        loaded_.push_back(lines);
         log_.RecordLoad(list_.StepCount() != steps);
     }
     void Undo() {
@@ -35,6 +40,17 @@ class LoggedList {
     }
     void Redo() {
         if (list_.Redo()) log_.Redone();
+    }
+    /// The calls the log holds, run over the rows of the one load, make the rows.
+    void ExpectCallsMakeTheRows() {
+        if (list_.SourceFiles().size() != 1) return;  // the calls start at the last load
+        TLineList fresh;
+        {
+            const TUpdateGuard load(fresh);
+            testing_rows::FillSame(fresh, loaded_[std::stoul(list_.SourceFiles()[0])]);
+        }
+        for (const TRecipeCall& call : log_.Calls()) call.command->run(fresh, call.arguments);
+        EXPECT_EQ(testing_rows::NewLines(fresh), testing_rows::NewLines(list_));
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -45,6 +61,7 @@ class LoggedList {
   private:
     TLineList list_;
     TRecipeLog log_;
+    std::vector<std::vector<std::string>> loaded_;  // each load's rows, named by its index
 };
 
 using TNames = std::vector<std::string>;
@@ -84,6 +101,26 @@ TEST(RecipeLog, FollowsUndoRedoAndLoads) {
          [](LoggedList& l) { l.Run("lower"); },
          {"upper", "lower"}},
         {"nothing to redo", redo, {"upper", "lower"}},
+        {"upper again", [](LoggedList& l) { l.Run("upper"); }, {"upper", "lower", "upper"}},
+        {"a prefix over it",
+         [](LoggedList& l) {
+             l.Run("add", {"-", "prefix", "1"});
+         },
+         {"upper", "lower", "upper", "add"}},
+        {"lower over both",
+         [](LoggedList& l) { l.Run("lower"); },
+         {"upper", "lower", "upper", "add", "lower"}},
+        {"undo to rows made again", undo, {"upper", "lower", "upper", "add"}},
+        {"undo once more", undo, {"upper", "lower", "upper"}},
+        {"redo", redo, {"upper", "lower", "upper", "add"}},
+        {"redo", redo, {"upper", "lower", "upper", "add", "lower"}},
+        {"undo all three",
+         [](LoggedList& l) {
+             l.Undo();
+             l.Undo();
+             l.Undo();
+         },
+         {"upper", "lower"}},
         {"a second load starts again", [](LoggedList& l) { l.Load({"c"}); }, {}},
         {"reverse", [](LoggedList& l) { l.Run("reverse"); }, {"reverse"}},
         {"undo", undo, {}},
@@ -94,11 +131,15 @@ TEST(RecipeLog, FollowsUndoRedoAndLoads) {
         {"no step keeps what redo applies", noMatch, {"remove-lines"}},
         {"redo after it", redo, {"remove-lines", "reverse"}},
     };
-    LoggedList list;
-    for (const TStep& step : steps) {
-        SCOPED_TRACE(step.action);
-        step.act(list);
-        EXPECT_EQ(list.Names(), step.calls);
+    for (const bool replays : {false, true}) {
+        SCOPED_TRACE(replays ? "steps kept as their commands" : "steps kept whole");
+        LoggedList list(replays);
+        for (const TStep& step : steps) {
+            SCOPED_TRACE(step.action);
+            step.act(list);
+            EXPECT_EQ(list.Names(), step.calls);
+            list.ExpectCallsMakeTheRows();
+        }
     }
 }
 
