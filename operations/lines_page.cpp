@@ -33,33 +33,64 @@ std::size_t SearchThreads(std::size_t bytes) {
     return std::clamp(std::thread::hardware_concurrency() / 2, 2u, kMostSearchThreads);
 }
 
-/// Whether `byte` stands anywhere in `bytes`.
-bool HoldsByte(std::string_view bytes, char byte) {
-    std::atomic<bool> found{false};
-    const auto search = [&found, bytes, byte](std::size_t from, std::size_t to) {
-        for (std::size_t at = from; at < to && !found.load(std::memory_order_relaxed);
-             at += kSearchPiece) {
-            if (std::memchr(bytes.data() + at, byte, std::min(kSearchPiece, to - at)) != nullptr) {
-                found = true;
+/// A search for one byte, piece by piece, shared by the threads that take part: each takes
+/// the next piece not yet taken. Helpers the system starts late take fewer pieces, or none,
+/// and the caller waits only for the pieces being read, not for a thread to start.
+class TByteSearch {
+  public:
+    TByteSearch(std::string_view bytes, char byte)
+        : bytes_(bytes), byte_(byte), pieces_((bytes.size() + kSearchPiece - 1) / kSearchPiece) {}
+
+    /// Reads pieces until none is left or the byte is found.
+    void Take() {
+        for (;;) {
+            // Counted as reading before it takes a piece, so that a caller who finds every
+            // piece taken and no reader left knows no piece is still being read.
+            readers_.fetch_add(1, std::memory_order_acq_rel);
+            const std::size_t piece = next_.fetch_add(1, std::memory_order_acq_rel);
+            const bool last = piece >= pieces_ || found_.load(std::memory_order_relaxed);
+            if (!last) {
+                const std::size_t at = piece * kSearchPiece;
+                const std::size_t size = std::min(kSearchPiece, bytes_.size() - at);
+                if (std::memchr(bytes_.data() + at, byte_, size) != nullptr) found_ = true;
             }
-        }
-    };
-    const std::size_t parts = SearchThreads(bytes.size());
-    const std::size_t share = bytes.size() / parts;
-    std::vector<std::future<void>> others;
-    others.reserve(parts - 1);
-    for (std::size_t part = 1; part < parts; ++part) {
-        const std::size_t from = part * share;
-        const std::size_t to = part + 1 == parts ? bytes.size() : from + share;
-        try {
-            others.push_back(std::async(std::launch::async, search, from, to));
-        } catch (const std::system_error&) {
-            search(from, to);  // no thread to spare: this one searches that part too
+            if (readers_.fetch_sub(1, std::memory_order_acq_rel) == 1) readers_.notify_all();
+            if (last) return;
         }
     }
-    search(0, share);
-    for (std::future<void>& other : others) other.get();
-    return found;
+    /// Once the caller's own Take has returned: waits for the pieces other threads still
+    /// read, and tells whether the byte was found.
+    bool Found() {
+        for (std::size_t now = readers_.load(std::memory_order_acquire); now != 0;
+             now = readers_.load(std::memory_order_acquire)) {
+            readers_.wait(now, std::memory_order_acquire);
+        }
+        return found_.load(std::memory_order_relaxed);
+    }
+
+  private:
+    const std::string_view bytes_;
+    const char byte_;
+    const std::size_t pieces_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> readers_{0};
+    std::atomic<bool> found_{false};
+};
+
+/// Whether `byte` stands anywhere in `bytes`.
+bool HoldsByte(std::string_view bytes, char byte) {
+    const auto search = std::make_shared<TByteSearch>(bytes, byte);
+    for (std::size_t helper = 1; helper < SearchThreads(bytes.size()); ++helper) {
+        try {
+            // Detached: one that starts after the search is over reads no byte, only the
+            // search it shares.
+            std::thread([search] { search->Take(); }).detach();
+        } catch (const std::system_error&) {
+            break;  // no thread to spare: the others, or this one, take its pieces
+        }
+    }
+    search->Take();
+    return search->Found();
 }
 
 /// Whether no row can match, told from the loaded bytes alone: every NewLine is its OldLine,

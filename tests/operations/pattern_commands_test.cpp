@@ -640,8 +640,8 @@ TEST(LinesPage, ALoadedTextWithoutAByteEveryMatchHoldsDecidesEveryRowAtOnce) {
     }
 }
 
-// Over millions of bytes two threads search a half each: the byte at either end of either
-// half, or nowhere, gives what testing each row gives.
+// Over millions of bytes threads share the search piece by piece: the byte in any part, in
+// the last short piece too, or nowhere, gives what testing each row gives.
 TEST(LinesPage, TheByteIsFoundInAnyPartOfALargeLoadedText) {
     constexpr std::uint32_t kRows = 400000;  // about 6 MB: searched in two to four parts
     for (const std::uint32_t hit :
