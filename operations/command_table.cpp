@@ -24,10 +24,6 @@ const TCommand* FindCommand(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace stravo
-
-namespace stravo {
-
 void RunTableCommand(TLineList& list, const TCommand& command,
                      const std::vector<std::string>& arguments) {
     std::shared_ptr<const TReplay> replay;
