@@ -22,6 +22,7 @@
 #include "bench/linebench_extras.h"
 #include "document/file_encoding.h"
 #include "document/line_list.h"
+#include "document/prefault_thread.h"
 #include "document/save_records.h"
 #include "document/text_file.h"
 #include "operations/command_table.h"
@@ -56,6 +57,9 @@ template <class Work>
 void Timed(const char* name, Work&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
+    // The memory a step left to fault in behind it is its own work: waited for here, it
+    // does not slow the step after it.
+    stravo::TPrefaultThread::Instance().WaitIdle();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::fprintf(stderr, "step %s %.6f\n", name, took.count());
 }
