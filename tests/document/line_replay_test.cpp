@@ -55,6 +55,14 @@ TAct Upper() {
     });
 }
 
+/// A prefix that runs out of memory whenever `failing` is set, as a replay may.
+TAct PrefixFailingWhen(const std::shared_ptr<bool>& failing) {
+    return [prefix = Prefix("-"), failing](TLineList& l) {
+        if (*failing) throw std::bad_alloc();
+        prefix(l);
+    };
+}
+
 /// `act`, counting its runs in `runs`.
 TAct Counted(TAct act, const std::shared_ptr<int>& runs) {
     return [act = std::move(act), runs](TLineList& list) {
@@ -372,11 +380,7 @@ TEST(LineReplay, RowsThatCannotBeMadeAgainFallBackToTheStepBeforeThem) {
     // The prefix again, now failing whenever it is run once more.
     TLineList& list = f.list;
     ASSERT_TRUE(list.Undo());
-    const TAct prefix = Prefix("-");
-    Act(list, [prefix, failing](TLineList& l) {
-        if (*failing) throw std::bad_alloc();
-        prefix(l);
-    });
+    Act(list, PrefixFailingWhen(failing));
     ASSERT_EQ(Snapshot(list), f.prefixed);
     *failing = true;
     EXPECT_ANY_THROW(Act(list, Rewrite([](std::string_view, std::uint32_t i) -> std::string {
@@ -397,11 +401,7 @@ TEST(LineReplay, AnUndoWhoseReplayFailsChangesNothing) {
     list.SetReplayFloor(1);
     Load(list, SomeRows(300, 1));
     auto failing = std::make_shared<bool>(false);
-    const TAct prefix = Prefix("-");
-    Act(list, [prefix, failing](TLineList& l) {
-        if (*failing) throw std::bad_alloc();
-        prefix(l);
-    });
+    Act(list, PrefixFailingWhen(failing));
     const Rows prefixed = Snapshot(list);
     Act(list, Upper());
     const Rows upper = Snapshot(list);
